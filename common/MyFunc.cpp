@@ -1,0 +1,2 @@
+// Common routines.
+#include "common/MyFunc.h"

@@ -1,0 +1,496 @@
+// JwwGaibu: the drawing store TJGdata, its records, and everything that works
+// on it: the exchange-file reader, the writer, re-emission of stored entities
+// and store building.
+//
+// One exchange file ("JWC_TEMP.TXT") is one TJGdata. The reader fills it, the
+// writer's commands append records to its output buffer t_Mem, and
+// SaveTempFile writes that buffer back for the host. Public fields are read
+// and written directly by callers; the class offers creation, reset, release
+// and the commands. Nothing here throws across the public interface.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Records ------------------------------------------------------------------
+// Plain values, copied by assignment. Value-initialised records (as new array
+// slots are) read 0 in every number and empty in every text.
+
+// The attribute block every entity carries.
+struct TJwwEntAttr {
+  int32_t IPNo;  // indicated point named by the last "hhp" before the entity; 0 = none
+  int32_t LGrp;  // layer group 0..15
+  int32_t Lay;   // layer 0..15 within the group
+  int32_t Col;   // colour number: text colour for texts, point colour for points and marks
+  int32_t Ltp;   // line-type number
+  int32_t Wid;   // line width
+  int32_t Attr;  // attribute bits: 1 "z1", 2 "z2", 4 "z3", 8 "z4", 16 "z5"
+};
+
+// One indicated point ("hp" k).
+struct TJwwIndPoint {
+  bool flg;     // the point was given
+  double x;
+  double y;
+  int32_t sta;  // how the label was written: 0 plain, 1 "-", 2 "ln", 3 "ci", 4 "ch"
+};
+
+// One entry of the file-order list.
+struct TJwwEntNo {
+  int32_t yn;  // kind code (kKind...)
+  int32_t no;  // 0-based index into that kind's array
+};
+
+struct TJwwEntLine {
+  TJwwEntAttr att;
+  int32_t CrvNo;         // polyline group number; 0 = not part of one
+  double x1, y1, x2, y2;  // end points
+};
+
+struct TJwwEntCircle {
+  TJwwEntAttr att;
+  double cx, cy;  // centre
+  double cr;      // radius
+};
+
+struct TJwwEntArc {
+  TJwwEntAttr att;
+  double cx, cy, cr;
+  double sa;  // start angle
+  double ea;  // end angle
+  double he;  // flatness ratio
+  double ka;  // tilt angle
+};
+
+struct TJwwEntText {
+  TJwwEntAttr att;
+  int32_t no;      // text record code: 0 "ch", 1 "cv", 2 "cs", ... 9 "c2"
+  int32_t cc;      // the "cc" code 0..8 in force
+  int32_t cn;      // text kind: 1..10 a row of Mojisyu, any other value a free size
+  double mw, mh;   // character width and height
+  double md;       // character spacing
+  double x1, y1;   // start point
+  double x2, y2;   // direction vector from the start point (not an end point)
+  std::u16string fo;  // font name
+  std::u16string st;  // the string
+};
+
+struct TJwwEntPnt {
+  TJwwEntAttr att;
+  double px, py;
+};
+
+struct TJwwEntMark {
+  TJwwEntAttr att;
+  double px, py;
+  double bai;   // scale factor
+  double ang;   // angle
+  int32_t cod;  // mark code
+};
+
+struct TJwwEntDim {
+  TJwwEntAttr att;
+  TJwwEntLine lin;  // the dimension line (CrvNo 0)
+  TJwwEntText txt;  // the dimension text (no 2)
+};
+
+struct TJwwEntBlk {
+  TJwwEntAttr att;
+  double px, py;       // insertion point
+  std::u16string nam;  // block name
+};
+
+struct TJwwEntSld2 {
+  TJwwEntAttr att;
+  int32_t Color;  // solid colour as an RGB value
+  double x1, y1, x2, y2;
+};
+
+struct TJwwEntSld3 {
+  TJwwEntAttr att;
+  int32_t Color;
+  double x1, y1, x2, y2, x3, y3;
+};
+
+struct TJwwEntSld4 {
+  TJwwEntAttr att;
+  int32_t Color;
+  double x1, y1, x2, y2, x3, y3, x4, y4;
+};
+
+// Circular solids "sc" and "se".
+struct TJwwEntSldC {
+  TJwwEntAttr att;
+  int32_t Color;
+  double cx, cy;  // centre
+  double cr;      // radius
+  double he;      // flatness ratio
+  double ka;      // tilt angle
+  double sa, da;  // the two angles, in record order
+  int32_t fl;     // the solid's code (last value of its record)
+};
+
+// Circular solids "so" and "sg".
+struct TJwwEntSldD {
+  TJwwEntAttr att;
+  int32_t Color;
+  double cx, cy, cr, he, ka, sa, da;
+  double ri;  // inner radius, smaller than cr
+};
+
+// One collected polyline segment of the writer.
+struct TJwwPLine {
+  double x1, y1, x2, y2;
+};
+
+// One row of the text-kind table.
+struct TJwwMojisyu {
+  double W;   // character width
+  double H;   // character height
+  double D;   // spacing
+  int32_t C;  // colour number
+};
+
+// Kind codes of TJwwEntNo.yn.
+inline constexpr int32_t kKindLine = 1;
+inline constexpr int32_t kKindCircle = 2;
+inline constexpr int32_t kKindArc = 3;
+inline constexpr int32_t kKindText = 4;
+inline constexpr int32_t kKindPoint = 5;
+inline constexpr int32_t kKindMark = 6;
+inline constexpr int32_t kKindDim = 7;
+inline constexpr int32_t kKindBlock = 8;
+inline constexpr int32_t kKindSolid2 = 9;
+inline constexpr int32_t kKindSolid3 = 10;
+inline constexpr int32_t kKindSolid4 = 11;
+inline constexpr int32_t kKindSolidC = 12;  // "sc"
+inline constexpr int32_t kKindSolidE = 13;  // "se"
+inline constexpr int32_t kKindSolidO = 14;  // "so"
+inline constexpr int32_t kKindSolidG = 15;  // "sg"
+
+// Keywords of the text records, by text record code 0..9.
+inline constexpr std::array<std::u16string_view, 10> kTextKeywords = {
+    u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
+
+// The default font of a new store and of the writer's reset.
+inline constexpr std::u16string_view kDefaultFont = u"<ＭＳ ゴシック>";
+
+// ---- Geometry tolerance of the writer and the store builders -----------------
+// Held in extended precision: 1e-10 as a long double lies just below the
+// double nearest to 1e-10, and the boundary behaves as the host's does.
+inline constexpr long double kZeroTol = 1e-10L;
+
+// Two points coincide when both differences are strictly below the tolerance.
+inline bool PointsCoincide(double xa, double ya, double xb, double yb) noexcept {
+  return std::fabs(static_cast<long double>(xa) - xb) < kZeroTol &&
+         std::fabs(static_cast<long double>(ya) - yb) < kZeroTol;
+}
+// A vector component or flatness counts as zero when |v| <= tolerance.
+inline bool IsZeroValue(double v) noexcept { return std::fabs(static_cast<long double>(v)) <= kZeroTol; }
+// A radius counts as zero when r <= tolerance (negative radii too).
+inline bool IsZeroRadius(double r) noexcept { return static_cast<long double>(r) <= kZeroTol; }
+// A dimension length brought to the nearest multiple of 1e-10, halves upwards,
+// computed in extended precision and held as a double.
+inline double RoundDimLength(double d) noexcept {
+  return static_cast<double>(std::trunc(static_cast<long double>(d) / kZeroTol + 0.5L) * kZeroTol);
+}
+
+// ---- Growth rule ----------------------------------------------------------------
+// Every entity array, the order list and the output buffer: count n becomes
+// n + 1, and at n = 1, 1001, 2001, ... the visible length becomes n + 999.
+// Capacity is reserved geometrically behind it so that a million appends cost
+// linear time. Returns the new element (index n - 1).
+template <class T>
+T& GrowByBlock(std::vector<T>& a, int32_t& count) {
+  ++count;
+  const size_t n = static_cast<size_t>(count);
+  if (count % 1000 == 1 || a.size() < n) {
+    const size_t want = n + 999;
+    if (a.capacity() < want) a.reserve(want > 2 * a.capacity() ? want : 2 * a.capacity());
+    if (a.size() < want) a.resize(want);
+  }
+  return a[n - 1];
+}
+
+struct TJGdataProbe;  // tests' one way in to the private members
+
+class TJGdata {
+ public:
+  TJGdata();            // Create: every field zero, then DataInit
+  virtual ~TJGdata();   // Destroy: DataFree
+
+  TJGdata(const TJGdata&) = default;
+  TJGdata& operator=(const TJGdata&) = default;
+
+  // ---- store (store.cpp) ----
+  void DataInit();      // every field to its default; every array emptied
+  void DataFree();      // releases the tables and arrays; counts stay
+  void StopJwwGaibu();  // empties the output buffer
+  void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+
+  // ---- reader (reader.cpp) ----
+  // Reads the exchange file fn into the store (appending to what it holds).
+  // Returns true when the file was read and interpreted, false when it was
+  // missing or could not be read.
+  bool OpenTempFile(const std::u16string& fn);
+
+  // ---- output buffer and saving (writer.cpp) ----
+  void SendMem(std::u16string s);
+  void S_Init();
+  void S_Comment(const std::u16string& s);
+  bool SaveTempFile(const std::u16string& fn);
+
+  // ---- attribute commands (writer.cpp) ----
+  void S_Area();
+  void S_LGrp(int32_t lgrp);
+  void S_Lay(int32_t lay);
+  void S_Col(int32_t col, int32_t mode);
+  void S_Ltp(int32_t ltp, int32_t mode);
+  void S_Wid(int32_t wid);
+  void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+  void S_Mbs(int32_t mbs);
+  void S_Font(const std::u16string& fnt);
+  void S_PCol(int32_t col, int32_t mode);
+  void S_SCol(int32_t col);
+  void S_SColRGB(int32_t r, int32_t g, int32_t b);
+  void S_Attr(int32_t att);
+  void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+  void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
+
+  // ---- entity commands (writer.cpp) ----
+  void S_Line(double x1, double y1, double x2, double y2);
+  void S_PLineStart();
+  void S_PLineEnd();
+  void S_PLine();
+  void S_PLineReset();
+  void S_PLineSet(double px1, double py1, double px2, double py2);
+  void S_Ten(double x, double y);
+  void S_Mark(double x, double y, double bai, double ang, int32_t cod);
+  void S_Circle(double x, double y, double r);
+  void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+  void S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m);
+  void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
+             const std::u16string& m);
+  void S_Solid2(double x1, double y1, double x2, double y2);
+  void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+  void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+  void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod);
+  void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod);
+  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+
+  // ---- whole-store emission (reemit.cpp) ----
+  void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8);
+  void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8);
+
+  // ---- working attribute setters (builder.cpp) ----
+  void A_LGrp(int32_t lgrp);
+  void A_Lay(int32_t lay);
+  void A_Col(int32_t col, int32_t mode);
+  void A_Ltp(int32_t ltp, int32_t mode);
+  void A_Wid(int32_t wid);
+  void A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+  void A_Mbs(int32_t mbs);
+  void A_Font(const std::u16string& fnt);
+  void A_PCol(int32_t col, int32_t mode);
+  void A_SCol(int32_t col);
+  void A_SColRGB(int32_t r, int32_t g, int32_t b);
+  void A_Attr(int32_t att);
+
+  // ---- entity appenders (builder.cpp) ----
+  // Each appends one entity with the working attributes, or drops degenerate
+  // geometry; the forms with a leading block give the entity that block.
+  void A_Line(double ax1, double ay1, double ax2, double ay2);
+  void A_Ten(double ax, double ay);
+  void A_Mark(double ax, double ay, double abai, double aang, int32_t acod);
+  void A_Circle(double ax, double ay, double ar);
+  void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+  void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, const std::u16string& am);
+  void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
+             const std::u16string& m);
+  void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+  void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+  void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4, double ay4);
+  void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod);
+  void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod);
+  void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+  void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+
+  void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+  void A_Ten(const TJwwEntAttr& at, double ax, double ay);
+  void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int32_t acod);
+  void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
+  void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+  void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
+              const std::u16string& am);
+  void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+             double tx2, double ty2, const std::u16string& m);
+  void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+  void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+  void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                double ax4, double ay4);
+  void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, int32_t acod);
+  void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, int32_t acod);
+  void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, double ari);
+  void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                double ada, double ari);
+
+ private:
+  friend struct TJGdataProbe;
+
+  // Working attribute flags: while reading, "not seen yet"; while writing,
+  // "write the next record whatever its value".
+  bool w_FlgLGrp = true;
+  bool w_FlgLay = true;
+  bool w_FlgCol = true;
+  bool w_FlgLtp = true;
+  bool w_FlgWid = true;
+  bool w_FlgMjs = true;
+  bool w_FlgMbs = true;
+  bool w_FlgFont = true;
+  bool w_FlgPCol = true;
+  bool w_FlgSCol = true;
+
+  // Working attributes: the reader's state, the writer's last values written,
+  // the store builders' attributes of the next entity.
+  int32_t w_IPNo = 0;    // indicated-point number of the next entity
+  int32_t w_LGrp = 0;    // layer group
+  int32_t w_Lay = 0;     // layer
+  int32_t w_Col = 1;     // line colour number
+  int32_t w_Ltp = 1;     // line-type number
+  int32_t w_Wid = 0;     // line width
+  int32_t w_Mjs = 1;     // text kind (1..10 a Mojisyu row, else free size)
+  double w_MjsW = 2.0;   // free-size width
+  double w_MjsH = 2.0;   // free-size height
+  double w_MjsD = 0.0;   // free-size spacing
+  int32_t w_MjsC = 1;    // free-size colour number
+  int32_t w_Mbs = 0;     // "cc" code 0..8
+  std::u16string w_Font; // font name
+  int32_t w_Attr = 0;    // attribute bits of the next entity
+  int32_t w_CrvNo = 0;   // polyline counter
+  bool w_CrvFl = false;  // inside a polyline group
+  bool w_DimFl = false;  // a "msg" announced a dimension
+  int32_t w_PtCol = 1;   // point and mark colour number
+  int32_t w_SlCol = 0;   // solid colour, RGB value
+
+ public:
+  // ---- drawing-wide values ----
+  bool MojiCode = false;     // the file was read as UTF-8; output is saved as UTF-8
+  double Jikukaku = 0.0;     // axis angle in degrees ("hk")
+  std::u16string ZumenFile;  // drawing file name ("file=")
+  std::array<double, 16> LGrpScale{};  // scale per layer group ("hs")
+  double ZumenXsize = 1189.0;  // sheet size ("hzs")
+  double ZumenYsize = 841.0;
+  std::array<TJwwMojisyu, 11> Mojisyu{};  // text-kind table, rows 1..10 (0 unused)
+  std::array<int32_t, 357> RGB{};          // "hrgb" values numbered 1..356 (0 unused)
+  bool Zusun = false;        // a "bz" record was read
+  double AreaX1 = 0.0, AreaY1 = 0.0, AreaX2 = 0.0, AreaY2 = 0.0;  // "hn"
+  int32_t CurLGrp = 0;       // first layer group of the file
+  int32_t CurLay = 0;        // first layer
+  int32_t CurCol = 1;        // first line colour
+  int32_t CurLtp = 1;        // first line type
+  int32_t CurWid = 0;        // first line width
+  int32_t CurMjs = 1;        // first text kind
+  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;  // free size given with it
+  int32_t CurMjsC = 1;
+  std::u16string CurFont;    // first font named
+  std::vector<TJwwIndPoint> IPoints;  // 100 entries; point k at index k (1..99)
+  int32_t IPointN = 0;       // indicated-point records accepted
+  bool WidF = false;         // a line-width record was read
+  std::vector<int32_t> LGrpStat;         // 16, by layer group
+  std::vector<std::u16string> LGrpName;  // 16
+  std::vector<int32_t> LayStat;          // 256, group * 16 + layer
+  std::vector<std::u16string> LayName;   // 256
+
+  // ---- entities; counts are the valid elements, arrays grow by GrowByBlock ----
+  int32_t EntN = 0;
+  std::vector<TJwwEntNo> EntNo;  // file order across kinds
+  int32_t EntLineN = 0;
+  std::vector<TJwwEntLine> EntLine;
+  TJwwEntLine EntSunLine{};      // pending dimension line after "msg"
+  int32_t EntCircN = 0;
+  std::vector<TJwwEntCircle> EntCirc;
+  int32_t EntArcN = 0;
+  std::vector<TJwwEntArc> EntArc;
+  int32_t EntTextN = 0;
+  std::vector<TJwwEntText> EntText;
+  int32_t EntPntN = 0;
+  std::vector<TJwwEntPnt> EntPnt;
+  int32_t EntMarkN = 0;
+  std::vector<TJwwEntMark> EntMark;
+  int32_t EntDimN = 0;
+  std::vector<TJwwEntDim> EntDim;
+  int32_t EntBlkN = 0;
+  std::vector<TJwwEntBlk> EntBlk;
+  int32_t EntSld2N = 0;
+  std::vector<TJwwEntSld2> EntSld2;
+  int32_t EntSld3N = 0;
+  std::vector<TJwwEntSld3> EntSld3;
+  int32_t EntSld4N = 0;
+  std::vector<TJwwEntSld4> EntSld4;
+  int32_t EntSldCN = 0;
+  std::vector<TJwwEntSldC> EntSldC;
+  int32_t EntSldEN = 0;
+  std::vector<TJwwEntSldC> EntSldE;
+  int32_t EntSldON = 0;
+  std::vector<TJwwEntSldD> EntSldO;
+  int32_t EntSldGN = 0;
+  std::vector<TJwwEntSldD> EntSldG;
+
+  // ---- writer ----
+  int32_t t_MemN = 0;
+  std::vector<std::u16string> t_Mem;  // output lines, without line ends
+  int32_t t_PLineN = 0;
+  std::vector<TJwwPLine> t_PLine;     // collected polyline segments
+
+  int32_t aCol = 0;   // RGB of the colour last set by A_Col, A_Mjs or A_PCol
+  int32_t aSCol = 0;  // RGB of the solid colour last set by A_SCol or A_SColRGB
+
+ private:
+  // ---- store internals (store.cpp) ----
+  void AddEntNo(int32_t kind, int32_t index);
+  void SetWorkAttr(TJwwEntAttr& a);
+
+  // ---- codes (codes.cpp) ----
+  int32_t ConvCol(int32_t c);
+  int32_t ConvLtp(int32_t t);
+  int32_t ColToRGB(int32_t c);
+
+
+  // ---- reader internals (reader.cpp) ----
+  void ParseLine(std::u16string_view line);
+
+
+  // ---- writer internals (writer.cpp) ----
+
+
+  // ---- re-emission internals (reemit.cpp) ----
+  void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
+  bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
+                int32_t wid);
+  void PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
+  void PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
+  void PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs);
+  void PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid);
+  void PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid);
+  void PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol,
+              int32_t mbs);
+  void PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
+  void PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+  void PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+  void PutSolidC(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+  void PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
+  void PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+  void PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+
+
+  // ---- builder internals (builder.cpp) ----
+
+};

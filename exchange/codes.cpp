@@ -1,0 +1,28 @@
+// Colour and line-type codes: caller numbering to host numbering, and the
+// screen colour of a host colour number.
+#include "exchange/JwwGaibu.h"
+
+int32_t TJGdata::ConvCol(int32_t c) {
+  if (c <= 0) return CurCol;
+  if (c <= 9) return c;
+  // Host colour 10 (an RGB colour) cannot be reached through this mapping.
+  return c > INT32_MAX - 91 ? c : c + 91;
+}
+
+int32_t TJGdata::ConvLtp(int32_t t) {
+  if (t <= 0) return CurLtp;
+  if (t <= 9) return t;
+  if (t <= 18) return t + 1;
+  return t > INT32_MAX - 12 ? t : t + 12;
+}
+
+int32_t TJGdata::ColToRGB(int32_t c) {
+  static constexpr int32_t kStandard[10] = {0,        12632064, 0,        49152,    49344,
+                                            12583104, 16711680, 8421376,  8388863,  16744703};
+  static constexpr int32_t kExtended[16] = {0,        255,      65280,    16711680, 65535,   16711935,
+                                            16776960, 0,        8388800,  4227264,  33023,   8437888,
+                                            16744448, 16728192, 12632256, 8421504};
+  if (c >= 1 && c <= 9) return kStandard[c];
+  if (c >= 101 && c <= 116) return kExtended[c - 101];
+  return 0;
+}

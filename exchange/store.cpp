@@ -1,0 +1,149 @@
+// The drawing store: creation, reset, release and the order list.
+#include "exchange/JwwGaibu.h"
+
+TJGdata::TJGdata() { DataInit(); }
+
+TJGdata::~TJGdata() { DataFree(); }
+
+void TJGdata::DataInit() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+
+  w_IPNo = 0;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kDefaultFont;
+  w_Attr = 0;
+  w_CrvNo = 0;
+  w_CrvFl = false;
+  w_DimFl = false;
+  w_PtCol = 1;
+  w_SlCol = 0;
+
+  MojiCode = false;
+  Jikukaku = 0.0;
+  ZumenFile.clear();
+  LGrpScale.fill(1.0);
+  ZumenXsize = 1189.0;
+  ZumenYsize = 841.0;
+  Mojisyu.fill(TJwwMojisyu{3.0, 3.0, 0.0, 2});
+  // RGB keeps its values across DataInit.
+  Zusun = false;
+  AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+  CurLGrp = 0;
+  CurLay = 0;
+  CurCol = 1;
+  CurLtp = 1;
+  CurWid = 0;
+  CurMjs = 1;
+  CurMjsW = 2.0;
+  CurMjsH = 2.0;
+  CurMjsD = 0.0;
+  CurMjsC = 1;
+  CurFont.clear();
+  IPoints.assign(100, TJwwIndPoint{});
+  IPointN = 0;
+  WidF = false;
+  LGrpStat.assign(16, 0);
+  LGrpName.assign(16, std::u16string());
+  LayStat.assign(256, 0);
+  LayName.assign(256, std::u16string());
+
+  EntN = 0;
+  EntNo = {};
+  EntLineN = 0;
+  EntLine = {};
+  EntSunLine = TJwwEntLine{};
+  EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
+  EntSunLine.x2 = 1.0;
+  EntCircN = 0;
+  EntCirc = {};
+  EntArcN = 0;
+  EntArc = {};
+  EntTextN = 0;
+  EntText = {};
+  EntPntN = 0;
+  EntPnt = {};
+  EntMarkN = 0;
+  EntMark = {};
+  EntDimN = 0;
+  EntDim = {};
+  EntBlkN = 0;
+  EntBlk = {};
+  EntSld2N = 0;
+  EntSld2 = {};
+  EntSld3N = 0;
+  EntSld3 = {};
+  EntSld4N = 0;
+  EntSld4 = {};
+  EntSldCN = 0;
+  EntSldC = {};
+  EntSldEN = 0;
+  EntSldE = {};
+  EntSldON = 0;
+  EntSldO = {};
+  EntSldGN = 0;
+  EntSldG = {};
+
+  t_MemN = 0;
+  t_Mem = {};
+  t_PLineN = 0;
+  t_PLine = {};
+  aCol = 0;
+  aSCol = 0;
+}
+
+void TJGdata::DataFree() {
+  // Assigning an empty vector releases its storage (clear() would keep it).
+  LGrpStat = {};
+  LGrpName = {};
+  LayStat = {};
+  LayName = {};
+  IPoints = {};
+  EntNo = {};
+  EntLine = {};
+  EntCirc = {};
+  EntArc = {};
+  EntText = {};
+  EntPnt = {};
+  EntMark = {};
+  EntDim = {};
+  EntBlk = {};
+  EntSld2 = {};
+  EntSld3 = {};
+  EntSld4 = {};
+  EntSldC = {};
+  EntSldE = {};
+  EntSldO = {};
+  EntSldG = {};
+  t_Mem = {};
+  t_PLine = {};
+}
+
+void TJGdata::StopJwwGaibu() {
+  t_MemN = 0;
+  t_Mem = {};
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
+
+void TJGdata::AddEntNo(int32_t kind, int32_t index) { GrowByBlock(EntNo, EntN) = TJwwEntNo{kind, index}; }
+
+void TJGdata::SetWorkAttr(TJwwEntAttr& a) {
+  a.IPNo = w_IPNo;
+  a.LGrp = w_LGrp;
+  a.Lay = w_Lay;
+  a.Col = w_Col;
+  a.Ltp = w_Ltp;
+  a.Wid = w_Wid;
+  a.Attr = w_Attr;
+}

@@ -1,0 +1,2 @@
+// Text files in and out.
+#include "platform/TextFile.h"

@@ -1,0 +1,62 @@
+// TextFile: whole text files in and out, with the encodings the host uses.
+//
+// Loading decides the encoding by the file's signature: EF BB BF is UTF-8,
+// FF FE UTF-16 little-endian, FE FF UTF-16 big-endian, tested in that order;
+// a file without one is in the ANSI code page (Platform.h). Bytes that are
+// invalid in the chosen encoding (a broken UTF-8 sequence, a lone surrogate
+// byte pair is kept as it is, an odd final byte of UTF-16, a byte the code
+// page does not map) decode to U+FFFD, so no input is lost silently and none
+// stops the load. This layer knows nothing about the records in the text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textfile {
+
+enum class TEncoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
+
+struct TLoadedText {
+  std::u16string text;                     // the decoded text, without signature
+  TEncoding encoding = TEncoding::Ansi;    // which signature was found
+  bool hadInvalid = false;                 // some bytes decoded to U+FFFD
+};
+
+// Decodes bytes as the loader does.
+void Decode(std::string_view bytes, TLoadedText& out);
+
+// Loads and decodes a whole file; false if it cannot be read.
+bool Load(const std::u16string& path, TLoadedText& out);
+
+// Calls onLine(std::u16string_view) for every line of text: lines end at CR,
+// LF or CR LF; a final line break starts no further line; a NUL code unit
+// ends the text. Does not allocate.
+template <class F>
+void ForEachLine(std::u16string_view text, F&& onLine) {
+  size_t end = text.find(u'\0');
+  if (end != std::u16string_view::npos) text = text.substr(0, end);
+  size_t start = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    onLine(text.substr(start, i - start));
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) onLine(text.substr(start));
+}
+
+// Loads a file and cuts it into lines.
+bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines);
+
+// Encodes count lines, each followed by CR LF: UTF-8 with EF BB BF when utf8,
+// else the ANSI code page. Appends to out. False if the encoding failed.
+bool EncodeLines(const std::u16string* lines, size_t count, bool utf8, std::string& out);
+
+// Encodes and writes lines atomically (Platform.h WriteFileAtomic).
+bool SaveLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8);
+
+}  // namespace textfile

@@ -1,0 +1,2 @@
+// POSIX platform layer.
+#include "platform/Platform.h"

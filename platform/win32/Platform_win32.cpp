@@ -1,0 +1,2 @@
+// Win32 platform layer.
+#include "platform/Platform.h"
