@@ -233,9 +233,24 @@ class TJGdata {
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
 
   // ---- reader (reader.cpp) ----
-  // Reads the exchange file fn into the store (appending to what it holds).
-  // Returns true when the file was read and interpreted, false when it was
-  // missing or could not be read.
+  // Reads the exchange file fn into the store, appending to what it holds
+  // (a fresh or DataInit'ed store is expected). MojiCode becomes true exactly
+  // when the file starts with the UTF-8 signature. Every line goes through
+  // ParseLine in file order.
+  // Result: true when the file was read and every line interpreted; false
+  // when fn is empty or no file, when it cannot be read (nothing is then
+  // interpreted and MojiCode stays false), or when memory ran out part-way
+  // (the store then holds the lines before). Does not throw.
+  // Choices where the host's format leaves the decision to the reader:
+  // - a line of more than 400 fields keeps its first 400; the rest of the
+  //   line is ignored;
+  // - "hrgb" values beyond number 356 are ignored, the first 356 are stored;
+  // - half-width katakana are kept like every other character, so texts
+  //   written back keep them;
+  // - an index into a table is checked before use: a "lgn", "lyn" or state
+  //   value whose layer group or layer in force lies outside 0..15 (the store
+  //   builders accept other values) is not stored, nor is an "hp" number
+  //   outside 1..99.
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- output buffer and saving (writer.cpp) ----
@@ -465,10 +480,38 @@ class TJGdata {
 
 
   // ---- reader internals (reader.cpp) ----
+  // Splits one line into the field table and dispatches it on field 0.
   void ParseLine(std::u16string_view line);
+
+  // The field table of the line being interpreted, reused from line to line
+  // so that a line costs no allocation once the buffer has grown to the
+  // longest line: fields only ever grow at the end, so their code units lie
+  // one after another in r_Buf, field i at [r_FldPos[i], r_FldPos[i + 1]).
+  static constexpr int32_t kMaxFields = 400;
+  std::u16string r_Buf;
+  std::array<size_t, kMaxFields + 1> r_FldPos{};
+  int32_t r_FldN = 0;  // field count n of the current line
+  // Field i of the current line; empty at or beyond n.
+  std::u16string_view Fld(int32_t i) const noexcept {
+    return i < r_FldN ? std::u16string_view(r_Buf.data() + r_FldPos[i], r_FldPos[i + 1] - r_FldPos[i])
+                      : std::u16string_view();
+  }
+  void SplitFields(std::u16string_view line);
+  struct TRecords;  // one function per record kind (reader.cpp)
 
 
   // ---- writer internals (writer.cpp) ----
+  // The record being built. Reused for every line, so a record costs one
+  // copy into t_Mem and no temporaries.
+  std::u16string t_Line;
+  void SendLine();  // appends t_Line as the next output line
+  // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
+  void SendSolidColour(int32_t rgb);
+  // The attribute-bit records of the three S_Attr forms.
+  void SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5);
+  // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
+  void BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka, double sa,
+                          double da);
 
 
   // ---- re-emission internals (reemit.cpp) ----
@@ -489,8 +532,36 @@ class TJGdata {
   void PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
   void PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
   void PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+  // Shared steps of the re-emitters: the two layer records, the colour, line
+  // type and width of lines, circles and arcs, the solid colour rule, and the
+  // text kind, "cc" and font of texts and dimension texts.
+  void PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay);
+  void PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
+  void PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol);
+  void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
+  // One order-list entry through the re-emitter of its kind (blocks and
+  // unknown kinds write nothing).
+  void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                int32_t a7, int32_t a8);
 
 
   // ---- builder internals (builder.cpp) ----
+  // Appends one record of kind `kind`: its order entry, its slot by the growth
+  // rule, then the working values every record of that type takes (block,
+  // solid colour, point colour). Returns the new record.
+  template <class T>
+  T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& n);
+  // The form with an attribute block of every appender: copies `at` first (it
+  // may live in `arr`), runs the plain form, and gives the copy to the record
+  // that form appended. Returns that record, or nullptr when none was.
+  template <class T, class Plain>
+  T* AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain);
+  // The circular solids share their checks and fields; the caller adds the
+  // code or the inner radius.
+  template <class T>
+  T* AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
+                      double aka, double asa, double ada);
+  // Text kind, "cc" code, size, text colour and font of an appended text.
+  void FillTextSettings(TJwwEntText& t) const;
 
 };
