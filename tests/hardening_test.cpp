@@ -1,0 +1,683 @@
+// Hostile exchange files and failing disks. No file, however malformed, may
+// crash the tool, hang it or cost more than linear time, and no failing disk
+// may leave the host a damaged exchange file. The small hostile files are in
+// tests/data/bad (see EXPECTED.md there); the large ones are generated here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "platform/Platform.h"
+#include "platform/TextFile.h"
+#include "tests/probe.h"
+#include "tests/testutil.h"
+
+#ifdef JW_HARDEN_WITH_APP
+#include "app/Unit1.h"
+#include "tools/cli/Cli.h"
+#include "ui/headless/Headless.h"
+#endif
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+fs::path BadDir() { return testutil::DataDir() / "bad"; }
+
+// The tool's whole path on one store: read, reset the writer, "hd", every
+// entity in file order.
+void ReadEmit(const std::u16string& in, TJGdata& g) {
+  g.OpenTempFile(in);
+  g.S_Init();
+  g.SendMem(u"hd");
+  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+}
+
+// Saves what the tool makes of `in` to out1, reads that back and saves it
+// again to out2. The host must be able to read the first save, and what it
+// reads must be a fixed point: the second save gives the same bytes.
+void ExpectSavedFileReadsBack(const std::u16string& in, const fs::path& out1, const fs::path& out2) {
+  TJGdata g;
+  ReadEmit(in, g);
+  ASSERT_TRUE(g.SaveTempFile(out1.u16string()));
+  const std::string first = ReadBytes(out1);
+  const std::string head = g.MojiCode ? kBom + "hd\r\n" : "hd\r\n";
+  ASSERT_EQ(head, first.substr(0, head.size()));
+  ASSERT_EQ("\r\n", first.substr(first.size() - 2));
+
+  TJGdata back;
+  ASSERT_TRUE(back.OpenTempFile(out1.u16string()));
+  EXPECT_EQ(g.MojiCode, back.MojiCode);
+  back.S_Init();
+  back.SendMem(u"hd");
+  back.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  ASSERT_TRUE(back.SaveTempFile(out2.u16string()));
+  // Compared by size and content separately so that a difference in a
+  // 200 MB file does not print it.
+  const std::string second = ReadBytes(out2);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second) << "the saved file does not read back to itself";
+}
+
+// Every file of the folder, but those named.
+std::vector<std::string> OtherFiles(const fs::path& dir, const std::vector<std::string>& known) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+  }
+  return out;
+}
+
+std::string Repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::u16string Repeat16(const std::u16string& s, size_t n) {
+  std::u16string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// UTF-16 bytes of an ASCII text with lone surrogates spliced in at '#'.
+std::string Utf16LeWithLoneHigh(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    if (c == '#') {
+      out += '\0';
+      out += '\xD8';
+    } else {
+      out += c;
+      out += '\0';
+    }
+  }
+  return out;
+}
+
+// ---- the stored corpus --------------------------------------------------------------
+
+struct TBadFile {
+  const char* name;
+  bool mojiCode;
+  std::function<void(const TJGdata&)> check;
+};
+
+const std::u16string kFFFD = u"\uFFFD";
+
+std::u16string St(const TJGdata& g, int32_t i) { return g.EntText[static_cast<size_t>(i)].st; }
+
+TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
+  const std::vector<TBadFile> rows = {
+      {"cp932_invalid.txt", false,
+       [](const TJGdata& g) {
+         // Invalid bytes cost only themselves: no line break, quote or ASCII
+         // character after them is swallowed. How many U+FFFD they become is
+         // the code page converter's business.
+         ASSERT_EQ(5, g.EntTextN);
+         ASSERT_EQ(2, g.EntCircN);
+         EXPECT_EQ(7, g.EntN);
+         const char16_t first[] = u"ABDFH";
+         const char16_t last[] = u"\0CEG\0";
+         for (int32_t i = 0; i < 5; ++i) {
+           SCOPED_TRACE(i);
+           const std::u16string st = St(g, i);
+           ASSERT_FALSE(st.empty());
+           EXPECT_EQ(first[i], st.front());
+           if (last[i] != 0) {
+             EXPECT_EQ(last[i], st.back());
+           }
+           EXPECT_EQ(std::u16string::npos, st.find_first_of(u"\r\n"));
+         }
+         EXPECT_EQ(u"F亜G", St(g, 3));
+         EXPECT_EQ(0.0, g.EntCirc[0].cr);  // "5" and an invalid byte is no number
+         EXPECT_EQ(1.0, g.EntCirc[1].cr);
+       }},
+      {"utf8_invalid.txt", true,
+       [](const TJGdata& g) {
+         ASSERT_EQ(6, g.EntTextN);
+         ASSERT_EQ(1, g.EntCircN);
+         const std::u16string expected[] = {u"A\uFFFDB",         u"C\uFFFD\uFFFDD",
+                                            u"E\uFFFD\uFFFD\uFFFDF", u"G\uFFFD\uFFFD\uFFFD\uFFFDH",
+                                            u"I\uFFFD",           u"J\uFFFD"};
+         for (int32_t i = 0; i < 6; ++i) {
+           SCOPED_TRACE(i);
+           EXPECT_EQ(expected[i], St(g, i));
+         }
+       }},
+      {"utf16le_surrogates.txt", false,
+       [](const TJGdata& g) {
+         ASSERT_EQ(5, g.EntTextN);
+         ASSERT_EQ(1, g.EntCircN);
+         const std::u16string expected[] = {u"A\xD800" u"B", u"C\xDC00" u"D", u"E\xDC00\xD800" u"F",
+                                            u"G\U0001F600H", u"I\xD800"};
+         for (int32_t i = 0; i < 5; ++i) {
+           SCOPED_TRACE(i);
+           EXPECT_EQ(expected[i], St(g, i));
+         }
+       }},
+      {"utf16be_odd.txt", false,
+       [](const TJGdata& g) {
+         ASSERT_EQ(1, g.EntCircN);
+         ASSERT_EQ(1, g.EntTextN);
+         EXPECT_EQ(u"odd\uFFFD", St(g, 0));
+       }},
+      {"utf16le_one_byte.txt", false, [](const TJGdata& g) { EXPECT_EQ(0, g.EntN); }},
+      {"nul_middle.txt", false,
+       [](const TJGdata& g) {
+         // The text ends at the NUL, in the middle of the third line.
+         ASSERT_EQ(2, g.EntCircN);
+         EXPECT_EQ(2, g.EntN);
+         EXPECT_EQ(1.0, g.EntCirc[1].cr);
+       }},
+      {"nul_middle_utf16le.txt", false,
+       [](const TJGdata& g) {
+         ASSERT_EQ(1, g.EntTextN);
+         EXPECT_EQ(1, g.EntN);
+         EXPECT_EQ(u"ab", St(g, 0));
+       }},
+      {"hp_numbers.txt", false,
+       [](const TJGdata& g) {
+         // Only 99 and 1 are point numbers; no number wraps into range.
+         EXPECT_EQ(2, g.IPointN);
+         for (size_t k = 0; k < g.IPoints.size(); ++k) {
+           SCOPED_TRACE(k);
+           EXPECT_EQ(k == 1 || k == 99, g.IPoints[k].flg);
+         }
+         EXPECT_EQ(7.0, g.IPoints[99].x);
+         EXPECT_EQ(0, g.IPoints[99].sta);
+         EXPECT_EQ(8.0, g.IPoints[1].y);
+         EXPECT_EQ(2, g.IPoints[1].sta);
+         ASSERT_EQ(2, g.EntCircN);
+         EXPECT_EQ(0, g.EntCirc[0].att.IPNo);
+         EXPECT_EQ(2147483647, g.EntCirc[1].att.IPNo);
+       }},
+      {"layer_digits.txt", false,
+       [](const TJGdata& g) {
+         ASSERT_EQ(3, g.EntCircN);
+         const int32_t lgrp[] = {0, 15, 0};
+         for (int32_t i = 0; i < 3; ++i) {
+           SCOPED_TRACE(i);
+           EXPECT_EQ(lgrp[i], g.EntCirc[static_cast<size_t>(i)].att.LGrp);
+           EXPECT_EQ(0, g.EntCirc[static_cast<size_t>(i)].att.Lay);
+         }
+         EXPECT_EQ(7, g.LGrpStat[0]);
+         EXPECT_EQ(5, g.LGrpStat[15]);
+         EXPECT_EQ(8, g.LayStat[0]);
+         EXPECT_EQ(6, g.LayStat[15 * 16]);
+         EXPECT_EQ(u"NONE", g.LGrpName[0]);
+         EXPECT_EQ(u"ZERO", g.LayName[0]);
+         EXPECT_EQ(0, g.CurLGrp);
+         EXPECT_EQ(0, g.CurLay);
+       }},
+      {"hrgb_1000.txt", false,
+       [](const TJGdata& g) {
+         // The second record overwrites the first eight numbers; 1 exceeds 32
+         // bits and reads as 0; numbers past 356 have no place.
+         const int32_t head[] = {0, 0, 1, 2, 3, 4, 5, 6, 7};
+         for (int32_t k = 1; k <= 356; ++k) {
+           SCOPED_TRACE(k);
+           EXPECT_EQ(k <= 8 ? head[k] : k, g.RGB[static_cast<size_t>(k)]);
+         }
+       }},
+  };
+  TempDir dir;
+  for (const TBadFile& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::u16string in = (BadDir() / row.name).u16string();
+    ASSERT_TRUE(fs::exists(BadDir() / row.name));
+    TJGdata g;
+    EXPECT_TRUE(g.OpenTempFile(in));
+    EXPECT_EQ(row.mojiCode, g.MojiCode);
+    row.check(g);
+    ExpectSavedFileReadsBack(in, dir.FilePath("out1.txt"), dir.FilePath("out2.txt"));
+  }
+}
+
+// The store builders accept any layer group or layer; the reader must not
+// index its tables with them afterwards, and the writer must not fault on
+// them.
+TEST(BadCorpus, LayerIndicesOutOfRangeFromTheStoreBuilders) {
+  const int32_t values[] = {20, 16, -1, -2147483647 - 1, 2147483647};
+  for (int32_t v : values) {
+    SCOPED_TRACE(v);
+    TJGdata g;
+    g.A_LGrp(v);
+    TJGdataProbe::ParseLine(g, u"lgnOUT");
+    TJGdataProbe::ParseLine(g, u"lynOUT");
+    TJGdataProbe::ParseLine(g, u"ly3 9");
+    g.A_Lay(v);
+    TJGdataProbe::ParseLine(g, u"lynOUT2");
+    TJGdataProbe::ParseLine(g, u"ci 0 0 5");
+    g.A_LGrp(2);
+    TJGdataProbe::ParseLine(g, u"lynOUT3");
+    TJGdataProbe::ParseLine(g, u"ly4 9");
+    for (const std::u16string& name : g.LGrpName) EXPECT_EQ(u"", name);
+    for (const std::u16string& name : g.LayName) EXPECT_EQ(u"", name);
+    // Only the last "ly" found both indices in range: group 2, layer 4.
+    for (size_t i = 0; i < g.LayStat.size(); ++i) EXPECT_EQ(i == 2 * 16 + 4 ? 9 : 0, g.LayStat[i]);
+    ASSERT_EQ(1, g.EntCircN);
+    EXPECT_EQ(v, g.EntCirc[0].att.LGrp);
+    g.S_Init();
+    g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_LT(0, g.t_MemN);
+  }
+}
+
+// ---- generated hostile patterns: loading and linear time -----------------------------
+
+// A hostile file of about `size` units of its pattern, with what it must load
+// as at any size.
+struct TPattern {
+  const char* name;
+  size_t size;  // the size that the corpus asks for; linearity compares a quarter of it
+  std::function<std::string(size_t)> make;
+  std::function<void(const TJGdata&, size_t)> check;
+};
+
+std::vector<TPattern> Patterns() {
+  return {
+      {"line of 10^6 characters in a text", 1000000,
+       [](size_t n) { return "hq\r\nch 0 0 10 0 \"" + std::string(n, 'a') + "\r\nci 0 0 5\r\n"; },
+       [](const TJGdata& g, size_t n) {
+         ASSERT_EQ(1, g.EntTextN);
+         EXPECT_EQ(n, g.EntText[0].st.size());
+         EXPECT_EQ(1, g.EntCircN);
+       }},
+      {"line of 10^6 characters in one field", 1000000,
+       [](size_t n) { return std::string(n, 'x') + "\r\nci 0 0 5\r\n"; },
+       [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
+      {"line of 10^6 spaces and tabs", 1000000,
+       [](size_t n) { return Repeat(" \t", n / 2) + "\r\nci 0 0 5\r\n"; },
+       [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
+      {"line of 10^6 control characters", 1000000,
+       [](size_t n) { return "ci 0 0 5" + std::string(n, '\x01') + "\r\n"; },
+       [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntCircN); }},
+      {"line of 5,000 numbers", 5000,
+       [](size_t n) { return Repeat("1 ", n) + "\r\nci 0 0 5\r\n"; },
+       // 400 fields: no line record, which needs exactly four.
+       [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
+      {"arc with 5,000 fields", 5000, [](size_t n) { return "ci 0 0 5 0 90 1 0" + Repeat(" 7", n) + "\r\n"; },
+       [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntArcN); }},
+      {"layer-group name of 5,000 fields", 5000, [](size_t n) { return "lg3\r\nlgnN" + Repeat(" x", n) + "\r\n"; },
+       // The first 400 fields: the name and 399 of the values.
+       [](const TJGdata& g, size_t) { EXPECT_EQ(u"N" + Repeat16(u" x", 399), g.LGrpName[3]); }},
+      {"hrgb with 1,000 values", 1000,
+       [](size_t n) { return "hrgb" + Repeat(" 65535", n) + "\r\n"; },
+       [](const TJGdata& g, size_t) {
+         EXPECT_EQ(65535, g.RGB[1]);
+         EXPECT_EQ(65535, g.RGB[356]);
+       }},
+      {"invalid code page 932 bytes", 1000000,
+       [](size_t n) { return Repeat("ch 0 0 1 0 \"" + Repeat("\x80\xA0\xFD\x81", 22) + "\r\n", n / 100); },
+       [](const TJGdata& g, size_t n) { EXPECT_EQ(static_cast<int32_t>(n / 100), g.EntTextN); }},
+      {"invalid UTF-8 bytes", 1000000,
+       [](size_t n) { return kBom + Repeat("ch 0 0 1 0 \"" + Repeat("\xC0\xAF\xED\xA0\x80\xF0\x9F", 12) + "\r\n", n / 100); },
+       [](const TJGdata& g, size_t n) {
+         EXPECT_TRUE(g.MojiCode);
+         EXPECT_EQ(static_cast<int32_t>(n / 100), g.EntTextN);
+       }},
+      {"lone surrogates in UTF-16", 1000000,
+       [](size_t n) { return Utf16LeWithLoneHigh(Repeat("ch 0 0 1 0 \"" + std::string(37, '#') + "\r\n", n / 100)); },
+       [](const TJGdata& g, size_t n) {
+         ASSERT_EQ(static_cast<int32_t>(n / 100), g.EntTextN);
+         EXPECT_EQ(std::u16string(37, u'\xD800'), g.EntText[0].st);
+       }},
+      {"NUL in the middle", 1000000,
+       [](size_t n) { return Repeat("ci 0 0 5\r\n", n / 20) + '\0' + Repeat("ci 0 0 5\r\n", n / 20); },
+       [](const TJGdata& g, size_t n) { EXPECT_EQ(static_cast<int32_t>(n / 20), g.EntCircN); }},
+      {"empty lines", 1000000, [](size_t n) { return std::string(n, '\r') + "ci 0 0 5"; },
+       [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
+      {"indicated points", 1000000, [](size_t n) { return Repeat("hp7 1 2\r\n", n / 9); },
+       [](const TJGdata& g, size_t n) { EXPECT_EQ(static_cast<int32_t>(n / 9), g.IPointN); }},
+      {"one polyline per line", 1000000, [](size_t n) { return Repeat("pl\r\n0 0 1 1\r\n", n / 13); },
+       [](const TJGdata& g, size_t n) {
+         ASSERT_EQ(static_cast<int32_t>(n / 13), g.EntLineN);
+         EXPECT_EQ(static_cast<int32_t>(n / 13), g.EntLine[static_cast<size_t>(g.EntLineN - 1)].CrvNo);
+       }},
+  };
+}
+
+double Seconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The time of the whole path on the file in memory: read, "hd", every entity,
+// encode. The disk write is left out: its flush costs a fixed latency that
+// has nothing to do with the input.
+void WholePathInMemory(const std::u16string& file) {
+  TJGdata g;
+  ReadEmit(file, g);
+  std::string bytes;
+  textfile::EncodeLines(g.t_Mem.data(), static_cast<size_t>(g.t_MemN), g.MojiCode, bytes);
+}
+
+// The best of three timings of `reps` runs each.
+double Best(const std::u16string& file, int reps) {
+  double best = 1e300;
+  for (int trial = 0; trial < 3; ++trial) {
+    best = std::min(best, Seconds([&] {
+                      for (int r = 0; r < reps; ++r) WholePathInMemory(file);
+                    }));
+  }
+  return best;
+}
+
+// Linear time without a figure for absolute speed: the same pattern at a
+// quarter of its size and at its full size, repeated until the small one
+// takes long enough to measure. Linear work gives a ratio of about 4,
+// quadratic work 16; 8 separates the two with room for noise.
+TEST(BadPatterns, LoadWithoutFaultInLinearTime) {
+  TempDir dir;
+  for (const TPattern& p : Patterns()) {
+    SCOPED_TRACE(p.name);
+    const fs::path small = dir.FilePath("small.txt"), full = dir.FilePath("full.txt");
+    WriteBytes(small, p.make(p.size / 4));
+    WriteBytes(full, p.make(p.size));
+    {
+      TJGdata g;
+      EXPECT_TRUE(g.OpenTempFile(full.u16string()));
+      p.check(g, p.size);
+    }
+    ExpectSavedFileReadsBack(full.u16string(), dir.FilePath("out1.txt"), dir.FilePath("out2.txt"));
+
+    const double once = Seconds([&] { WholePathInMemory(small.u16string()); });
+    const int reps = static_cast<int>(std::clamp(0.02 / std::max(once, 1e-6), 1.0, 65536.0));
+    // Quadratic work fails every attempt; a page-fault storm or a busy
+    // neighbour rarely twice.
+    double tSmall = 0, tFull = 0, ratio = 0;
+    for (int attempt = 0; attempt < 3 && !(ratio > 0 && ratio < 8.0); ++attempt) {
+      tSmall = Best(small.u16string(), reps);
+      tFull = Best(full.u16string(), reps);
+      ratio = tFull / tSmall;
+    }
+    std::cout << "[ linear   ] " << p.name << ": " << reps << " runs, x4 size costs x" << ratio << "\n";
+    EXPECT_LT(ratio, 8.0) << "quarter size " << tSmall << " s, full size " << tFull << " s";
+  }
+}
+
+// 200 MB of one record, generated here. TSURANE_SKIP_HUGE=1 skips it for a
+// quick run; by default it runs.
+TEST(BadPatterns, TwoHundredMegabytesOfOneRecord) {
+  const char* skip = std::getenv("TSURANE_SKIP_HUGE");
+  if (skip != nullptr && std::string(skip) == "1") GTEST_SKIP() << "TSURANE_SKIP_HUGE=1";
+  const std::string record = "1000.5 2000.25 3000.125 4000.0625\r\n";
+  const size_t kFull = 200u * 1000u * 1000u / record.size();
+  TempDir dir;
+  const fs::path quarter = dir.FilePath("quarter.txt"), full = dir.FilePath("JWC_TEMP.TXT");
+  WriteBytes(quarter, Repeat(record, kFull / 4));
+  WriteBytes(full, Repeat(record, kFull));
+
+  const double tQuarter = Seconds([&] { WholePathInMemory(quarter.u16string()); });
+  std::error_code ec;
+  fs::remove(quarter, ec);
+  const double tFull = Seconds([&] {
+    TJGdata g;
+    ReadEmit(full.u16string(), g);
+    ASSERT_EQ(static_cast<int32_t>(kFull), g.EntLineN);
+    const TJwwEntLine& last = g.EntLine[kFull - 1];
+    EXPECT_EQ(4000.0625, last.y2);
+    std::string bytes;
+    textfile::EncodeLines(g.t_Mem.data(), static_cast<size_t>(g.t_MemN), g.MojiCode, bytes);
+  });
+  std::cout << "[ linear   ] 200 MB: x4 size costs x" << tFull / tQuarter << "\n";
+  EXPECT_LT(tFull / tQuarter, 8.0);
+  ExpectSavedFileReadsBack(full.u16string(), dir.FilePath("out1.txt"), dir.FilePath("out2.txt"));
+}
+
+// ---- failing disks ----------------------------------------------------------------------
+
+// A store with enough output to overflow a 64 KB file system.
+void FillStore(TJGdata& g) {
+  g.S_Init();
+  g.SendMem(u"hd");
+  for (int i = 0; i < 5000; ++i) g.S_Circle(i, i + 0.5, 1234.5678);
+}
+
+#if defined(__linux__)
+// A file system mounted for the test, unmounted when it ends.
+class TMount {
+ public:
+  TMount(const fs::path& at, const std::string& options) : at_(at) {
+    fs::create_directory(at);
+    ok_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~TMount() {
+    if (ok_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+  bool ReadOnly() { return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+ private:
+  fs::path at_;
+  bool ok_ = false;
+};
+
+// chattr +i / -i: the one read-only a root process cannot write through.
+bool SetImmutable(const fs::path& p, bool on) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+#endif
+
+const std::string kOld = "hq\r\nci 0 0 1\r\n";
+
+// SaveTempFile fails, leaves no temporary file, and then the file of that
+// name is gone if it could be deleted, else holds its old bytes.
+void ExpectFailedSave(const fs::path& folder, const std::string& oldAfter) {
+  TJGdata g;
+  FillStore(g);
+  const fs::path target = folder / "JWC_TEMP.TXT";
+  EXPECT_FALSE(g.SaveTempFile(target.u16string()));
+  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(folder, {"JWC_TEMP.TXT"}));
+  if (oldAfter.empty()) {
+    EXPECT_FALSE(fs::exists(target));
+  } else {
+    EXPECT_EQ(oldAfter, ReadBytes(target));
+  }
+}
+
+TEST(FailingDisk, MissingFolder) {
+  TempDir dir;
+  TJGdata g;
+  FillStore(g);
+  EXPECT_FALSE(g.SaveTempFile(dir.File("missing/JWC_TEMP.TXT")));
+  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {}));
+}
+
+TEST(FailingDisk, FullFileSystem) {
+#if defined(__linux__)
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a 64 KB tmpfs needs root";
+  TempDir dir;
+  TMount m(dir.FilePath("full"), "size=64k");
+  if (!m.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const fs::path folder = dir.FilePath("full");
+  // The old file fits; the new one, far larger than 64 KB, cannot.
+  WriteBytes(folder / "JWC_TEMP.TXT", kOld);
+  ASSERT_EQ(kOld, ReadBytes(folder / "JWC_TEMP.TXT"));
+  // The rule: after a failed save the file of that name is deleted.
+  ExpectFailedSave(folder, "");
+  // Without an old file: still nothing left.
+  ExpectFailedSave(folder, "");
+  // The file system works again for a save that fits.
+  TJGdata g;
+  g.SendMem(u"hd");
+  EXPECT_TRUE(g.SaveTempFile((folder / "JWC_TEMP.TXT").u16string()));
+  EXPECT_EQ("hd\r\n", ReadBytes(folder / "JWC_TEMP.TXT"));
+#else
+  GTEST_SKIP() << "a full file system is mounted only on Linux";
+#endif
+}
+
+TEST(FailingDisk, ReadOnlyFolder) {
+#if defined(__linux__)
+  TempDir dir;
+  const fs::path folder = dir.FilePath("ro");
+  if (::geteuid() == 0) {
+    // Root writes through permissions: a read-only file system instead.
+    TMount m(folder, "size=1m");
+    if (!m.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    WriteBytes(folder / "JWC_TEMP.TXT", kOld);
+    ASSERT_TRUE(m.ReadOnly());
+    // Neither replaced nor deletable: the old file stays as it was.
+    ExpectFailedSave(folder, kOld);
+  } else {
+    fs::create_directory(folder);
+    WriteBytes(folder / "JWC_TEMP.TXT", kOld);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    ExpectFailedSave(folder, kOld);
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+#else
+  GTEST_SKIP() << "a read-only folder does not stop new files on Windows";
+#endif
+}
+
+TEST(FailingDisk, ReadOnlyFile) {
+  TempDir dir;
+  const fs::path target = dir.FilePath("JWC_TEMP.TXT");
+  WriteBytes(target, kOld);
+#if defined(__linux__)
+  // A file without write permission in a writable folder is replaced, as a
+  // rename replaces any name there; it keeps its permissions.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+    TJGdata g;
+    g.SendMem(u"hd");
+    EXPECT_TRUE(g.SaveTempFile(target.u16string()));
+    EXPECT_EQ("hd\r\n", ReadBytes(target));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+              fs::status(target).permissions() & fs::perms::all);
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
+  }
+  WriteBytes(target, kOld);  // root writes through the permissions
+  fs::permissions(target, fs::perms::owner_all);
+  // An immutable file can neither be replaced nor deleted.
+  if (!SetImmutable(target, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4)";
+  ExpectFailedSave(dir.path(), kOld);
+  SetImmutable(target, false);
+#else
+  // Windows refuses to replace or delete a read-only file: it stays.
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ExpectFailedSave(dir.path(), kOld);
+  fs::permissions(target, fs::perms::owner_all);
+#endif
+}
+
+#ifdef JW_HARDEN_WITH_APP
+// The window's close handler after OK goes on past a failed save: the store is
+// released, the settings file written, the window closed. The command line
+// reports the failure and leaves FILE as it was.
+class FailingDiskApp : public testing::Test {
+ protected:
+  void SetUp() override { Application->Reset(); }
+  void TearDown() override {
+    Application->Reset();
+    Form1 = nullptr;
+  }
+
+  // Shows the window on `in`, presses OK, and saves to `out`.
+  void RunOk(const fs::path& in, const fs::path& out) {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    TForm1* f = Form1;
+    f->Files.ExeName = dir.File("Tsurane.exe");
+    f->Files.TempFileIn = in.u16string();
+    f->Files.TempFileOut = out.u16string();
+    headless::Post([f] { f->Button1->Click(); });
+    Application->Run();
+    EXPECT_TRUE(f->TempFileOpened);
+    EXPECT_FALSE(f->TempFileSaved);
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ(nullptr, f->JG);
+    EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(dir.FilePath("Tsurane.dat")));
+  }
+
+  // tsurane-cli --horizontal --out out in: status 1, one line, in unchanged.
+  void RunCli(const fs::path& in, const fs::path& out) {
+    std::ostringstream o, e;
+    const std::string before = ReadBytes(in);
+    EXPECT_EQ(1, cli::Run({u"--horizontal", u"--out", out.u16string(), in.u16string()}, o, e));
+    EXPECT_EQ("tsurane-cli: " + out.string() + ": cannot be written\n", e.str());
+    EXPECT_EQ(before, ReadBytes(in));
+  }
+
+  // The input: the same many circles as FillStore.
+  fs::path Input() {
+    const fs::path in = dir.FilePath("in.txt");
+    std::string s = "hq\r\n";
+    for (int i = 0; i < 5000; ++i) s += "ci " + std::to_string(i) + " 0 1234.5678\r\n";
+    WriteBytes(in, s);
+    return in;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FailingDiskApp, MissingFolder) {
+  const fs::path in = Input();
+  RunOk(in, dir.FilePath("missing/JWC_TEMP.TXT"));
+  RunCli(in, dir.FilePath("missing/JWC_TEMP.TXT"));
+  EXPECT_FALSE(fs::exists(dir.FilePath("missing")));
+}
+
+#if defined(__linux__)
+TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const fs::path in = Input();
+  {
+    TMount m(dir.FilePath("full"), "size=64k");
+    if (!m.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    WriteBytes(dir.FilePath("full/JWC_TEMP.TXT"), kOld);
+    RunOk(in, dir.FilePath("full/JWC_TEMP.TXT"));
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.FilePath("full"), {}));
+    RunCli(in, dir.FilePath("full/JWC_TEMP.TXT"));
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.FilePath("full"), {}));
+  }
+  {
+    TMount m(dir.FilePath("ro"), "size=1m");
+    ASSERT_TRUE(m.ok());
+    WriteBytes(dir.FilePath("ro/JWC_TEMP.TXT"), kOld);
+    ASSERT_TRUE(m.ReadOnly());
+    RunOk(in, dir.FilePath("ro/JWC_TEMP.TXT"));
+    RunCli(in, dir.FilePath("ro/JWC_TEMP.TXT"));
+    EXPECT_EQ(kOld, ReadBytes(dir.FilePath("ro/JWC_TEMP.TXT")));
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.FilePath("ro"), {"JWC_TEMP.TXT"}));
+  }
+}
+#endif
+#endif  // JW_HARDEN_WITH_APP
+
+}  // namespace
