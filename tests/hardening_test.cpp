@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -161,9 +162,9 @@ TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
        [](const TJGdata& g) {
          ASSERT_EQ(6, g.EntTextN);
          ASSERT_EQ(1, g.EntCircN);
-         const std::u16string expected[] = {u"A\uFFFDB",         u"C\uFFFD\uFFFDD",
-                                            u"E\uFFFD\uFFFD\uFFFDF", u"G\uFFFD\uFFFD\uFFFD\uFFFDH",
-                                            u"I\uFFFD",           u"J\uFFFD"};
+         const std::u16string expected[] = {
+             u"A\uFFFDB", u"C\uFFFD\uFFFDD", u"E\uFFFD\uFFFD\uFFFDF", u"G\uFFFD\uFFFD\uFFFD\uFFFDH",
+             u"I\uFFFD",  u"J\uFFFD"};
          for (int32_t i = 0; i < 6; ++i) {
            SCOPED_TRACE(i);
            EXPECT_EQ(expected[i], St(g, i));
@@ -173,8 +174,14 @@ TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
        [](const TJGdata& g) {
          ASSERT_EQ(5, g.EntTextN);
          ASSERT_EQ(1, g.EntCircN);
-         const std::u16string expected[] = {u"A\xD800" u"B", u"C\xDC00" u"D", u"E\xDC00\xD800" u"F",
-                                            u"G\U0001F600H", u"I\xD800"};
+         const std::u16string expected[] = {
+             u"A\xD800"
+             u"B",
+             u"C\xDC00"
+             u"D",
+             u"E\xDC00\xD800"
+             u"F",
+             u"G\U0001F600H", u"I\xD800"};
          for (int32_t i = 0; i < 5; ++i) {
            SCOPED_TRACE(i);
            EXPECT_EQ(expected[i], St(g, i));
@@ -311,14 +318,12 @@ std::vector<TPattern> Patterns() {
       {"line of 10^6 characters in one field", 1000000,
        [](size_t n) { return std::string(n, 'x') + "\r\nci 0 0 5\r\n"; },
        [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
-      {"line of 10^6 spaces and tabs", 1000000,
-       [](size_t n) { return Repeat(" \t", n / 2) + "\r\nci 0 0 5\r\n"; },
+      {"line of 10^6 spaces and tabs", 1000000, [](size_t n) { return Repeat(" \t", n / 2) + "\r\nci 0 0 5\r\n"; },
        [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
       {"line of 10^6 control characters", 1000000,
        [](size_t n) { return "ci 0 0 5" + std::string(n, '\x01') + "\r\n"; },
        [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntCircN); }},
-      {"line of 5,000 numbers", 5000,
-       [](size_t n) { return Repeat("1 ", n) + "\r\nci 0 0 5\r\n"; },
+      {"line of 5,000 numbers", 5000, [](size_t n) { return Repeat("1 ", n) + "\r\nci 0 0 5\r\n"; },
        // 400 fields: no line record, which needs exactly four.
        [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntN); }},
       {"arc with 5,000 fields", 5000, [](size_t n) { return "ci 0 0 5 0 90 1 0" + Repeat(" 7", n) + "\r\n"; },
@@ -326,8 +331,7 @@ std::vector<TPattern> Patterns() {
       {"layer-group name of 5,000 fields", 5000, [](size_t n) { return "lg3\r\nlgnN" + Repeat(" x", n) + "\r\n"; },
        // The first 400 fields: the name and 399 of the values.
        [](const TJGdata& g, size_t) { EXPECT_EQ(u"N" + Repeat16(u" x", 399), g.LGrpName[3]); }},
-      {"hrgb with 1,000 values", 1000,
-       [](size_t n) { return "hrgb" + Repeat(" 65535", n) + "\r\n"; },
+      {"hrgb with 1,000 values", 1000, [](size_t n) { return "hrgb" + Repeat(" 65535", n) + "\r\n"; },
        [](const TJGdata& g, size_t) {
          EXPECT_EQ(65535, g.RGB[1]);
          EXPECT_EQ(65535, g.RGB[356]);
@@ -336,7 +340,9 @@ std::vector<TPattern> Patterns() {
        [](size_t n) { return Repeat("ch 0 0 1 0 \"" + Repeat("\x80\xA0\xFD\x81", 22) + "\r\n", n / 100); },
        [](const TJGdata& g, size_t n) { EXPECT_EQ(static_cast<int32_t>(n / 100), g.EntTextN); }},
       {"invalid UTF-8 bytes", 1000000,
-       [](size_t n) { return kBom + Repeat("ch 0 0 1 0 \"" + Repeat("\xC0\xAF\xED\xA0\x80\xF0\x9F", 12) + "\r\n", n / 100); },
+       [](size_t n) {
+         return kBom + Repeat("ch 0 0 1 0 \"" + Repeat("\xC0\xAF\xED\xA0\x80\xF0\x9F", 12) + "\r\n", n / 100);
+       },
        [](const TJGdata& g, size_t n) {
          EXPECT_TRUE(g.MojiCode);
          EXPECT_EQ(static_cast<int32_t>(n / 100), g.EntTextN);
@@ -423,32 +429,42 @@ TEST(BadPatterns, LoadWithoutFaultInLinearTime) {
 }
 
 // 200 MB of one record, generated here. TSURANE_SKIP_HUGE=1 skips it for a
-// quick run; by default it runs.
+// quick run; by default it runs. Each size goes the whole way to the disk
+// once; at this size the flush is part of the linear cost.
 TEST(BadPatterns, TwoHundredMegabytesOfOneRecord) {
   const char* skip = std::getenv("TSURANE_SKIP_HUGE");
   if (skip != nullptr && std::string(skip) == "1") GTEST_SKIP() << "TSURANE_SKIP_HUGE=1";
   const std::string record = "1000.5 2000.25 3000.125 4000.0625\r\n";
   const size_t kFull = 200u * 1000u * 1000u / record.size();
   TempDir dir;
-  const fs::path quarter = dir.FilePath("quarter.txt"), full = dir.FilePath("JWC_TEMP.TXT");
-  WriteBytes(quarter, Repeat(record, kFull / 4));
-  WriteBytes(full, Repeat(record, kFull));
-
-  const double tQuarter = Seconds([&] { WholePathInMemory(quarter.u16string()); });
-  std::error_code ec;
-  fs::remove(quarter, ec);
-  const double tFull = Seconds([&] {
-    TJGdata g;
-    ReadEmit(full.u16string(), g);
-    ASSERT_EQ(static_cast<int32_t>(kFull), g.EntLineN);
-    const TJwwEntLine& last = g.EntLine[kFull - 1];
-    EXPECT_EQ(4000.0625, last.y2);
-    std::string bytes;
-    textfile::EncodeLines(g.t_Mem.data(), static_cast<size_t>(g.t_MemN), g.MojiCode, bytes);
-  });
+  const fs::path in = dir.FilePath("in.txt"), out = dir.FilePath("JWC_TEMP.TXT");
+  const auto wholePath = [&](size_t records) {
+    WriteBytes(in, Repeat(record, records));
+    return Seconds([&] {
+      TJGdata g;
+      ReadEmit(in.u16string(), g);
+      ASSERT_EQ(static_cast<int32_t>(records), g.EntLineN);
+      EXPECT_TRUE(g.SaveTempFile(out.u16string()));
+    });
+  };
+  const double tQuarter = wholePath(kFull / 4);
+  const double tFull = wholePath(kFull);
   std::cout << "[ linear   ] 200 MB: x4 size costs x" << tFull / tQuarter << "\n";
   EXPECT_LT(tFull / tQuarter, 8.0);
-  ExpectSavedFileReadsBack(full.u16string(), dir.FilePath("out1.txt"), dir.FilePath("out2.txt"));
+  std::error_code ec;
+  fs::remove(in, ec);
+
+  // The host reads every line back.
+  TJGdata back;
+  ASSERT_TRUE(back.OpenTempFile(out.u16string()));
+  ASSERT_EQ(static_cast<int32_t>(kFull), back.EntLineN);
+  const TJwwEntLine& last = back.EntLine[kFull - 1];
+  EXPECT_EQ(1000.5, last.x1);
+  EXPECT_EQ(4000.0625, last.y2);
+  std::ifstream head(out, std::ios::binary);
+  char first[4] = {};
+  head.read(first, 4);
+  EXPECT_EQ("hd\r\n", std::string(first, 4));
 }
 
 // ---- failing disks ----------------------------------------------------------------------

@@ -1,0 +1,200 @@
+// Crash safety of the save: a process killed with SIGKILL at any moment
+// leaves JWC_TEMP.TXT either exactly as it was or exactly as the complete
+// save makes it, never anything in between. A kill may leave the temporary
+// file of the save beside it (nothing runs after SIGKILL to remove it); the
+// next save uses a name of its own and is not disturbed by it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+// A drawing large enough that its save takes a measurable while: many
+// circles and lines, a few texts to align, and indicated point 1.
+std::string BigExchangeFile() {
+  std::string s = "hq\r\nhk 30\r\nhp1 100 200\r\nlg1\r\nly2\r\nlc3\r\n";
+  for (int i = 0; i < 150000; ++i) {
+    const std::string k = std::to_string(i);
+    s += "ci " + k + ".25 -" + k + ".5 12.75\r\n";
+    s += k + " 0 " + k + ".125 1e-7\r\n";
+    if (i % 1000 == 0) s += "ch " + k + " 5 10 0 \"テキスト " + k + "\r\n";
+  }
+  return s;
+}
+
+struct TRun {
+  bool exited = false;                       // ended by itself (not by the kill)
+  int status = -1;                           // its exit status then
+  std::chrono::microseconds afterMarker{0};  // from its first line to its end
+};
+
+// Starts program with args; when markerFirst, waits for its first line on
+// stdout before the delay. Kills it with SIGKILL after delay (or lets it end
+// when delay is negative) and reaps it.
+TRun RunAndKill(const std::vector<std::string>& argv, bool markerFirst, std::chrono::microseconds delay) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  if (markerFirst) {
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+    }
+  }
+  const auto marked = Clock::now();
+  if (delay.count() >= 0) {
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(fds[0]);
+  TRun r;
+  r.exited = WIFEXITED(status);
+  r.status = r.exited ? WEXITSTATUS(status) : -1;
+  r.afterMarker = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - marked);
+  return r;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Temporary files a kill may leave: the atomic save's ("NAME.tmpPID-N"), and
+// for the command line its staging copy ("NAME.tsurane-N", and that one's
+// own temporary file).
+bool IsSaveLeftover(const std::string& name) {
+  return name.starts_with("JWC_TEMP.TXT.tmp") || name.starts_with("JWC_TEMP.TXT.tsurane-");
+}
+
+struct TProgram {
+  const char* name;
+  std::vector<std::string> args;  // the file's path is appended
+  bool marker;                    // announces the save on stdout
+};
+
+std::vector<TProgram> Programs() {
+  std::vector<TProgram> p = {{"read and save", {JW_SAVE_DRIVER}, true}};
+#ifdef JW_CLI
+  p.push_back({"tsurane-cli --horizontal", {JW_CLI, "--horizontal"}, false});
+#endif
+  return p;
+}
+
+TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
+  testutil::TempDir dir;
+  const fs::path file = dir.FilePath("JWC_TEMP.TXT");
+  const std::string oldBytes = BigExchangeFile();
+  std::random_device rd;
+  const unsigned seed = rd();
+  std::cout << "[ seed     ] " << seed << "\n";
+  std::mt19937 rng(seed);
+
+  for (const TProgram& prog : Programs()) {
+    SCOPED_TRACE(prog.name);
+    std::vector<std::string> argv = prog.args;
+    argv.push_back(file.string());
+
+    // One complete run: what the new file is, and how long a run and its
+    // save take.
+    WriteBytes(file, oldBytes);
+    const auto t0 = Clock::now();
+    TRun full = RunAndKill(argv, false, std::chrono::microseconds(-1));
+    const auto total = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0);
+    ASSERT_TRUE(full.exited);
+    ASSERT_EQ(0, full.status);
+    const std::string newBytes = ReadBytes(file);
+    ASSERT_NE(oldBytes, newBytes);
+    ASSERT_EQ(std::vector<std::string>{"JWC_TEMP.TXT"}, FolderEntries(dir.path()));
+    std::chrono::microseconds save{0};
+    if (prog.marker) {
+      WriteBytes(file, oldBytes);
+      save = RunAndKill(argv, true, std::chrono::microseconds(-1)).afterMarker;
+    }
+
+    // As many kills as fit in about 12 s, at least 10 and at most 60: half
+    // anywhere in the run, half (where the save is announced) inside the
+    // save. The delays grow through the run, each at a random point of its
+    // slice.
+    const int kills = static_cast<int>(std::clamp(12e6 / (0.7 * static_cast<double>(total.count()) + 2e4), 10.0, 60.0));
+    int sawOld = 0, sawNew = 0, ended = 0, leftovers = 0;
+    std::uniform_real_distribution<double> jitter(0.0, 1.0);
+    for (int k = 0; k < kills; ++k) {
+      SCOPED_TRACE(k);
+      WriteBytes(file, oldBytes);
+      const bool inSave = prog.marker && k % 2 == 1;
+      const double span = static_cast<double>((inSave ? save : total).count()) * 1.1;
+      const int slice = inSave ? k / 2 : (prog.marker ? k / 2 : k);
+      const int slices = prog.marker ? (kills + 1) / 2 : kills;
+      const auto delay = std::chrono::microseconds(static_cast<long long>(span * (slice + jitter(rng)) / slices));
+      const TRun r = RunAndKill(argv, inSave, delay);
+
+      const std::string now = ReadBytes(file);
+      const bool isOld = now == oldBytes, isNew = now == newBytes;
+      EXPECT_TRUE(isOld || isNew) << "after a kill at " << delay.count() << " us the file has " << now.size()
+                                  << " bytes, neither the old " << oldBytes.size() << " nor the new "
+                                  << newBytes.size();
+      sawOld += isOld;
+      sawNew += isNew;
+      if (r.exited) {
+        ++ended;
+        EXPECT_EQ(0, r.status);
+        EXPECT_TRUE(isNew);
+      }
+      for (const std::string& name : FolderEntries(dir.path())) {
+        if (name == "JWC_TEMP.TXT") continue;
+        EXPECT_TRUE(IsSaveLeftover(name)) << "stray file " << name;
+        EXPECT_FALSE(r.exited) << "a complete run left " << name;
+        ++leftovers;
+        std::error_code ec;
+        fs::remove(dir.path() / name, ec);
+      }
+    }
+    std::cout << "[ kills    ] " << prog.name << ": " << kills << " runs of " << total.count() / 1000 << " ms (save "
+              << save.count() / 1000 << " ms): old " << sawOld << ", new " << sawNew << " (ended by itself " << ended
+              << "), temporary files left " << leftovers << "\n";
+
+    // A temporary file left by a kill does not stop the next save.
+    WriteBytes(file, oldBytes);
+    WriteBytes(dir.path() / "JWC_TEMP.TXT.tmp1-0", oldBytes.substr(0, 1000));
+    const TRun after = RunAndKill(argv, false, std::chrono::microseconds(-1));
+    EXPECT_TRUE(after.exited && after.status == 0);
+    EXPECT_TRUE(ReadBytes(file) == newBytes);
+    std::error_code ec;
+    fs::remove(dir.path() / "JWC_TEMP.TXT.tmp1-0", ec);
+  }
+}
+
+}  // namespace
