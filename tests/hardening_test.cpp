@@ -265,6 +265,28 @@ TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
   }
 }
 
+// The writer's 15 digits round the largest double up to a text past the
+// range, which the reader takes as malformed: a coordinate the host sent as
+// 1.7976931348623157e308 would come back as 0.
+TEST(BadCorpus, LargestDoubleSurvivesTheRoundTrip) {
+  const std::u16string in = (BadDir() / "number_edges.txt").u16string();
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(in));
+  ASSERT_EQ(4, g.EntCircN);
+  EXPECT_EQ(1.7976931348623157e308, g.EntCirc[0].cx);
+  EXPECT_EQ(-1.7976931348623157e308, g.EntCirc[0].cy);
+  EXPECT_EQ(4.9e-324, g.EntCirc[1].cx);
+  EXPECT_EQ(-4.9e-324, g.EntCirc[1].cy);
+  EXPECT_EQ(0.0, g.EntCirc[3].cx);  // past the range: malformed
+  EXPECT_EQ(0.0, g.EntCirc[3].cy);  // below it: rounds to zero
+  TempDir dir;
+  ExpectSavedFileReadsBack(in, dir.FilePath("out1.txt"), dir.FilePath("out2.txt"));
+  TJGdata back;
+  ASSERT_TRUE(back.OpenTempFile(dir.File("out1.txt")));
+  ASSERT_LE(1, back.EntCircN);
+  EXPECT_EQ(1.7976931348623157e308, back.EntCirc[0].cx);
+}
+
 // The store builders accept any layer group or layer; the reader must not
 // index its tables with them afterwards, and the writer must not fault on
 // them.

@@ -120,3 +120,14 @@ put("hrgb_1000.txt", lines(
     b"hrgb 99999999999 1 2 3 4 5 6 7",
     b"",
 ))
+
+# Numbers at the edges of a double: the largest, the smallest subnormal, the
+# writer's own 15-digit text of the largest, and magnitudes past the range.
+put("number_edges.txt", lines(
+    b"hq",
+    b"ci 1.7976931348623157e308 -1.7976931348623157e308 1",
+    b"ci 4.9e-324 -4.9e-324 1",
+    b"ci 1.79769313486232E308 0 1",
+    b"ci 1e400 1e-400 1",
+    b"",
+))
