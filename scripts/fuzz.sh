@@ -3,11 +3,11 @@
 #
 #   scripts/fuzz.sh [SECONDS]
 #
-# Builds the libFuzzer target in build/fuzz with clang++-14 and runs it on the
-# reader fixtures of tests/data as seeds. Installs nothing: clang-14 and
-# libclang-rt-14-dev must already be there. New inputs go to
-# build/fuzz/corpus, a crashing input to build/fuzz/findings. Exits non-zero
-# on a finding (or when the build fails).
+# Builds the libFuzzer target in build/fuzz with clang++-14 and runs it with
+# the reader fixtures of tests/data and the long lines of fuzz/seeds as seeds.
+# Installs nothing: clang-14 and libclang-rt-14-dev must already be there.
+# New inputs go to build/fuzz/corpus, a crashing input to build/fuzz/findings.
+# Exits non-zero on a finding (or when the build fails).
 set -euo pipefail
 
 seconds=${1:-60}
@@ -21,8 +21,8 @@ cmake --build "$build" --target fuzz_reader -j4
 corpus="$build/corpus/reader"
 seeds="$build/seeds/reader"
 mkdir -p "$corpus" "$seeds" "$build/findings"
-cp "$root"/tests/data/reader_* "$seeds"/
+cp "$root"/tests/data/reader_* "$root"/fuzz/seeds/* "$seeds"/
 
 # libFuzzer writes new inputs into the first folder only; the seeds stay as they are.
-"$build/fuzz/fuzz_reader" -max_total_time="$seconds" -max_len=65536 -timeout=10 -dict="$root/fuzz/reader.dict" -print_final_stats=1 \
-  -artifact_prefix="$build/findings/" "$corpus" "$seeds"
+"$build/fuzz/fuzz_reader" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
+  -dict="$root/fuzz/reader.dict" -artifact_prefix="$build/findings/" "$corpus" "$seeds"
