@@ -471,9 +471,9 @@ void TJGdata::SplitFields(std::u16string_view line) {
       out[w++] = c;
       continue;
     }
-    if (separating && c == u'"') {  // 1. the quote starts the rest-of-line field and is not kept
+    if (separating && c == u'"') {  // 1. ends the separating; the quote is not kept
       separating = false;
-    } else if (separating && c == u'=') {  // 2. kept, and starts the rest-of-line field
+    } else if (separating && c == u'=') {  // 2. kept, and ends the separating
       out[w++] = c;
       separating = false;
     } else if (separating && (c == u' ' || c == u'\t')) {  // 3. a run of separators starts one field
