@@ -242,6 +242,12 @@ class TJGdata {
   void SendMem(std::u16string s);
   void S_Init();
   void S_Comment(const std::u16string& s);
+  // Writes the buffer over fn ("hq" alone when it is empty), every line ended
+  // by CR LF: UTF-8 with EF BB BF when MojiCode, else the ANSI code page, in
+  // which a character the code page cannot hold becomes its default
+  // character "?". The file is replaced atomically; on failure a file of that
+  // name is deleted, so the host never reads a stale result, and the result
+  // is false. The buffer is left as it is.
   bool SaveTempFile(const std::u16string& fn);
 
   // ---- attribute commands (writer.cpp) ----

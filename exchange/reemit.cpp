@@ -328,7 +328,9 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     SortPolyMembers(members, highest);
     size_t k = 0;
     for (int32_t c = 1; c <= highest; ++c) {
-      // One poll per curve number, also for numbers that no line carries.
+      // One poll per curve number, also for numbers that no line carries:
+      // the reader numbers polylines by counting "pl" records, so there are
+      // never more numbers than lines in the file.
       if (EscPressed()) {
         stopped = true;
         break;
