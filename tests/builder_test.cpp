@@ -587,6 +587,56 @@ TEST(Appenders, DimTextIsTheMeasuredLength) {
   }
 }
 
+// A line break or NUL in a text or font name would end its record in the
+// written file and start records of the caller's choosing: the store keeps
+// such texts as the reader would read them back, without code units below
+// U+0020.
+TEST(Appenders, ControlCharactersCannotEndARecord) {
+  struct Row {
+    const char* what;
+    std::function<std::u16string(TJGdata&)> appendAndRead;
+    std::u16string expected;
+  };
+  const std::vector<Row> rows = {
+      {"text with CR LF",
+       [](TJGdata& g) {
+         g.A_Text(0, 0, 0, 1, 0, u"題名\r\nlg5");
+         return g.EntText[0].st;
+       },
+       u"題名lg5"},
+      {"text with NUL and tab",
+       [](TJGdata& g) {
+         g.A_Text(0, 0, 0, 1, 0, std::u16string(u" a\0\tb ", 6));
+         return g.EntText[0].st;
+       },
+       u" ab "},
+      {"dimension text with LF",
+       [](TJGdata& g) {
+         g.A_Dim(0, 0, 1, 0, 0, 0, 1, 0, u"1\n0 mm");
+         return g.EntDim[0].txt.st;
+       },
+       u"10 mm"},
+      {"font with CR LF",
+       [](TJGdata& g) {
+         g.A_Font(u"ＭＳ\r\n明朝");
+         return P::w_Font(g);
+       },
+       u"ＭＳ明朝"},
+      {"font of a line break only is CurFont",
+       [](TJGdata& g) {
+         g.CurFont = u"ＭＳ 明朝";
+         g.A_Font(u"\n");
+         return P::w_Font(g);
+       },
+       u"ＭＳ 明朝"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TJGdata g;
+    EXPECT_EQ(row.expected, row.appendAndRead(g));
+  }
+}
+
 // ---- the form with an attribute block ------------------------------------------------
 
 // The block replaces the whole att, the colour the plain form put there for
