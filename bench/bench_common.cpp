@@ -1,0 +1,154 @@
+// Number texts and store growth, each beside the standard library doing the
+// nearest job on the same inputs in the same run.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+
+namespace {
+
+// What the writer formats: mostly drawing coordinates with a few decimals,
+// some full-precision results of geometry.
+const std::vector<double>& Values() {
+  static const std::vector<double> values = [] {
+    std::mt19937_64 rng(42);
+    std::uniform_int_distribution<int64_t> milli(-100000000, 100000000);
+    std::uniform_real_distribution<double> real(-10000, 10000);
+    std::vector<double> v;
+    for (int i = 0; i < 4096; ++i) v.push_back(i % 4 == 3 ? real(rng) : static_cast<double>(milli(rng)) / 1000);
+    return v;
+  }();
+  return values;
+}
+
+// The same values as field texts, as the reader meets them.
+const std::vector<std::u16string>& Texts16() {
+  static const std::vector<std::u16string> texts = [] {
+    std::vector<std::u16string> t;
+    for (const double x : Values()) t.push_back(FToStr(x));
+    return t;
+  }();
+  return texts;
+}
+
+const std::vector<std::string>& Texts8() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t;
+    for (const std::u16string& s : Texts16()) t.emplace_back(s.begin(), s.end());
+    return t;
+  }();
+  return texts;
+}
+
+void BM_FToStrBuf(benchmark::State& state) {
+  const auto& v = Values();
+  char16_t buf[kFToStrMax];
+  for (auto _ : state) {
+    for (const double x : v) {
+      benchmark::DoNotOptimize(FToStrBuf(x, buf));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
+}
+BENCHMARK(BM_FToStrBuf);
+
+void BM_FToStr(benchmark::State& state) {
+  const auto& v = Values();
+  for (auto _ : state) {
+    for (const double x : v) benchmark::DoNotOptimize(FToStr(x));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
+}
+BENCHMARK(BM_FToStr);
+
+// Baseline: the shortest round-trip text, the cheapest standard formatting.
+void BM_ToCharsShortest(benchmark::State& state) {
+  const auto& v = Values();
+  char buf[32];
+  for (auto _ : state) {
+    for (const double x : v) {
+      benchmark::DoNotOptimize(std::to_chars(buf, buf + sizeof buf, x).ptr);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
+}
+BENCHMARK(BM_ToCharsShortest);
+
+void BM_StrToF(benchmark::State& state) {
+  const auto& t = Texts16();
+  for (auto _ : state) {
+    for (const std::u16string& s : t) benchmark::DoNotOptimize(StrToF(s));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.size()));
+}
+BENCHMARK(BM_StrToF);
+
+// Baseline: from_chars on the same texts already in 8-bit form.
+void BM_FromChars(benchmark::State& state) {
+  const auto& t = Texts8();
+  for (auto _ : state) {
+    for (const std::string& s : t) {
+      double x = 0;
+      std::from_chars(s.data(), s.data() + s.size(), x);
+      benchmark::DoNotOptimize(x);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.size()));
+}
+BENCHMARK(BM_FromChars);
+
+void BM_StrToI(benchmark::State& state) {
+  std::vector<std::u16string> t;
+  for (int i = 0; i < 4096; ++i) t.push_back(IToStr(i * 7919 - 10000000));
+  for (auto _ : state) {
+    for (const std::u16string& s : t) benchmark::DoNotOptimize(StrToI(s));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.size()));
+}
+BENCHMARK(BM_StrToI);
+
+TJwwEntLine MakeLine(int32_t i) {
+  TJwwEntLine l{};
+  l.att.Col = 1;
+  l.x1 = i;
+  l.y1 = -i;
+  l.x2 = i + 1;
+  l.y2 = 0.5;
+  return l;
+}
+
+// Appending n lines to a fresh store, with its block-of-1000 visible length.
+void BM_StoreGrowByBlock(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    TJGdata g;
+    for (int32_t i = 0; i < n; ++i) GrowByBlock(g.EntLine, g.EntLineN) = MakeLine(i);
+    benchmark::DoNotOptimize(g.EntLine.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StoreGrowByBlock)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Baseline: push_back into a plain vector.
+void BM_VectorPushBack(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    std::vector<TJwwEntLine> v;
+    for (int32_t i = 0; i < n; ++i) v.push_back(MakeLine(i));
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_VectorPushBack)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
