@@ -13,41 +13,48 @@
 
 namespace {
 
-// What the writer formats: mostly drawing coordinates with a few decimals,
-// some full-precision results of geometry.
-const std::vector<double>& Values() {
-  static const std::vector<double> values = [] {
-    std::mt19937_64 rng(42);
-    std::uniform_int_distribution<int64_t> milli(-100000000, 100000000);
-    std::uniform_real_distribution<double> real(-10000, 10000);
-    std::vector<double> v;
-    for (int i = 0; i < 4096; ++i) v.push_back(i % 4 == 3 ? real(rng) : static_cast<double>(milli(rng)) / 1000);
-    return v;
-  }();
-  return values;
+// Input sets: 0 drawing coordinates with three decimals, as the writer mostly
+// formats them; 1 full-precision results of geometry.
+std::vector<double> MakeValues(int64_t set) {
+  std::mt19937_64 rng(42);
+  std::uniform_int_distribution<int64_t> milli(-100000000, 100000000);
+  std::uniform_real_distribution<double> real(-10000, 10000);
+  std::vector<double> v;
+  for (int i = 0; i < 4096; ++i) v.push_back(set == 0 ? static_cast<double>(milli(rng)) / 1000 : real(rng));
+  return v;
 }
 
-// The same values as field texts, as the reader meets them.
-const std::vector<std::u16string>& Texts16() {
-  static const std::vector<std::u16string> texts = [] {
-    std::vector<std::u16string> t;
-    for (const double x : Values()) t.push_back(FToStr(x));
-    return t;
-  }();
-  return texts;
+const std::vector<double>& Values(int64_t set) {
+  static const std::vector<double> values[2] = {MakeValues(0), MakeValues(1)};
+  return values[set];
 }
 
-const std::vector<std::string>& Texts8() {
-  static const std::vector<std::string> texts = [] {
-    std::vector<std::string> t;
-    for (const std::u16string& s : Texts16()) t.emplace_back(s.begin(), s.end());
-    return t;
-  }();
-  return texts;
+// The same values as field texts, as the reader meets them, in UTF-16 and
+// in 8 bits.
+std::vector<std::u16string> MakeTexts16(int64_t set) {
+  std::vector<std::u16string> t;
+  for (const double x : Values(set)) t.push_back(FToStr(x));
+  return t;
+}
+
+const std::vector<std::u16string>& Texts16(int64_t set) {
+  static const std::vector<std::u16string> texts[2] = {MakeTexts16(0), MakeTexts16(1)};
+  return texts[set];
+}
+
+std::vector<std::string> MakeTexts8(int64_t set) {
+  std::vector<std::string> t;
+  for (const std::u16string& s : Texts16(set)) t.emplace_back(s.begin(), s.end());
+  return t;
+}
+
+const std::vector<std::string>& Texts8(int64_t set) {
+  static const std::vector<std::string> texts[2] = {MakeTexts8(0), MakeTexts8(1)};
+  return texts[set];
 }
 
 void BM_FToStrBuf(benchmark::State& state) {
-  const auto& v = Values();
+  const auto& v = Values(state.range(0));
   char16_t buf[kFToStrMax];
   for (auto _ : state) {
     for (const double x : v) {
@@ -57,20 +64,20 @@ void BM_FToStrBuf(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
 }
-BENCHMARK(BM_FToStrBuf);
+BENCHMARK(BM_FToStrBuf)->Arg(0)->Arg(1);
 
 void BM_FToStr(benchmark::State& state) {
-  const auto& v = Values();
+  const auto& v = Values(state.range(0));
   for (auto _ : state) {
     for (const double x : v) benchmark::DoNotOptimize(FToStr(x));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
 }
-BENCHMARK(BM_FToStr);
+BENCHMARK(BM_FToStr)->Arg(0)->Arg(1);
 
 // Baseline: the shortest round-trip text, the cheapest standard formatting.
 void BM_ToCharsShortest(benchmark::State& state) {
-  const auto& v = Values();
+  const auto& v = Values(state.range(0));
   char buf[32];
   for (auto _ : state) {
     for (const double x : v) {
@@ -80,20 +87,20 @@ void BM_ToCharsShortest(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(v.size()));
 }
-BENCHMARK(BM_ToCharsShortest);
+BENCHMARK(BM_ToCharsShortest)->Arg(0)->Arg(1);
 
 void BM_StrToF(benchmark::State& state) {
-  const auto& t = Texts16();
+  const auto& t = Texts16(state.range(0));
   for (auto _ : state) {
     for (const std::u16string& s : t) benchmark::DoNotOptimize(StrToF(s));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.size()));
 }
-BENCHMARK(BM_StrToF);
+BENCHMARK(BM_StrToF)->Arg(0)->Arg(1);
 
 // Baseline: from_chars on the same texts already in 8-bit form.
 void BM_FromChars(benchmark::State& state) {
-  const auto& t = Texts8();
+  const auto& t = Texts8(state.range(0));
   for (auto _ : state) {
     for (const std::string& s : t) {
       double x = 0;
@@ -103,7 +110,7 @@ void BM_FromChars(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(t.size()));
 }
-BENCHMARK(BM_FromChars);
+BENCHMARK(BM_FromChars)->Arg(0)->Arg(1);
 
 void BM_StrToI(benchmark::State& state) {
   std::vector<std::u16string> t;

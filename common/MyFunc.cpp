@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -179,33 +180,55 @@ int FToStrBuf(double x, char16_t* out) noexcept {
     return pos;
   }
 
-  // 18 correctly rounded significant digits: "d.ddddddddddddddddde[+-]XXX".
-  char sci[40];
-  const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 17);
-  char digits[18];
-  digits[0] = sci[0];
-  std::memcpy(digits + 1, sci + 2, 17);
-  int e10 = 0;
-  {
-    const char* p = sci + 20;  // past "d.", 17 digits and "e"
-    const bool expNegative = *p == '-';
-    for (++p; p < r.ptr; ++p) e10 = e10 * 10 + (*p - '0');
+  // Parses to_chars' scientific text "d[.ddd]e[+-]XX": digits and exponent.
+  auto parse = [](const char* p, const char* end, char* digits, int& nDigits, int& e10) {
+    nDigits = 0;
+    for (; *p != 'e'; ++p) {
+      if (*p != '.') digits[nDigits++] = *p;
+    }
+    ++p;
+    const bool expNegative = *p++ == '-';
+    e10 = 0;
+    for (; p < end; ++p) e10 = e10 * 10 + (*p - '0');
     if (expNegative) e10 = -e10;
-  }
-  int N = e10 + 1;  // |x| ~ 0.d1d2... x 10^N
+  };
 
-  // To 15 digits by the 16th alone, carrying as far as needed.
-  if (digits[15] >= '5') {
-    int k = 14;
-    while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-    if (k >= 0) {
-      ++digits[k];
-    } else {
-      digits[0] = '1';  // 999...9 became 1000...0
-      ++N;
+  const double a = std::fabs(x);
+  char sci[40];
+  char digits[20];
+  int nDigits = 0, e10 = 0;
+  bool done = false;
+  if (a >= std::numeric_limits<double>::min()) {
+    // Fast path. When the shortest text that reads back as x has at most 15
+    // digits D, it lies within half a unit of the last place of x, which is
+    // under 0.12 units of the 15th digit: the 18-digit rounding then sits
+    // just above D (16th digit 0 or 1, cut) or just below it (16th digit 8
+    // or 9, rounded up to D again). Either way the answer is D. Not for
+    // subnormals, whose last place is relatively wider.
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+    parse(sci, r.ptr, digits, nDigits, e10);
+    done = nDigits <= 15;
+  }
+  if (!done) {
+    // 18 correctly rounded significant digits, then to 15 by the 16th digit
+    // alone, carrying as far as needed.
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17);
+    parse(sci, r.ptr, digits, nDigits, e10);
+    nDigits = 15;
+    if (digits[15] >= '5') {
+      int k = 14;
+      while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+      if (k >= 0) {
+        ++digits[k];
+      } else {
+        digits[0] = '1';  // 999...9 became 1000...0
+        ++e10;
+      }
     }
   }
-  int count = 15;
+  const int N = e10 + 1;  // |x| ~ 0.d1d2... x 10^N
+
+  int count = nDigits;
   while (count > 1 && digits[count - 1] == '0') --count;
 
   if (negative) put('-');
