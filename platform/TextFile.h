@@ -19,9 +19,9 @@ namespace textfile {
 enum class TEncoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
 
 struct TLoadedText {
-  std::u16string text;                     // the decoded text, without signature
-  TEncoding encoding = TEncoding::Ansi;    // which signature was found
-  bool hadInvalid = false;                 // some bytes decoded to U+FFFD
+  std::u16string text;                   // the decoded text, without signature
+  TEncoding encoding = TEncoding::Ansi;  // which signature was found
+  bool hadInvalid = false;               // some bytes decoded to U+FFFD
 };
 
 // Decodes bytes as the loader does.

@@ -1,2 +1,326 @@
-// POSIX platform layer.
+// POSIX platform layer: POSIX file calls, iconv for the ANSI code page.
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <mutex>
+#include <utility>
+
 #include "platform/Platform.h"
+
+namespace platform {
+namespace {
+
+// Paths are UTF-8 on POSIX. A lone surrogate cannot be named there; it
+// becomes U+FFFD, which then simply names no existing file.
+std::string PathToUtf8(const std::u16string& path) {
+  std::string out;
+  out.reserve(path.size());
+  const size_t n = path.size();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = path[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00u);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// File names from the system (the executable's path) are UTF-8 by
+// convention; a byte that is not becomes U+FFFD.
+std::u16string Utf8ToPath(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    uint32_t c = 0, minC = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+      len = 2, c = b0 & 0x1Fu, minC = 0x80;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+      len = 3, c = b0 & 0x0Fu, minC = 0x800;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+      len = 4, c = b0 & 0x07u, minC = 0x10000;
+    bool ok = len > 0 && i + static_cast<size_t>(len) <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((b & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (b & 0x3Fu);
+    }
+    if (ok && (c < minC || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+// The folder part of a path, for the temporary file and the folder sync.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const size_t chunk = n < (size_t{1} << 30) ? n : (size_t{1} << 30);
+    const ssize_t w = ::write(fd, p, chunk);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// One iconv handle per direction and thread: opening one costs far more than
+// converting a line, and a handle must not be shared between threads.
+class TConverter {
+ public:
+  TConverter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+  ~TConverter() {
+    if (ok()) ::iconv_close(cd_);
+  }
+  TConverter(const TConverter&) = delete;
+  TConverter& operator=(const TConverter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* kAnsiName = "CP932";
+
+std::mutex gProbeMutex;
+std::function<bool()> gProbe;
+std::atomic<bool> gProbeSet{false};
+
+}  // namespace
+
+bool FileExists(const std::u16string& path) {
+  struct stat st {};
+  return ::stat(PathToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::u16string& path) { return ::unlink(PathToUtf8(path).c_str()) == 0; }
+
+bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
+  const int fd = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  // The size is a hint only: the file may change while it is read.
+  size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  data.resize(want);
+  size_t used = 0;
+  for (;;) {
+    if (used == data.size()) data.resize(data.size() * 2);
+    const ssize_t r = ::read(fd, data.data() + used, data.size() - used);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (r == 0) break;
+    used += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  data.resize(used);
+  bytes = std::move(data);
+  return true;
+}
+
+bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+  const std::string target = PathToUtf8(path);
+  if (target.empty() || target.back() == '/') return false;
+  const std::string folder = FolderOf(target);
+
+  // A name no other writer uses: the process, a counter, and O_EXCL against
+  // anything left over from before.
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+
+  // A file that is replaced keeps its permissions; a new one gets the usual
+  // ones (0666 less the umask), as any program's output would.
+  struct stat st {};
+  bool ok = true;
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable. The new content is already in place, so
+  // a folder that cannot be synced (some file systems refuse) is no failure.
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::u16string ExecutablePath() {
+  std::string buf(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buf.size()) {
+      buf.resize(static_cast<size_t>(n));
+      return Utf8ToPath(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool EscapeKeyDown() {
+  if (!gProbeSet.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> lock(gProbeMutex);
+  return gProbe ? gProbe() : false;
+}
+
+void SetEscapeKeyProbe(std::function<bool()> probe) {
+  std::lock_guard<std::mutex> lock(gProbeMutex);
+  gProbe = std::move(probe);
+  gProbeSet.store(static_cast<bool>(gProbe), std::memory_order_release);
+}
+
+void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
+  out.clear();
+  out.reserve(bytes.size());
+  thread_local TConverter conv(kUtf16Native, kAnsiName);
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    // Code page 932 keeps ASCII as it is; only the rest needs iconv.
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < n && static_cast<unsigned char>(bytes[j]) >= 0x80) ++j;
+    // A trail byte may be ASCII (0x40-0x7E), so one more byte goes along.
+    if (j < n) ++j;
+    if (!conv.ok()) {
+      out.append(j - i, u'\uFFFD');
+      i = j;
+      continue;
+    }
+    ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    const size_t base = out.size();
+    out.resize(base + (j - i));  // never more units than bytes
+    char* in = const_cast<char*>(bytes.data() + i);
+    size_t inLeft = j - i;
+    char* dst = reinterpret_cast<char*>(out.data() + base);
+    size_t dstLeft = (j - i) * sizeof(char16_t);
+    while (inLeft > 0) {
+      if (::iconv(conv.get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) break;  // cannot happen: one unit per byte at most
+      // Invalid or cut-off sequence: one U+FFFD, then resync at the next byte.
+      *reinterpret_cast<char16_t*>(dst) = u'\uFFFD';
+      dst += sizeof(char16_t);
+      dstLeft -= sizeof(char16_t);
+      ++in;
+      --inLeft;
+      ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(base + static_cast<size_t>(reinterpret_cast<char16_t*>(dst) - (out.data() + base)));
+    i = j;
+  }
+}
+
+bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
+  thread_local TConverter conv(kAnsiName, kUtf16Native);
+  if (!conv.ok()) return false;
+  ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+  const size_t base = out.size();
+  // Code page 932 needs at most two bytes for one UTF-16 unit.
+  out.resize(base + text.size() * 2);
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+  size_t inLeft = text.size() * sizeof(char16_t);
+  char* dst = out.data() + base;
+  size_t dstLeft = text.size() * 2;
+  while (inLeft > 0) {
+    if (::iconv(conv.get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(base);
+      return false;
+    }
+    // Not in the code page (or a lone surrogate): "?" for the character.
+    const auto* unit = reinterpret_cast<const char16_t*>(in);
+    size_t skip = sizeof(char16_t);
+    if (inLeft >= 2 * sizeof(char16_t) && unit[0] >= 0xD800 && unit[0] <= 0xDBFF && unit[1] >= 0xDC00 &&
+        unit[1] <= 0xDFFF) {
+      skip = 2 * sizeof(char16_t);
+    }
+    *dst++ = '?';
+    --dstLeft;
+    in += skip;
+    inLeft -= skip;
+    ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(static_cast<size_t>(dst - out.data()));
+  return true;
+}
+
+}  // namespace platform
