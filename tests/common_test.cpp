@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,52 @@ TEST(StrToITest, Grammar) {
     SCOPED_TRACE(Narrow(c.text));
     EXPECT_EQ(c.value, StrToI(c.text));
   }
+}
+
+// Random short texts over the characters that matter, checked against the
+// grammar written as a pattern and the standard conversions.
+TEST(NumberTextTest, RandomTextsAgainstPattern) {
+  const std::regex floatPattern(R"(^ *([+-]?)((\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)$)");
+  const std::regex intPattern(R"(^ *([+-]?)(\d+)$)");
+  const std::regex hexPattern(R"(^ *([+-]?)(\$|[xX]|0[xX])([0-9A-Fa-f]+)$)");
+  const std::string alphabet = " +-.eE0123456789$xXAf\t,";
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 10);
+  int mismatches = 0;
+  for (int i = 0; i < 50000; ++i) {
+    std::string t;
+    for (int n = length(rng); n > 0; --n) t.push_back(alphabet[pick(rng)]);
+    const std::u16string text(t.begin(), t.end());
+    std::smatch m;
+
+    double wantF = 0;
+    if (std::regex_match(t, m, floatPattern)) {
+      const std::string number = m[2].str();
+      const auto r = std::from_chars(number.data(), number.data() + number.size(), wantF);
+      if (r.ec != std::errc()) wantF = 0;
+      if (m[1].str() == "-") wantF = -wantF;
+    }
+    const double gotF = StrToF(text);
+    if (!(gotF == wantF) && ++mismatches <= 10) ADD_FAILURE() << "StrToF(\"" << t << "\") = " << gotF;
+
+    int64_t wantI = 0;
+    if (std::regex_match(t, m, intPattern)) {
+      const std::string digits = m[2].str();
+      if (digits.size() <= 12) wantI = std::stoll(digits);
+      if (m[1].str() == "-") wantI = -wantI;
+      if (wantI < INT32_MIN || wantI > INT32_MAX) wantI = 0;
+    } else if (std::regex_match(t, m, hexPattern)) {
+      const std::string digits = m[3].str();
+      uint64_t u = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), u, 16);
+      wantI = u > 0xFFFFFFFFu ? 0 : static_cast<int32_t>(static_cast<uint32_t>(u));
+      if (m[1].str() == "-") wantI = static_cast<int32_t>(0u - static_cast<uint32_t>(wantI));
+    }
+    const int32_t gotI = StrToI(text);
+    if (gotI != wantI && ++mismatches <= 10) ADD_FAILURE() << "StrToI(\"" << t << "\") = " << gotI;
+  }
+  EXPECT_EQ(0, mismatches);
 }
 
 TEST(IToStrTest, Texts) {
