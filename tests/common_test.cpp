@@ -558,30 +558,30 @@ TEST(MakeRGBTest, PlainArithmetic) {
 TEST(FileTest, ExistAndDelete) {
   testutil::TempDir dir;
   ASSERT_FALSE(dir.path().empty());
-  testutil::WriteBytes(dir.FilePath("a.jww"), "x");
+  testutil::WriteBytes(dir.FilePath("a.txt"), "x");
   std::filesystem::create_directory(dir.FilePath("sub"));
-  const std::u16string file = dir.File("a.jww");
+  const std::u16string file = dir.File("a.txt");
   const std::u16string folder = dir.File("sub");
 
   EXPECT_FALSE(FileExist(u""));
   EXPECT_FALSE(FileDel(u""));
   EXPECT_TRUE(FileExist(file));
   EXPECT_FALSE(FileExist(folder));
-  EXPECT_FALSE(FileExist(dir.File("missing.jww")));
+  EXPECT_FALSE(FileExist(dir.File("missing.txt")));
 
   EXPECT_FALSE(FileDel(folder));
   EXPECT_TRUE(std::filesystem::is_directory(dir.FilePath("sub")));
-  EXPECT_FALSE(FileDel(dir.File("missing.jww")));
+  EXPECT_FALSE(FileDel(dir.File("missing.txt")));
 
   EXPECT_TRUE(FileDel(file));
-  EXPECT_FALSE(std::filesystem::exists(dir.FilePath("a.jww")));
+  EXPECT_FALSE(std::filesystem::exists(dir.FilePath("a.txt")));
   EXPECT_FALSE(FileExist(file));
   EXPECT_FALSE(FileDel(file));
 }
 
 TEST(FileTest, NonAsciiName) {
   testutil::TempDir dir;
-  const std::filesystem::path p = dir.path() / std::filesystem::path(u"\u56F3\u9762.jww");
+  const std::filesystem::path p = dir.path() / std::filesystem::path(u"\u56F3\u9762.txt");
   testutil::WriteBytes(p, "x");
   EXPECT_TRUE(FileExist(p.u16string()));
   EXPECT_TRUE(FileDel(p.u16string()));
