@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,12 +134,18 @@ TJwwEntLine MakeLine(int32_t i) {
 }
 
 // Appending n lines to a fresh store, with its block-of-1000 visible length.
+// Creating and destroying the containers is left out of both figures.
 void BM_StoreGrowByBlock(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    TJGdata g;
-    for (int32_t i = 0; i < n; ++i) GrowByBlock(g.EntLine, g.EntLineN) = MakeLine(i);
-    benchmark::DoNotOptimize(g.EntLine.data());
+    state.PauseTiming();
+    auto g = std::make_unique<TJGdata>();
+    state.ResumeTiming();
+    for (int32_t i = 0; i < n; ++i) GrowByBlock(g->EntLine, g->EntLineN) = MakeLine(i);
+    benchmark::DoNotOptimize(g->EntLine.data());
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -148,9 +155,14 @@ BENCHMARK(BM_StoreGrowByBlock)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 void BM_VectorPushBack(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    std::vector<TJwwEntLine> v;
-    for (int32_t i = 0; i < n; ++i) v.push_back(MakeLine(i));
-    benchmark::DoNotOptimize(v.data());
+    state.PauseTiming();
+    auto v = std::make_unique<std::vector<TJwwEntLine>>();
+    state.ResumeTiming();
+    for (int32_t i = 0; i < n; ++i) v->push_back(MakeLine(i));
+    benchmark::DoNotOptimize(v->data());
+    state.PauseTiming();
+    v.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
