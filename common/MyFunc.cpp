@@ -95,22 +95,50 @@ double StrToF(std::u16string_view s) noexcept {
 
   // The accepted number runs from `start` to `len`; check its grammar first,
   // since from_chars alone would accept more (hexadecimal, "inf", a prefix).
+  // On the way, gather the digits as an integer m and the power of ten e
+  // with |value| = m * 10^e, as long as they stay small.
   const size_t start = i;
   size_t mantissaDigits = 0;
-  while (i < len && IsDigit(s[i])) ++i, ++mantissaDigits;
+  uint64_t m = 0;
+  bool mExact = true;  // every digit went into m
+  int32_t e = 0;
+  auto addDigit = [&](char16_t c) {
+    if (m < 100000000000000000u) {
+      m = m * 10 + static_cast<uint64_t>(c - u'0');
+    } else {
+      mExact = false;
+    }
+  };
+  while (i < len && IsDigit(s[i])) addDigit(s[i++]), ++mantissaDigits;
   if (i < len && s[i] == u'.') {
     ++i;
-    while (i < len && IsDigit(s[i])) ++i, ++mantissaDigits;
+    while (i < len && IsDigit(s[i])) addDigit(s[i++]), ++mantissaDigits, --e;
   }
   if (i < len && (s[i] == u'E' || s[i] == u'e')) {
     ++i;
-    if (i < len && (s[i] == u'-' || s[i] == u'+')) ++i;
+    bool expNegative = false;
+    if (i < len && (s[i] == u'-' || s[i] == u'+')) expNegative = s[i++] == u'-';
     const size_t expStart = i;
-    while (i < len && IsDigit(s[i])) ++i;
+    int32_t x = 0;
+    for (; i < len && IsDigit(s[i]); ++i) {
+      if (x < 100000) x = x * 10 + (s[i] - u'0');
+    }
     if (i == expStart) return 0;
+    if (x >= 100000) mExact = false;  // leave the far ends to from_chars
+    e += expNegative ? -x : x;
   }
   if (i != len) return 0;
   if (mantissaDigits == 0) return 0;  // "." or an exponent alone
+
+  // Fast path for the usual field: when m and 10^|e| are exact doubles, one
+  // IEEE multiplication or division rounds correctly.
+  if (mExact && m <= (uint64_t{1} << 53) && e >= -22 && e <= 22) {
+    constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double d = static_cast<double>(m);
+    const double v = e >= 0 ? d * kPow10[e] : d / kPow10[-e];
+    return negative ? -v : v;
+  }
 
   // Every accepted code unit is ASCII: narrow them for from_chars.
   const size_t n = len - start;
@@ -144,14 +172,14 @@ double StrToF(std::u16string_view s) noexcept {
       ++digitIndex;
     }
     if (firstNonzero < 0) return negative ? -0.0 : 0.0;
-    long long e = 0;
+    long long expValue = 0;
     bool expNegative = false;
     if (k < n) {
       ++k;
       if (buf[k] == '-' || buf[k] == '+') expNegative = buf[k++] == '-';
-      for (; k < n && e < 1000000000; ++k) e = e * 10 + (buf[k] - '0');
+      for (; k < n && expValue < 1000000000; ++k) expValue = expValue * 10 + (buf[k] - '0');
     }
-    const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -e : e);
+    const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -expValue : expValue);
     if (magnitude >= 0) return 0;  // overflow: malformed
     return negative ? -0.0 : 0.0;
   }

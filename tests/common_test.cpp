@@ -205,6 +205,12 @@ TEST(FToStrTest, RandomAgainstReferenceAndRoundTrip) {
       // 15 digits are within half a unit of the 15th digit (5e-15 relative),
       // the first rounding to 18 digits and the read back add a little.
       const double back = StrToF(text);
+      const std::string narrow(text.begin(), text.end());
+      double wantBack = 0;
+      std::from_chars(narrow.data(), narrow.data() + narrow.size(), wantBack);
+      if (!(back == wantBack) && ++mismatches <= 10) {
+        ADD_FAILURE() << "text " << narrow << " read as " << back << " instead of " << wantBack;
+      }
       const double ulp = std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
       if (!(std::fabs(back - x) <= 5.01e-15 * std::fabs(x) + ulp) && ++mismatches <= 10) {
         ADD_FAILURE() << "value " << x << " read back as " << back << " from " << Narrow(text);
@@ -236,6 +242,26 @@ TEST(StrToFTest, Grammar) {
       {DBL_MAX, u"1.7976931348623157E308"},
       {5e-324, u"4.9E-324"},
       {1e-320, u"1e-320"},
+// Both sides of the limits of a single exact multiplication or division:
+// the value is the one the compiler gives the same literal.
+#define JW_LITERAL(x) {x, u"" #x}
+      JW_LITERAL(9007199254740992.0),
+      JW_LITERAL(9007199254740993.0),
+      JW_LITERAL(9007199254740995.0),
+      JW_LITERAL(1e22),
+      JW_LITERAL(1e23),
+      JW_LITERAL(9007199254740991e22),
+      JW_LITERAL(9007199254740991e23),
+      JW_LITERAL(9007199254740991e-22),
+      JW_LITERAL(9007199254740991e-23),
+      JW_LITERAL(123456.789e-20),
+      JW_LITERAL(0.000000000000000000000000000001),
+      JW_LITERAL(12345678901234567890.0),
+      JW_LITERAL(1234567890.1234567890),
+      JW_LITERAL(2.2250738585072011e-308),
+#undef JW_LITERAL
+      {5e-324, u"2.4703282292062328e-324"},  // just above half the smallest subnormal
+      {0, u"2.4703282292062327e-324"},       // just below: underflow to zero
       // Malformed.
       {0, u""},
       {0, u" "},
@@ -401,6 +427,31 @@ TEST(NumberTextTest, RandomTextsAgainstPattern) {
     }
     const int32_t gotI = StrToI(text);
     if (gotI != wantI && ++mismatches <= 10) ADD_FAILURE() << "StrToI(\"" << t << "\") = " << gotI;
+  }
+  EXPECT_EQ(0, mismatches);
+}
+
+// Long and short decimals around the limits of exact arithmetic, each read
+// as the standard conversion reads it.
+TEST(NumberTextTest, RandomDecimalsAgainstFromChars) {
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<int> digitCount(1, 22);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  int mismatches = 0;
+  for (int i = 0; i < 100000; ++i) {
+    std::string t;
+    const int n = digitCount(rng);
+    const int point = std::uniform_int_distribution<int>(0, n)(rng);
+    for (int k = 0; k < n; ++k) {
+      if (k == point) t.push_back('.');
+      t.push_back(static_cast<char>('0' + digit(rng)));
+    }
+    if (rng() % 2) t.append("e").append(std::to_string(exponent(rng)));
+    double want = 0;
+    std::from_chars(t.data(), t.data() + t.size(), want);
+    const double got = StrToF(std::u16string(t.begin(), t.end()));
+    if (!(got == want) && ++mismatches <= 10) ADD_FAILURE() << t << " read as " << got << " instead of " << want;
   }
   EXPECT_EQ(0, mismatches);
 }
