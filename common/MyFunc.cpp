@@ -109,10 +109,13 @@ double StrToF(std::u16string_view s) noexcept {
       mExact = false;
     }
   };
-  while (i < len && IsDigit(s[i])) addDigit(s[i++]), ++mantissaDigits;
+  for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) addDigit(s[i]);
   if (i < len && s[i] == u'.') {
     ++i;
-    while (i < len && IsDigit(s[i])) addDigit(s[i++]), ++mantissaDigits, --e;
+    for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) {
+      addDigit(s[i]);
+      if (mExact) --e;  // beyond that e is not used, and must not overflow
+    }
   }
   if (i < len && (s[i] == u'E' || s[i] == u'e')) {
     ++i;
