@@ -247,16 +247,22 @@ class TJGdata {
   // - "hrgb" values beyond number 356 are ignored, the first 356 are stored;
   // - half-width katakana are kept like every other character, so texts
   //   written back keep them;
-  // - an index into a table is checked before use: a "lgn", "lyn" or state
-  //   value whose layer group or layer in force lies outside 0..15 (the store
-  //   builders accept other values) is not stored, nor is an "hp" number
-  //   outside 1..99.
+  // - every index into a table is checked before use: a "lgn", "lyn" or
+  //   state value is not stored while the layer group or layer in force lies
+  //   outside 0..15 (the store builders can leave it there), nor is an "hp"
+  //   point whose number lies outside 1..99.
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- output buffer and saving (writer.cpp) ----
   void SendMem(std::u16string s);
   void S_Init();
   void S_Comment(const std::u16string& s);
+  // Writes the buffer over fn ("hq" alone when it is empty), every line ended
+  // by CR LF: UTF-8 with EF BB BF when MojiCode, else the ANSI code page, in
+  // which a character the code page cannot hold becomes its default
+  // character "?". The file is replaced atomically; on failure a file of that
+  // name is deleted, so the host never reads a stale result, and the result
+  // is false. The buffer is left as it is.
   bool SaveTempFile(const std::u16string& fn);
 
   // ---- attribute commands (writer.cpp) ----

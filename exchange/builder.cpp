@@ -5,6 +5,8 @@
 // changes, normalise a few values, append one record (AppendEnt), fill its
 // own fields. The forms with a leading attribute block run the plain form and
 // then give the block to the record it appended (AppendWithBlock).
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -19,6 +21,18 @@ bool IsMojisyuKind(int32_t cn) { return cn >= 1 && cn <= 10; }
 // the tolerance; a NaN fails too.
 bool InnerRadiusFits(double ari, double ar) {
   return static_cast<long double>(ari) < static_cast<long double>(ar) - kZeroTol;
+}
+
+// A text as the reader would read it back: without the code units below
+// U+0020. A line break or NUL inside a text or font name would otherwise end
+// its record in the written file and start records of the caller's choosing.
+std::u16string WithoutControls(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (const char16_t c : s) {
+    if (c >= u' ') out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace
@@ -69,10 +83,11 @@ void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = (mbs < 0 || mbs > 8) ? 0 : mbs; }
 
 void TJGdata::A_Font(const std::u16string& fnt) {
-  if (fnt.empty() || fnt == u"<>") {
+  std::u16string f = WithoutControls(fnt);
+  if (f.empty() || f == u"<>") {
     w_Font = CurFont;
   } else {
-    w_Font = fnt;
+    w_Font = std::move(f);
   }
 }
 
@@ -213,8 +228,9 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   if (IsZeroValue(ax2) && IsZeroValue(ay2)) return;
   if (IsBlankText(am)) return;
   if (ano < 0 || ano > 9) ano = 0;
-  // `am` may be the string of a stored text: copy it before the array can move.
-  std::u16string st = am;
+  // A copy, also because `am` may be the string of a stored text, which the
+  // append below can move.
+  std::u16string st = WithoutControls(am);
   TJwwEntText& r = AppendEnt(kKindText, EntText, EntTextN);
   r.no = ano;
   FillTextSettings(r);
@@ -229,9 +245,8 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
                     const std::u16string& m) {
   if (PointsCoincide(lx1, ly1, lx2, ly2)) return;
   if (IsZeroValue(tx2) && IsZeroValue(ty2)) return;
-  // Copied before the array can move, as in A_Text; a blank text becomes the
-  // measured length.
-  std::u16string st = IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : m;
+  // A blank text becomes the measured length; a copy as in A_Text.
+  std::u16string st = IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : WithoutControls(m);
   TJwwEntDim& r = AppendEnt(kKindDim, EntDim, EntDimN);
   SetWorkAttr(r.lin.att);
   r.lin.CrvNo = 0;

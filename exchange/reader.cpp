@@ -11,6 +11,7 @@
 namespace {
 
 using std::u16string_view;
+using namespace std::string_view_literals;
 
 constexpr std::array<u16string_view, 4> kTextKindKeys = {u"hcw", u"hch", u"hcd", u"hcc"};
 constexpr std::array<u16string_view, 5> kAttrBitKeys = {u"z1", u"z2", u"z3", u"z4", u"z5"};
@@ -41,6 +42,13 @@ int32_t HexDigitAt(u16string_view f0, size_t at) noexcept {
 // Points of a solid coincide within 1e-12 in each coordinate, bound included.
 bool Coincide(double xa, double ya, double xb, double yb) noexcept {
   return std::fabs(xa - xb) <= 1e-12 && std::fabs(ya - yb) <= 1e-12;
+}
+
+// The first characters of the keywords of rows 2-35. A field 0 that begins
+// otherwise (a number, as a rule) can only be taken by row 1 or row 36, so
+// the rows between need not be tried.
+bool MayBeKeyword(std::u16string_view f0) noexcept {
+  return !f0.empty() && u"hblczpm#Bs"sv.find(f0[0]) != u16string_view::npos;
 }
 
 bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<size_t>(i) < size; }
@@ -458,9 +466,14 @@ void TJGdata::SplitFields(std::u16string_view line) {
   const size_t len = line.size();
   for (size_t k = 0; k < len; ++k) {
     const char16_t c = line[k];
-    if (separating && c == u'"') {  // 1. the quote starts the rest-of-line field and is not kept
+    // The common case first: a code unit that no rule but the last can take.
+    if (c > u' ' && c != u'"' && c != u'=' && (c < 0xD800 || c > 0xDBFF)) {
+      out[w++] = c;
+      continue;
+    }
+    if (separating && c == u'"') {  // 1. ends the separating; the quote is not kept
       separating = false;
-    } else if (separating && c == u'=') {  // 2. kept, and starts the rest-of-line field
+    } else if (separating && c == u'=') {  // 2. kept, and ends the separating
       out[w++] = c;
       separating = false;
     } else if (separating && (c == u' ' || c == u'\t')) {  // 3. a run of separators starts one field
@@ -492,42 +505,44 @@ void TJGdata::ParseLine(std::u16string_view line) {
   // hold is carried out; a keyword whose count fails goes on down, and any
   // four-field line left over is a line (row 36).
   // clang-format off
-  /*  1 */ if (Contains(f0, u"file="))                                 return R::FileName(*this);
-  /*  2 */ if (f0 == u"hk"   && n >= 2)                                return R::AxisAngle(*this);
-  /*  3 */ if (f0 == u"hs"   && n >= 17)                               return R::Scales(*this);
-  /*  4 */ if (f0 == u"hzs"  && n >= 3)                                return R::SheetSize(*this);
-  /*  5 */ if ((k = IndexOf(f0, kTextKindKeys)) >= 0 && n >= 11)       return R::TextKinds(*this, k);
-  /*  6 */ if (f0 == u"bz")                                            { Zusun = true; return; }
-  /*  7 */ if (f0 == u"hn"   && n >= 5)                                return R::Area(*this);
-  /*  8 */ if (f0 == u"hrgb" && n >= 9)                                return R::ColourValues(*this);
-  /*  9 */ if (f0.starts_with(u"lgn"))                                 return R::LGrpName(*this);
-  /* 10 */ if (f0.starts_with(u"lyn"))                                 return R::LayName(*this);
-  /* 11 */ if (f0.starts_with(u"lg"))                                  return R::LGrp(*this);
-  /* 12 */ if (f0.starts_with(u"ly"))                                  return R::Lay(*this);
-  /* 13 */ if (f0.starts_with(u"lc"))                                  return R::Col(*this);
-  /* 14 */ if (f0.starts_with(u"lt"))                                  return R::Ltp(*this);
-  /* 15 */ if (f0.starts_with(u"lw"))                                  return R::Wid(*this);
-  /* 16 */ if (f0.starts_with(u"cn$"))                                 return R::Font(*this);
-  /* 17 */ if (f0.starts_with(u"cn"))                                  return R::Mjs(*this);
-  /* 18 */ if (f0.starts_with(u"cc"))                                  return R::Mbs(*this);
-  /* 19 */ if ((k = IndexOf(f0, kAttrBitKeys)) >= 0)                   return R::AttrBit(*this, k);
-  /* 20 */ if (f0.starts_with(u"pn"))                                  return R::PCol(*this);
-  /* 21 */ if (f0 == u"pl")                                            return R::PLineStart(*this);
-  /* 22 */ if (f0 == u"msg")                                           return R::DimStart(*this);
-  /* 23 */ if (f0 == u"#")                                             return R::GroupEnd(*this);
-  /* 24 */ if (f0.starts_with(u"hp") && n >= 3)                        return R::IndPoint(*this);
-  /* 25 */ if (f0.starts_with(u"hhp"))                                 return R::IndPointNo(*this);
-  /* 26 */ if (f0 == u"ci"   && n == 4)                                return R::Circle(*this);
-  /* 27 */ if (f0 == u"ci"   && n >= 8)                                return R::Arc(*this);
-  /* 28 */ if ((k = IndexOf(f0, kTextKeywords)) >= 0 && n >= 6)       return R::Text(*this, k);
-  /* 29 */ if (f0 == u"pt"   && n == 3)                                return R::Point(*this);
-  /* 30 */ if (f0 == u"pt"   && n >= 6)                                return R::Mark(*this);
-  /* 31 */ if (f0 == u"BL"   && n >= 4)                                return R::Block(*this);
-  /* 32 */ if (f0 == u"sl"   && n == 5)                                return R::Sld2Rec(*this);
-  /* 33 */ if (f0 == u"sl"   && n == 7)                                return R::Sld3Rec(*this);
-  /* 34 */ if (f0 == u"sl"   && n >= 9)                                return R::Sld4Rec(*this);
-  /* 35 */ if ((k = IndexOf(f0, kCircSolidKeys)) >= 0 && n >= 9)      return R::CircSolid(*this, k);
-  /* 36 */ if (n == 4)                                                 return R::Line(*this);
+  /*  1 */ if (Contains(f0, u"file="sv))                                          return R::FileName(*this);
+  if (MayBeKeyword(f0)) {
+    /*  2 */ if (f0 == u"hk"sv   && n >= 2)                                       return R::AxisAngle(*this);
+    /*  3 */ if (f0 == u"hs"sv   && n >= 17)                                      return R::Scales(*this);
+    /*  4 */ if (f0 == u"hzs"sv  && n >= 3)                                       return R::SheetSize(*this);
+    /*  5 */ if ((k = IndexOf(f0, kTextKindKeys)) >= 0 && n >= 11)              return R::TextKinds(*this, k);
+    /*  6 */ if (f0 == u"bz"sv)                                                   { Zusun = true; return; }
+    /*  7 */ if (f0 == u"hn"sv   && n >= 5)                                       return R::Area(*this);
+    /*  8 */ if (f0 == u"hrgb"sv && n >= 9)                                       return R::ColourValues(*this);
+    /*  9 */ if (f0.starts_with(u"lgn"sv))                                        return R::LGrpName(*this);
+    /* 10 */ if (f0.starts_with(u"lyn"sv))                                        return R::LayName(*this);
+    /* 11 */ if (f0.starts_with(u"lg"sv))                                         return R::LGrp(*this);
+    /* 12 */ if (f0.starts_with(u"ly"sv))                                         return R::Lay(*this);
+    /* 13 */ if (f0.starts_with(u"lc"sv))                                         return R::Col(*this);
+    /* 14 */ if (f0.starts_with(u"lt"sv))                                         return R::Ltp(*this);
+    /* 15 */ if (f0.starts_with(u"lw"sv))                                         return R::Wid(*this);
+    /* 16 */ if (f0.starts_with(u"cn$"sv))                                        return R::Font(*this);
+    /* 17 */ if (f0.starts_with(u"cn"sv))                                         return R::Mjs(*this);
+    /* 18 */ if (f0.starts_with(u"cc"sv))                                         return R::Mbs(*this);
+    /* 19 */ if ((k = IndexOf(f0, kAttrBitKeys)) >= 0)                          return R::AttrBit(*this, k);
+    /* 20 */ if (f0.starts_with(u"pn"sv))                                         return R::PCol(*this);
+    /* 21 */ if (f0 == u"pl"sv)                                                   return R::PLineStart(*this);
+    /* 22 */ if (f0 == u"msg"sv)                                                  return R::DimStart(*this);
+    /* 23 */ if (f0 == u"#"sv)                                                    return R::GroupEnd(*this);
+    /* 24 */ if (f0.starts_with(u"hp"sv) && n >= 3)                               return R::IndPoint(*this);
+    /* 25 */ if (f0.starts_with(u"hhp"sv))                                        return R::IndPointNo(*this);
+    /* 26 */ if (f0 == u"ci"sv   && n == 4)                                       return R::Circle(*this);
+    /* 27 */ if (f0 == u"ci"sv   && n >= 8)                                       return R::Arc(*this);
+    /* 28 */ if ((k = IndexOf(f0, kTextKeywords)) >= 0 && n >= 6)               return R::Text(*this, k);
+    /* 29 */ if (f0 == u"pt"sv   && n == 3)                                       return R::Point(*this);
+    /* 30 */ if (f0 == u"pt"sv   && n >= 6)                                       return R::Mark(*this);
+    /* 31 */ if (f0 == u"BL"sv   && n >= 4)                                       return R::Block(*this);
+    /* 32 */ if (f0 == u"sl"sv   && n == 5)                                       return R::Sld2Rec(*this);
+    /* 33 */ if (f0 == u"sl"sv   && n == 7)                                       return R::Sld3Rec(*this);
+    /* 34 */ if (f0 == u"sl"sv   && n >= 9)                                       return R::Sld4Rec(*this);
+    /* 35 */ if ((k = IndexOf(f0, kCircSolidKeys)) >= 0 && n >= 9)              return R::CircSolid(*this, k);
+  }
+  /* 36 */ if (n == 4)                                                          return R::Line(*this);
   /* 37 */ // anything else is ignored
   // clang-format on
 }

@@ -230,26 +230,54 @@ void TJGdata::PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, 
                        int32_t a7, int32_t a8) {
   const int32_t i = en.no;
   switch (en.yn) {
-    case kKindLine: PutLine(i, a1, a2, a3, a4, a5); break;
-    case kKindCircle: PutCircle(i, a1, a2, a3, a4, a5); break;
-    case kKindArc: PutArc(i, a1, a2, a3, a4, a5); break;
-    case kKindText: PutText(i, a1, a2, a6, a7); break;
-    case kKindPoint: PutTen(i, a1, a2, a3, a5); break;
-    case kKindMark: PutMark(i, a1, a2, a3, a5); break;
-    case kKindDim: PutDim(i, a1, a2, a3, a4, a5, a6, a7); break;
-    case kKindSolid2: PutSolid2(i, a1, a2, a3, a8, a5); break;
-    case kKindSolid3: PutSolid3(i, a1, a2, a3, a8); break;
-    case kKindSolid4: PutSolid4(i, a1, a2, a3, a8); break;
-    case kKindSolidC: PutSolidC(i, a1, a2, a3, a8); break;
-    case kKindSolidE: PutSolidD(i, a1, a2, a3, a8, a5); break;
-    case kKindSolidO: PutSolidO(i, a1, a2, a3, a8); break;
-    case kKindSolidG: PutSolidG(i, a1, a2, a3, a8); break;
-    default: break;  // block insertions (kind 8) and unknown kinds are not written
+    case kKindLine:
+      PutLine(i, a1, a2, a3, a4, a5);
+      break;
+    case kKindCircle:
+      PutCircle(i, a1, a2, a3, a4, a5);
+      break;
+    case kKindArc:
+      PutArc(i, a1, a2, a3, a4, a5);
+      break;
+    case kKindText:
+      PutText(i, a1, a2, a6, a7);
+      break;
+    case kKindPoint:
+      PutTen(i, a1, a2, a3, a5);
+      break;
+    case kKindMark:
+      PutMark(i, a1, a2, a3, a5);
+      break;
+    case kKindDim:
+      PutDim(i, a1, a2, a3, a4, a5, a6, a7);
+      break;
+    case kKindSolid2:
+      PutSolid2(i, a1, a2, a3, a8, a5);
+      break;
+    case kKindSolid3:
+      PutSolid3(i, a1, a2, a3, a8);
+      break;
+    case kKindSolid4:
+      PutSolid4(i, a1, a2, a3, a8);
+      break;
+    case kKindSolidC:
+      PutSolidC(i, a1, a2, a3, a8);
+      break;
+    case kKindSolidE:
+      PutSolidD(i, a1, a2, a3, a8, a5);
+      break;
+    case kKindSolidO:
+      PutSolidO(i, a1, a2, a3, a8);
+      break;
+    case kKindSolidG:
+      PutSolidG(i, a1, a2, a3, a8);
+      break;
+    default:
+      break;  // block insertions (kind 8) and unknown kinds are not written
   }
 }
 
-void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
-                       int32_t a8) {
+void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
   if (Zusun) SendMem(u"bz");
   for (int32_t i = 0; i < EntN; ++i) {
     if (i % 100 == 0 && EscPressed()) {
@@ -300,7 +328,9 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     SortPolyMembers(members, highest);
     size_t k = 0;
     for (int32_t c = 1; c <= highest; ++c) {
-      // One poll per curve number, also for numbers that no line carries.
+      // One poll per curve number, also for numbers that no line carries:
+      // the reader numbers polylines by counting "pl" records, so there are
+      // never more numbers than lines in the file.
       if (EscPressed()) {
         stopped = true;
         break;

@@ -319,8 +319,8 @@ void TJGdata::S_PLineEnd() { SendMem(u"#"); }
 
 void TJGdata::S_PLine() {
   // t_PLineN is a public field: never read past the segments that exist.
-  const int32_t n = static_cast<int32_t>(std::min<size_t>(t_PLineN < 0 ? 0u : static_cast<size_t>(t_PLineN),
-                                                          t_PLine.size()));
+  const int32_t n =
+      static_cast<int32_t>(std::min<size_t>(t_PLineN < 0 ? 0u : static_cast<size_t>(t_PLineN), t_PLine.size()));
   if (n <= 0) return;
   if (n == 1) {
     const TJwwPLine& s = t_PLine[0];
@@ -470,7 +470,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 }
 
 void TJGdata::BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka,
-                                double sa, double da) {
+                                 double sa, double da) {
   t_Line.assign(keyword);
   AddNum(t_Line, x);
   AddNum(t_Line, y);
@@ -500,8 +500,8 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
 namespace {
 // The ring of "so" and "sg": both radii above zero and the inner one smaller.
 bool IsRingDegenerate(double r, double h, double ri) {
-  return IsZeroRadius(r) || IsZeroRadius(ri) || static_cast<long double>(ri) >= static_cast<long double>(r) - kZeroTol ||
-         IsZeroValue(h);
+  return IsZeroRadius(r) || IsZeroRadius(ri) ||
+         static_cast<long double>(ri) >= static_cast<long double>(r) - kZeroTol || IsZeroValue(h);
 }
 }  // namespace
 

@@ -11,8 +11,8 @@
 using P = TJGdataProbe;
 
 bool operator==(const TJwwEntAttr& a, const TJwwEntAttr& b) {
-  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col && a.Ltp == b.Ltp &&
-         a.Wid == b.Wid && a.Attr == b.Attr;
+  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col && a.Ltp == b.Ltp && a.Wid == b.Wid &&
+         a.Attr == b.Attr;
 }
 void PrintTo(const TJwwEntAttr& a, std::ostream* os) {
   *os << "{IPNo " << a.IPNo << ", LGrp " << a.LGrp << ", Lay " << a.Lay << ", Col " << a.Col << ", Ltp " << a.Ltp
@@ -24,20 +24,34 @@ namespace {
 // The count of a kind, by kind code.
 int32_t CountOf(const TJGdata& g, int32_t kind) {
   switch (kind) {
-    case kKindLine: return g.EntLineN;
-    case kKindCircle: return g.EntCircN;
-    case kKindArc: return g.EntArcN;
-    case kKindText: return g.EntTextN;
-    case kKindPoint: return g.EntPntN;
-    case kKindMark: return g.EntMarkN;
-    case kKindDim: return g.EntDimN;
-    case kKindSolid2: return g.EntSld2N;
-    case kKindSolid3: return g.EntSld3N;
-    case kKindSolid4: return g.EntSld4N;
-    case kKindSolidC: return g.EntSldCN;
-    case kKindSolidE: return g.EntSldEN;
-    case kKindSolidO: return g.EntSldON;
-    case kKindSolidG: return g.EntSldGN;
+    case kKindLine:
+      return g.EntLineN;
+    case kKindCircle:
+      return g.EntCircN;
+    case kKindArc:
+      return g.EntArcN;
+    case kKindText:
+      return g.EntTextN;
+    case kKindPoint:
+      return g.EntPntN;
+    case kKindMark:
+      return g.EntMarkN;
+    case kKindDim:
+      return g.EntDimN;
+    case kKindSolid2:
+      return g.EntSld2N;
+    case kKindSolid3:
+      return g.EntSld3N;
+    case kKindSolid4:
+      return g.EntSld4N;
+    case kKindSolidC:
+      return g.EntSldCN;
+    case kKindSolidE:
+      return g.EntSldEN;
+    case kKindSolidO:
+      return g.EntSldON;
+    case kKindSolidG:
+      return g.EntSldGN;
   }
   return -1;
 }
@@ -89,13 +103,28 @@ TEST(Setters, StoreCheckedOrConvertedValues) {
       {"A_Col mode 1 converts 16 to 107", [](TJGdata& g) { g.A_Col(16, 1); }, wCol, 107},
       {"A_Col mode 1: RGB of 107", [](TJGdata& g) { g.A_Col(16, 1); }, aCol, 16776960},
       {"A_Col mode 2 does not convert", [](TJGdata& g) { g.A_Col(16, 2); }, wCol, 16},
-      {"A_Col(0, 1) is CurCol", [](TJGdata& g) { g.CurCol = 3; g.A_Col(0, 1); }, wCol, 3},
+      {"A_Col(0, 1) is CurCol",
+       [](TJGdata& g) {
+         g.CurCol = 3;
+         g.A_Col(0, 1);
+       },
+       wCol, 3},
       {"A_Col(5, 0) RGB", [](TJGdata& g) { g.A_Col(5, 0); }, aCol, 12583104},
       {"A_Ltp mode 1: 10 -> 11", [](TJGdata& g) { g.A_Ltp(10, 1); }, wLtp, 11},
       {"A_Ltp mode 1: 19 -> 31", [](TJGdata& g) { g.A_Ltp(19, 1); }, wLtp, 31},
       {"A_Ltp mode 0 keeps 10", [](TJGdata& g) { g.A_Ltp(10, 0); }, wLtp, 10},
-      {"A_Wid(-1) is CurWid", [](TJGdata& g) { g.CurWid = 7; g.A_Wid(-1); }, wWid, 7},
-      {"A_Wid(-1) with CurWid out of range", [](TJGdata& g) { g.CurWid = 30001; g.A_Wid(-1); }, wWid, 0},
+      {"A_Wid(-1) is CurWid",
+       [](TJGdata& g) {
+         g.CurWid = 7;
+         g.A_Wid(-1);
+       },
+       wWid, 7},
+      {"A_Wid(-1) with CurWid out of range",
+       [](TJGdata& g) {
+         g.CurWid = 30001;
+         g.A_Wid(-1);
+       },
+       wWid, 0},
       {"A_Wid(30000)", [](TJGdata& g) { g.A_Wid(30000); }, wWid, 30000},
       {"A_Wid(30001)", [](TJGdata& g) { g.A_Wid(30001); }, wWid, 0},
       {"A_Wid(-5)", [](TJGdata& g) { g.A_Wid(-5); }, wWid, 0},
@@ -110,7 +139,12 @@ TEST(Setters, StoreCheckedOrConvertedValues) {
       {"A_SCol(255) aSCol", [](TJGdata& g) { g.A_SCol(255); }, aSCol, 255},
       {"A_SCol(16777215)", [](TJGdata& g) { g.A_SCol(16777215); }, wSlCol, 16777215},
       {"A_SCol(16777216)", [](TJGdata& g) { g.A_SCol(16777216); }, wSlCol, 0},
-      {"A_SCol(16777216) aSCol", [](TJGdata& g) { g.aSCol = 5; g.A_SCol(16777216); }, aSCol, 0},
+      {"A_SCol(16777216) aSCol",
+       [](TJGdata& g) {
+         g.aSCol = 5;
+         g.A_SCol(16777216);
+       },
+       aSCol, 0},
       {"A_SCol(-1)", [](TJGdata& g) { g.A_SCol(-1); }, wSlCol, 0},
       {"A_SColRGB(1, 2, 3)", [](TJGdata& g) { g.A_SColRGB(1, 2, 3); }, wSlCol, 1 + 2 * 256 + 3 * 65536},
       {"A_SColRGB(255, 0, 256)", [](TJGdata& g) { g.A_SColRGB(255, 0, 256); }, wSlCol, 255},
@@ -120,7 +154,12 @@ TEST(Setters, StoreCheckedOrConvertedValues) {
       {"A_Attr(31)", [](TJGdata& g) { g.A_Attr(31); }, wAttr, 23},
       {"A_Attr(32): other bits ignored", [](TJGdata& g) { g.A_Attr(32); }, wAttr, 0},
       {"A_Attr(-1): all bits", [](TJGdata& g) { g.A_Attr(-1); }, wAttr, 23},
-      {"A_Attr rebuilds from 0", [](TJGdata& g) { g.A_Attr(7); g.A_Attr(2); }, wAttr, 2},
+      {"A_Attr rebuilds from 0",
+       [](TJGdata& g) {
+         g.A_Attr(7);
+         g.A_Attr(2);
+       },
+       wAttr, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -329,8 +368,7 @@ TEST(Appenders, FillFieldsFromArgumentsAndWorkingValues) {
   const TJwwEntSldC& sc = g.EntSldC[0];
   EXPECT_EQ((V{40, 41, 42, 43, 44, 45, 46, 5}), (V{sc.cx, sc.cy, sc.cr, sc.he, sc.ka, sc.sa, sc.da, double(sc.fl)}));
   const TJwwEntSldC& se = g.EntSldE[0];
-  EXPECT_EQ((V{47, 48, 49, 50, 51, 52, 53, 100}),
-            (V{se.cx, se.cy, se.cr, se.he, se.ka, se.sa, se.da, double(se.fl)}));
+  EXPECT_EQ((V{47, 48, 49, 50, 51, 52, 53, 100}), (V{se.cx, se.cy, se.cr, se.he, se.ka, se.sa, se.da, double(se.fl)}));
   const TJwwEntSldD& so = g.EntSldO[0];
   EXPECT_EQ((V{54, 55, 56, 57, 58, 59, 60, 55.5}), (V{so.cx, so.cy, so.cr, so.he, so.ka, so.sa, so.da, so.ri}));
   const TJwwEntSldD& sg = g.EntSldG[0];
@@ -345,15 +383,25 @@ TEST(Appenders, FillFieldsFromArgumentsAndWorkingValues) {
     TJwwEntAttr att, expected;
     int32_t color;  // -1: the record has none
   } const rows[] = {
-      {"line", l.att, kWorking, -1},        {"point", g.EntPnt[0].att, point, -1}, {"mark", mk.att, point, -1},
-      {"circle", c.att, kWorking, -1},      {"arc", a.att, kWorking, -1},          {"solid2", s2.att, kWorking, s2.Color},
-      {"solid3", s3.att, kWorking, s3.Color}, {"solid4", s4.att, kWorking, s4.Color}, {"solidC", sc.att, kWorking, sc.Color},
-      {"solidD", se.att, kWorking, se.Color}, {"solidO", so.att, kWorking, so.Color}, {"solidG", sg.att, kWorking, sg.Color},
+      {"line", l.att, kWorking, -1},
+      {"point", g.EntPnt[0].att, point, -1},
+      {"mark", mk.att, point, -1},
+      {"circle", c.att, kWorking, -1},
+      {"arc", a.att, kWorking, -1},
+      {"solid2", s2.att, kWorking, s2.Color},
+      {"solid3", s3.att, kWorking, s3.Color},
+      {"solid4", s4.att, kWorking, s4.Color},
+      {"solidC", sc.att, kWorking, sc.Color},
+      {"solidD", se.att, kWorking, se.Color},
+      {"solidO", so.att, kWorking, so.Color},
+      {"solidG", sg.att, kWorking, sg.Color},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.expected, row.att);
-    if (row.color != -1) EXPECT_EQ(0x123456, row.color);
+    if (row.color != -1) {
+      EXPECT_EQ(0x123456, row.color);
+    }
   }
 
   // File order across kinds, one entry per call.
@@ -383,18 +431,78 @@ TEST(Appenders, NormaliseMarkArcAndTextCodes) {
     double expected;
   };
   const std::vector<Row> rows = {
-      {"mark code 12", [](TJGdata& g) { g.A_Mark(0, 0, 1, 0, 12); return double(g.EntMark[0].cod); }, -3},
-      {"mark code -8", [](TJGdata& g) { g.A_Mark(0, 0, 1, 0, -8); return double(g.EntMark[0].cod); }, -3},
-      {"mark code -7", [](TJGdata& g) { g.A_Mark(0, 0, 1, 0, -7); return double(g.EntMark[0].cod); }, -7},
-      {"mark code 11", [](TJGdata& g) { g.A_Mark(0, 0, 1, 0, 11); return double(g.EntMark[0].cod); }, 11},
-      {"mark scale 0", [](TJGdata& g) { g.A_Mark(0, 0, 0, 0, 1); return g.EntMark[0].bai; }, 1.0},
-      {"mark scale -5e-11", [](TJGdata& g) { g.A_Mark(0, 0, -5e-11, 0, 1); return g.EntMark[0].bai; }, 1.0},
-      {"mark scale -2", [](TJGdata& g) { g.A_Mark(0, 0, -2, 0, 1); return g.EntMark[0].bai; }, -2},
-      {"arc h 0", [](TJGdata& g) { g.A_Arc(0, 0, 1, 0, 90, 0, 0); return g.EntArc[0].he; }, 1.0},
-      {"arc h -0.5", [](TJGdata& g) { g.A_Arc(0, 0, 1, 0, 90, -0.5, 0); return g.EntArc[0].he; }, -0.5},
-      {"text no 10", [](TJGdata& g) { g.A_Text(10, 0, 0, 1, 0, u"a"); return double(g.EntText[0].no); }, 0},
-      {"text no -1", [](TJGdata& g) { g.A_Text(-1, 0, 0, 1, 0, u"a"); return double(g.EntText[0].no); }, 0},
-      {"text no 9", [](TJGdata& g) { g.A_Text(9, 0, 0, 1, 0, u"a"); return double(g.EntText[0].no); }, 9},
+      {"mark code 12",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, 1, 0, 12);
+         return double(g.EntMark[0].cod);
+       },
+       -3},
+      {"mark code -8",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, 1, 0, -8);
+         return double(g.EntMark[0].cod);
+       },
+       -3},
+      {"mark code -7",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, 1, 0, -7);
+         return double(g.EntMark[0].cod);
+       },
+       -7},
+      {"mark code 11",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, 1, 0, 11);
+         return double(g.EntMark[0].cod);
+       },
+       11},
+      {"mark scale 0",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, 0, 0, 1);
+         return g.EntMark[0].bai;
+       },
+       1.0},
+      {"mark scale -5e-11",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, -5e-11, 0, 1);
+         return g.EntMark[0].bai;
+       },
+       1.0},
+      {"mark scale -2",
+       [](TJGdata& g) {
+         g.A_Mark(0, 0, -2, 0, 1);
+         return g.EntMark[0].bai;
+       },
+       -2},
+      {"arc h 0",
+       [](TJGdata& g) {
+         g.A_Arc(0, 0, 1, 0, 90, 0, 0);
+         return g.EntArc[0].he;
+       },
+       1.0},
+      {"arc h -0.5",
+       [](TJGdata& g) {
+         g.A_Arc(0, 0, 1, 0, 90, -0.5, 0);
+         return g.EntArc[0].he;
+       },
+       -0.5},
+      {"text no 10",
+       [](TJGdata& g) {
+         g.A_Text(10, 0, 0, 1, 0, u"a");
+         return double(g.EntText[0].no);
+       },
+       0},
+      {"text no -1",
+       [](TJGdata& g) {
+         g.A_Text(-1, 0, 0, 1, 0, u"a");
+         return double(g.EntText[0].no);
+       },
+       0},
+      {"text no 9",
+       [](TJGdata& g) {
+         g.A_Text(9, 0, 0, 1, 0, u"a");
+         return double(g.EntText[0].no);
+       },
+       9},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -434,9 +542,9 @@ TEST(Appenders, TextFillFromMojisyuOrFreeSize) {
     textAtt.Col = row.col;
     const TJwwEntText& t = g.EntText[0];
     EXPECT_EQ(textAtt, t.att);
-    EXPECT_EQ((std::vector<double>{1, 4, double(row.kind), row.w, row.h, row.d, 10, 20, 0.5, 0.25}),
-              (std::vector<double>{double(t.no), double(t.cc), double(t.cn), t.mw, t.mh, t.md, t.x1, t.y1, t.x2,
-                                   t.y2}));
+    EXPECT_EQ(
+        (std::vector<double>{1, 4, double(row.kind), row.w, row.h, row.d, 10, 20, 0.5, 0.25}),
+        (std::vector<double>{double(t.no), double(t.cc), double(t.cn), t.mw, t.mh, t.md, t.x1, t.y1, t.x2, t.y2}));
     EXPECT_EQ(u"ＭＳ 明朝", t.fo);
     EXPECT_EQ(u" a ", t.st);  // spaces kept
 
@@ -476,6 +584,56 @@ TEST(Appenders, DimTextIsTheMeasuredLength) {
     g.A_Dim(0, 0, row.lx2, row.ly2, 0, 0, 1, 0, row.m);
     ASSERT_EQ(1, g.EntDimN);
     EXPECT_EQ(row.expected, g.EntDim[0].txt.st);
+  }
+}
+
+// A line break or NUL in a text or font name would end its record in the
+// written file and start records of the caller's choosing: the store keeps
+// such texts as the reader would read them back, without code units below
+// U+0020.
+TEST(Appenders, ControlCharactersCannotEndARecord) {
+  struct Row {
+    const char* what;
+    std::function<std::u16string(TJGdata&)> appendAndRead;
+    std::u16string expected;
+  };
+  const std::vector<Row> rows = {
+      {"text with CR LF",
+       [](TJGdata& g) {
+         g.A_Text(0, 0, 0, 1, 0, u"題名\r\nlg5");
+         return g.EntText[0].st;
+       },
+       u"題名lg5"},
+      {"text with NUL and tab",
+       [](TJGdata& g) {
+         g.A_Text(0, 0, 0, 1, 0, std::u16string(u" a\0\tb ", 6));
+         return g.EntText[0].st;
+       },
+       u" ab "},
+      {"dimension text with LF",
+       [](TJGdata& g) {
+         g.A_Dim(0, 0, 1, 0, 0, 0, 1, 0, u"1\n0 mm");
+         return g.EntDim[0].txt.st;
+       },
+       u"10 mm"},
+      {"font with CR LF",
+       [](TJGdata& g) {
+         g.A_Font(u"ＭＳ\r\n明朝");
+         return P::w_Font(g);
+       },
+       u"ＭＳ明朝"},
+      {"font of a line break only is CurFont",
+       [](TJGdata& g) {
+         g.CurFont = u"ＭＳ 明朝";
+         g.A_Font(u"\n");
+         return P::w_Font(g);
+       },
+       u"ＭＳ 明朝"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TJGdata g;
+    EXPECT_EQ(row.expected, row.appendAndRead(g));
   }
 }
 
@@ -526,7 +684,9 @@ TEST(BlockForm, ReplacesTheWholeBlock) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(kBlock, row.att);
-    if (row.color != -1) EXPECT_EQ(0x123456, row.color);
+    if (row.color != -1) {
+      EXPECT_EQ(0x123456, row.color);
+    }
   }
   // The geometry is the plain form's.
   EXPECT_EQ(14, g.EntCirc[0].cr);
@@ -587,7 +747,11 @@ TEST(BlockForm, DroppedEntityTouchesNoEarlierRecord) {
        [](TJGdata& g) { return g.EntLine[0].att; }},
       {"circle", [](TJGdata& g) { g.A_Circle(0, 0, 1); }, [](TJGdata& g) { g.A_Circle(kBlock, 0, 0, 0); },
        [](TJGdata& g) { return g.EntCirc[0].att; }},
-      {"text", [](TJGdata& g) { g.A_Text(0, 0, 0, 1, 0, u"a"); },
+      {"text",
+       [](TJGdata& g) {
+         g.A_Mjs(0, 1, 1, 0, 5, 0);  // a free-size text in the line colour
+         g.A_Text(0, 0, 0, 1, 0, u"a");
+       },
        [](TJGdata& g) { g.A_Text(kBlock, 0, 0, 0, 1, 0, u"  "); }, [](TJGdata& g) { return g.EntText[0].att; }},
       {"dim", [](TJGdata& g) { g.A_Dim(0, 0, 1, 0, 0, 0, 1, 0, u""); },
        [](TJGdata& g) { g.A_Dim(kBlock, 0, 0, 1, 0, 0, 0, 0, 0, u""); },
@@ -618,8 +782,8 @@ TEST(BlockForm, DroppedEntityTouchesNoEarlierRecord) {
 TEST(Growth, BlockFromTheSameArrayAtTheBoundary) {
   struct Row {
     const char* what;
-    std::function<void(TJGdata&, int32_t)> appendPlain;      // the i-th record, distinct block each
-    std::function<void(TJGdata&)> appendFromLast;            // block (and text) from the last record
+    std::function<void(TJGdata&, int32_t)> appendPlain;  // the i-th record, distinct block each
+    std::function<void(TJGdata&)> appendFromLast;        // block (and text) from the last record
     std::function<size_t(TJGdata&)> size;
     std::function<const void*(TJGdata&)> data;
     std::function<TJwwEntAttr(TJGdata&, int32_t)> att;
@@ -628,13 +792,16 @@ TEST(Growth, BlockFromTheSameArrayAtTheBoundary) {
   auto noText = [](TJGdata&, int32_t) { return std::u16string(); };
   const std::vector<Row> rows = {
       {"line",
-       [](TJGdata& g, int32_t i) { g.A_Line(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 1, i); },
+       [](TJGdata& g, int32_t i) {
+         g.A_Line(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 1, i);
+       },
        [](TJGdata& g) { g.A_Line(g.EntLine[size_t(g.EntLineN - 1)].att, 0, 0, 2, 2); },
        [](TJGdata& g) { return g.EntLine.size(); }, [](TJGdata& g) -> const void* { return g.EntLine.data(); },
        [](TJGdata& g, int32_t i) { return g.EntLine[size_t(i)].att; }, noText},
       {"text",
        [](TJGdata& g, int32_t i) {
-         g.A_Text(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 0, 1, 0, u"文字列 number " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+         g.A_Text(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 0, 1, 0,
+                  u"文字列 number " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
        },
        [](TJGdata& g) {
          const TJwwEntText& last = g.EntText[size_t(g.EntTextN - 1)];
@@ -645,7 +812,8 @@ TEST(Growth, BlockFromTheSameArrayAtTheBoundary) {
        [](TJGdata& g, int32_t i) { return g.EntText[size_t(i)].st; }},
       {"dim",
        [](TJGdata& g, int32_t i) {
-         g.A_Dim(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 1, 0, 0, 0, 1, 0, u"寸法 " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+         g.A_Dim(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 1, 0, 0, 0, 1, 0,
+                 u"寸法 " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
        },
        [](TJGdata& g) {
          const TJwwEntDim& last = g.EntDim[size_t(g.EntDimN - 1)];
@@ -655,7 +823,9 @@ TEST(Growth, BlockFromTheSameArrayAtTheBoundary) {
        [](TJGdata& g, int32_t i) { return g.EntDim[size_t(i)].att; },
        [](TJGdata& g, int32_t i) { return g.EntDim[size_t(i)].txt.st; }},
       {"solid4 falling back to triangles",
-       [](TJGdata& g, int32_t i) { g.A_Solid3(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 1, 0, 1, i + 1); },
+       [](TJGdata& g, int32_t i) {
+         g.A_Solid3(TJwwEntAttr{i, 1, 2, 3, 4, 5, 1}, 0, 0, 1, 0, 1, i + 1);
+       },
        [](TJGdata& g) { g.A_Solid4(g.EntSld3[size_t(g.EntSld3N - 1)].att, 0, 0, 0, 0, 1, 0, 1, 1); },
        [](TJGdata& g) { return g.EntSld3.size(); }, [](TJGdata& g) -> const void* { return g.EntSld3.data(); },
        [](TJGdata& g, int32_t i) { return g.EntSld3[size_t(i)].att; }, noText},

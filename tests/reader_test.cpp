@@ -416,7 +416,8 @@ TEST(ReaderIndPoint, NumberOfTheNextEntityOnly) {
     int32_t ipno;
     u16string_view line;
   };
-  for (const Row& r : {Row{12, u"hhp12ci"}, Row{7, u"hhp7"}, Row{3, u"hhp3ln"}, Row{4, u"hhp4ch 1"}, Row{0, u"hhp"}}) {
+  for (const Row& r : {Row{12, u"hhp12ci"}, Row{7, u"hhp7"}, Row{3, u"hhp3ln"}, Row{4, u"hhp4ch 1"}, Row{0, u"hhp"},
+                       Row{0, u"hhp12ln3ci"} /* the last marker found ends the number */}) {
     SCOPED_TRACE(Show(r.line));
     TJGdata g;
     P::ParseLine(g, r.line);

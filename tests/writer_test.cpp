@@ -108,7 +108,7 @@ TEST(OutputBuffer, InitResetsOnlyTheWritersAttributeState) {
   P::w_Attr(g) = 3;
   P::w_CrvNo(g) = 4;
   P::w_CrvFl(g) = P::w_DimFl(g) = true;
-  g.CurFont = u"x";
+  g.CurFont = std::u16string(1, u'x');  // (a literal here trips a false -Wrestrict in GCC 12)
   g.CurCol = 5;
   g.SendMem(u"hd");
   g.S_PLineSet(0, 0, 1, 1);
@@ -581,8 +581,9 @@ TEST(SaveTempFile, EncodingFollowsMojiCode) {
 
   if (!AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page here is not 932";
   g.MojiCode = false;
+  g.t_Mem[1] = u"ch 0 0 1 0 \"寸法\uD55C";
   ASSERT_TRUE(g.SaveTempFile(dir.File("a.txt")));
-  // Code page 932 cannot hold the emoji: the code page's default character.
+  // Code page 932 cannot hold the Hangul syllable: the code page's default character.
   EXPECT_EQ(
       "cn\"$\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E\r\n"
       "ch 0 0 1 0 \"\x90\xA1\x96\x40?\r\n",

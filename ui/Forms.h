@@ -79,6 +79,9 @@ class TControl : public TObject {
   void SetLeft(int32_t v) { SetBounds(v, Top(), width_, height_); }
   void SetTop(int32_t v) { SetBounds(Left(), v, width_, height_); }
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  // The position last set through this layer, whatever the native side holds.
+  int32_t StoredLeft() const { return left_; }
+  int32_t StoredTop() const { return top_; }
 
   // Docking: an aligned control takes its parent's full width at the top or
   // bottom edge (its height stays), or the whole client area left over.

@@ -50,7 +50,7 @@ std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt");
 
 TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
   TForm1* f = Start();
-  EXPECT_EQ(dir.path().u16string() + u"/", f->AppPath);
+  EXPECT_EQ((dir.path() / "").u16string(), f->AppPath);
   EXPECT_EQ(dir.File("Tsurane.dat"), f->DatFile);
   EXPECT_EQ(u"", f->LabelM->Caption());
   EXPECT_FALSE(f->OKflag);
@@ -60,6 +60,20 @@ TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
   EXPECT_EQ(50, f->Left());
   EXPECT_EQ(50, f->Top());
   EXPECT_EQ(0, f->RadioGroup1->ItemIndex());
+}
+
+// Without a redirection the running program's path decides: this test
+// program ("app_test", or "app_test.exe" on Windows) has app_test.dat.
+TEST_F(TForm1Test, PathsOfTheRunningProgram) {
+  Application->CreateForm(Form1);
+  Form1->Files.UseDatFile = false;
+  Form1->Show();
+  ASSERT_FALSE(Form1->AppPath.empty());
+  const char16_t last = Form1->AppPath.back();
+  EXPECT_TRUE(last == u'/' || last == u'\\');
+  EXPECT_EQ(Form1->AppPath + u"app_test.dat", Form1->DatFile);
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(Form1->AppPath)));
+  Form1->Close();
 }
 
 TEST_F(TForm1Test, DesignedControls) {
