@@ -128,7 +128,11 @@ struct TBadFile {
   std::function<void(const TJGdata&)> check;
 };
 
-const std::u16string kFFFD = u"\uFFFD";
+// Natively and under a Japanese Wine prefix the ANSI code page is 932.
+bool AnsiIsCp932() {
+  std::string b;
+  return platform::Utf16ToAnsi(u"亜", b) && b == "\x88\x9F";
+}
 
 std::u16string St(const TJGdata& g, int32_t i) { return g.EntText[static_cast<size_t>(i)].st; }
 
@@ -154,7 +158,9 @@ TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
            }
            EXPECT_EQ(std::u16string::npos, st.find_first_of(u"\r\n"));
          }
-         EXPECT_EQ(u"F亜G", St(g, 3));
+         if (AnsiIsCp932()) {
+           EXPECT_EQ(u"F亜G", St(g, 3));
+         }
          EXPECT_EQ(0.0, g.EntCirc[0].cr);  // "5" and an invalid byte is no number
          EXPECT_EQ(1.0, g.EntCirc[1].cr);
        }},
@@ -543,7 +549,8 @@ void ExpectFailedSave(const fs::path& folder, const std::string& oldAfter) {
   if (oldAfter.empty()) {
     EXPECT_FALSE(fs::exists(target));
   } else {
-    EXPECT_EQ(oldAfter, ReadBytes(target));
+    const std::string now = ReadBytes(target);
+    EXPECT_TRUE(oldAfter == now) << "the target has " << now.size() << " bytes, not the old " << oldAfter.size();
   }
 }
 
@@ -627,9 +634,20 @@ TEST(FailingDisk, ReadOnlyFile) {
   ExpectFailedSave(dir.path(), kOld);
   SetImmutable(target, false);
 #else
-  // Windows refuses to replace or delete a read-only file: it stays.
+  // Windows refuses to replace or delete a read-only file, so it stays as it
+  // was; Wine run by root replaces it. Either way the file is whole and
+  // nothing else is left.
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ExpectFailedSave(dir.path(), kOld);
+  TJGdata g;
+  FillStore(g);
+  const bool saved = g.SaveTempFile(target.u16string());
+  const std::string now = ReadBytes(target);
+  if (saved) {
+    EXPECT_EQ(0u, now.find("hd\r\nci 0 0.5 1234.5678\r\n"));
+  } else {
+    EXPECT_TRUE(now == kOld);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
   fs::permissions(target, fs::perms::owner_all);
 #endif
 }

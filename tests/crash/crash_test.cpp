@@ -30,9 +30,9 @@ using testutil::WriteBytes;
 
 // A drawing large enough that its save takes a measurable while: many
 // circles and lines, a few texts to align, and indicated point 1.
-std::string BigExchangeFile() {
+std::string BigExchangeFile(int records) {
   std::string s = "hq\r\nhk 30\r\nhp1 100 200\r\nlg1\r\nly2\r\nlc3\r\n";
-  for (int i = 0; i < 150000; ++i) {
+  for (int i = 0; i < records; ++i) {
     const std::string k = std::to_string(i);
     s += "ci " + k + ".25 -" + k + ".5 12.75\r\n";
     s += k + " 0 " + k + ".125 1e-7\r\n";
@@ -116,7 +116,16 @@ std::vector<TProgram> Programs() {
 TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
   testutil::TempDir dir;
   const fs::path file = dir.FilePath("JWC_TEMP.TXT");
-  const std::string oldBytes = BigExchangeFile();
+  // About half a second per run: 150,000 records natively, fewer where the
+  // build is slower (sanitizers), so that the test stays within a minute.
+  std::string oldBytes = BigExchangeFile(150000);
+  {
+    WriteBytes(file, oldBytes);
+    const auto t0 = Clock::now();
+    RunAndKill({JW_SAVE_DRIVER, file.string()}, false, std::chrono::microseconds(-1));
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (ms > 700) oldBytes = BigExchangeFile(std::max(20000, static_cast<int>(150000 * 500 / ms)));
+  }
   std::random_device rd;
   const unsigned seed = rd();
   std::cout << "[ seed     ] " << seed << "\n";
