@@ -358,7 +358,11 @@ std::vector<TPattern> Patterns() {
        [](const TJGdata& g, size_t) { EXPECT_EQ(1, g.EntArcN); }},
       {"layer-group name of 5,000 fields", 5000, [](size_t n) { return "lg3\r\nlgnN" + Repeat(" x", n) + "\r\n"; },
        // The first 400 fields: the name and 399 of the values.
-       [](const TJGdata& g, size_t) { EXPECT_EQ(u"N" + Repeat16(u" x", 399), g.LGrpName[3]); }},
+       [](const TJGdata& g, size_t) {
+         std::u16string expected(u"N");
+         expected += Repeat16(u" x", 399);
+         EXPECT_EQ(expected, g.LGrpName[3]);
+       }},
       {"hrgb with 1,000 values", 1000, [](size_t n) { return "hrgb" + Repeat(" 65535", n) + "\r\n"; },
        [](const TJGdata& g, size_t) {
          EXPECT_EQ(65535, g.RGB[1]);
@@ -538,6 +542,7 @@ bool SetImmutable(const fs::path& p, bool on) {
 
 const std::string kOld = "hq\r\nci 0 0 1\r\n";
 
+#if defined(__linux__)
 // SaveTempFile fails, leaves no temporary file, and then the file of that
 // name is gone if it could be deleted, else holds its old bytes.
 void ExpectFailedSave(const fs::path& folder, const std::string& oldAfter) {
@@ -553,6 +558,8 @@ void ExpectFailedSave(const fs::path& folder, const std::string& oldAfter) {
     EXPECT_TRUE(oldAfter == now) << "the target has " << now.size() << " bytes, not the old " << oldAfter.size();
   }
 }
+
+#endif
 
 TEST(FailingDisk, MissingFolder) {
   TempDir dir;

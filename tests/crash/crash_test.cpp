@@ -5,6 +5,7 @@
 // next save uses a name of its own and is not disturbed by it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,5 +206,62 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
     fs::remove(dir.path() / "JWC_TEMP.TXT.tmp1-0", ec);
   }
 }
+
+#ifdef JW_CLI
+// The whole program on a failing disk: it reports the failure in one line
+// and ends with status 1; it does not crash or hang, and FILE stays as it was.
+// Returns the exit status (-1 when killed by a signal) and stderr.
+int RunCli(const std::vector<std::string>& argv, std::string& err) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -2;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FailingDiskProcess, CliReportsAndEndsWithStatusOne) {
+  testutil::TempDir dir;
+  const fs::path in = dir.FilePath("JWC_TEMP.TXT");
+  const std::string input = BigExchangeFile(2000);
+  WriteBytes(in, input);
+  std::vector<std::string> outs = {(dir.path() / "missing" / "JWC_TEMP.TXT").string()};
+  const fs::path full = dir.FilePath("full");
+  fs::create_directory(full);
+  const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") == 0;
+  if (mounted) {
+    outs.push_back((full / "JWC_TEMP.TXT").string());
+  } else {
+    std::cout << "[ skipped  ] the full file system: mounting a 64 KB tmpfs needs root\n";
+  }
+  for (const std::string& out : outs) {
+    SCOPED_TRACE(out);
+    std::string err;
+    EXPECT_EQ(1, RunCli({JW_CLI, "--vertical", "--out", out, in.string()}, err));
+    EXPECT_EQ("tsurane-cli: " + out + ": cannot be written\n", err);
+    EXPECT_TRUE(ReadBytes(in) == input);
+    EXPECT_EQ((std::vector<std::string>{"JWC_TEMP.TXT", "full"}), FolderEntries(dir.path()));
+  }
+  if (mounted) {
+    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(full));
+    ::umount2(full.c_str(), MNT_DETACH);
+  }
+}
+#endif
 
 }  // namespace
