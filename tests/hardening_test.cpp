@@ -32,6 +32,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -448,6 +449,23 @@ TEST(BadCorpus, LayerIndicesOutOfRangeFromTheStoreBuilders) {
     EXPECT_LT(0, g.t_MemN);
   }
 }
+
+#if defined(__linux__)
+// Names that are no regular file: a pipe without a writer would block a
+// plain open forever, a device never ends. Neither is read.
+TEST(BadCorpus, PipeAndDeviceAreNotRead) {
+  TempDir dir;
+  const fs::path fifo = dir.FilePath("JWC_TEMP.TXT"), dev = dir.FilePath("zero.txt");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  fs::create_symlink("/dev/zero", dev);
+  for (const fs::path& p : {fifo, dev}) {
+    SCOPED_TRACE(p.string());
+    TJGdata g;
+    EXPECT_FALSE(g.OpenTempFile(p.u16string()));
+    EXPECT_EQ(0, g.EntN);
+  }
+}
+#endif
 
 // ---- generated hostile patterns: loading and linear time -----------------------------
 
