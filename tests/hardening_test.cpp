@@ -71,19 +71,23 @@ std::string Esc(const std::u16string& s) {
   return out;
 }
 
-// Every entity of the store in file order, with its attribute block and all
-// its fields, as one text: what the host would take from the file.
+// Every entity of the store in file order, with the attributes and fields
+// that the writer writes for its kind, as one text: what the host takes from
+// the file. Fields a kind's records do not carry (the line type of a text or
+// a solid, the width of most solids, a solid's RGB value unless its colour is
+// 10, the indicated-point number, the dimension line's own attribute bits)
+// only echo whatever the reader's state was, and are left out.
 std::string Describe(const TJGdata& g) {
   std::ostringstream o;
   o.precision(17);
-  const auto att = [&o](const TJwwEntAttr& a) {
-    o << ' ' << a.IPNo << ' ' << a.LGrp << ' ' << a.Lay << ' ' << a.Col << ' ' << a.Ltp << ' ' << a.Wid << ' '
-      << a.Attr;
+  const auto layers = [&o](const TJwwEntAttr& a) { o << ' ' << a.LGrp << ' ' << a.Lay << ' ' << a.Attr; };
+  const auto text = [&o](const TJwwEntText& t) {
+    o << " | " << t.att.Col << ' ' << t.no << ' ' << t.cc << ' ' << t.cn << ' ' << t.mw << ' ' << t.mh << ' ' << t.md
+      << ' ' << t.x1 << ' ' << t.y1 << ' ' << t.x2 << ' ' << t.y2 << " [" << Esc(t.fo) << "] [" << Esc(t.st) << ']';
   };
-  const auto text = [&o, &att](const TJwwEntText& t) {
-    att(t.att);
-    o << ' ' << t.no << ' ' << t.cc << ' ' << t.cn << ' ' << t.mw << ' ' << t.mh << ' ' << t.md << ' ' << t.x1 << ' '
-      << t.y1 << ' ' << t.x2 << ' ' << t.y2 << " [" << Esc(t.fo) << "] [" << Esc(t.st) << ']';
+  const auto solid = [&o, &layers](const TJwwEntAttr& a, int32_t rgb) {
+    layers(a);
+    o << ' ' << a.Col << ' ' << (a.Col == 10 ? rgb : 0) << " |";
   };
   for (int32_t i = 0; i < g.EntN; ++i) {
     const TJwwEntNo& en = g.EntNo[static_cast<size_t>(i)];
@@ -92,78 +96,83 @@ std::string Describe(const TJGdata& g) {
     switch (en.yn) {
       case kKindLine: {
         const TJwwEntLine& e = g.EntLine[k];
-        att(e.att);
-        o << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2;
+        layers(e.att);
+        o << ' ' << e.att.Col << ' ' << e.att.Ltp << ' ' << e.att.Wid << " | " << e.x1 << ' ' << e.y1 << ' ' << e.x2
+          << ' ' << e.y2;
         break;
       }
       case kKindCircle: {
         const TJwwEntCircle& e = g.EntCirc[k];
-        att(e.att);
-        o << ' ' << e.cx << ' ' << e.cy << ' ' << e.cr;
+        layers(e.att);
+        o << ' ' << e.att.Col << ' ' << e.att.Ltp << ' ' << e.att.Wid << " | " << e.cx << ' ' << e.cy << ' ' << e.cr;
         break;
       }
       case kKindArc: {
         const TJwwEntArc& e = g.EntArc[k];
-        att(e.att);
-        o << ' ' << e.cx << ' ' << e.cy << ' ' << e.cr << ' ' << e.sa << ' ' << e.ea << ' ' << e.he << ' ' << e.ka;
+        layers(e.att);
+        o << ' ' << e.att.Col << ' ' << e.att.Ltp << ' ' << e.att.Wid << " | " << e.cx << ' ' << e.cy << ' ' << e.cr
+          << ' ' << e.sa << ' ' << e.ea << ' ' << e.he << ' ' << e.ka;
         break;
       }
       case kKindText:
+        layers(g.EntText[k].att);
         text(g.EntText[k]);
         break;
       case kKindPoint: {
         const TJwwEntPnt& e = g.EntPnt[k];
-        att(e.att);
-        o << ' ' << e.px << ' ' << e.py;
+        layers(e.att);
+        o << ' ' << e.att.Col << ' ' << e.att.Wid << " | " << e.px << ' ' << e.py;
         break;
       }
       case kKindMark: {
         const TJwwEntMark& e = g.EntMark[k];
-        att(e.att);
-        o << ' ' << e.px << ' ' << e.py << ' ' << e.bai << ' ' << e.ang << ' ' << e.cod;
+        layers(e.att);
+        o << ' ' << e.att.Col << ' ' << e.att.Wid << " | " << e.px << ' ' << e.py << ' ' << e.bai << ' ' << e.ang << ' '
+          << e.cod;
         break;
       }
       case kKindDim: {
         const TJwwEntDim& e = g.EntDim[k];
-        att(e.att);
-        att(e.lin.att);
-        o << ' ' << e.lin.x1 << ' ' << e.lin.y1 << ' ' << e.lin.x2 << ' ' << e.lin.y2;
+        layers(e.att);
+        o << ' ' << e.lin.att.Col << ' ' << e.lin.att.Ltp << ' ' << e.lin.att.Wid << " | " << e.lin.x1 << ' '
+          << e.lin.y1 << ' ' << e.lin.x2 << ' ' << e.lin.y2;
         text(e.txt);
         break;
       }
       case kKindSolid2: {
         const TJwwEntSld2& e = g.EntSld2[k];
-        att(e.att);
-        o << ' ' << e.Color << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2;
+        solid(e.att, e.Color);
+        o << ' ' << e.att.Wid << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2;
         break;
       }
       case kKindSolid3: {
         const TJwwEntSld3& e = g.EntSld3[k];
-        att(e.att);
-        o << ' ' << e.Color << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << ' ' << e.x3 << ' ' << e.y3;
+        solid(e.att, e.Color);
+        o << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << ' ' << e.x3 << ' ' << e.y3;
         break;
       }
       case kKindSolid4: {
         const TJwwEntSld4& e = g.EntSld4[k];
-        att(e.att);
-        o << ' ' << e.Color << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << ' ' << e.x3 << ' ' << e.y3
-          << ' ' << e.x4 << ' ' << e.y4;
+        solid(e.att, e.Color);
+        o << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << ' ' << e.x3 << ' ' << e.y3 << ' ' << e.x4
+          << ' ' << e.y4;
         break;
       }
       case kKindSolidC:
       case kKindSolidE: {
         const TJwwEntSldC& e = en.yn == kKindSolidC ? g.EntSldC[k] : g.EntSldE[k];
-        att(e.att);
-        o << ' ' << e.Color << ' ' << e.cx << ' ' << e.cy << ' ' << e.cr << ' ' << e.he << ' ' << e.ka << ' ' << e.sa
-          << ' ' << e.da << ' ' << e.fl;
+        solid(e.att, e.Color);
+        if (en.yn == kKindSolidE) o << ' ' << e.att.Wid;
+        o << ' ' << e.cx << ' ' << e.cy << ' ' << e.cr << ' ' << e.he << ' ' << e.ka << ' ' << e.sa << ' ' << e.da
+          << ' ' << e.fl;
         break;
       }
       case kKindSolidO:
       case kKindSolidG: {
         const TJwwEntSldD& e = en.yn == kKindSolidO ? g.EntSldO[k] : g.EntSldG[k];
-        att(e.att);
-        o << ' ' << e.Color << ' ' << e.cx << ' ' << e.cy << ' ' << e.cr << ' ' << e.he << ' ' << e.ka << ' ' << e.sa
-          << ' ' << e.da << ' ' << e.ri;
+        solid(e.att, e.Color);
+        o << ' ' << e.cx << ' ' << e.cy << ' ' << e.cr << ' ' << e.he << ' ' << e.ka << ' ' << e.sa << ' ' << e.da
+          << ' ' << e.ri;
         break;
       }
       default:
