@@ -127,9 +127,11 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (ms > 700) oldBytes = BigExchangeFile(std::max(20000, static_cast<int>(150000 * 500 / ms)));
   }
-  std::random_device rd;
-  const unsigned seed = rd();
-  std::cout << "[ seed     ] " << seed << "\n";
+  // TSURANE_CRASH_SEED repeats the delays of an earlier run.
+  const char* seedText = std::getenv("TSURANE_CRASH_SEED");
+  const unsigned seed =
+      seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+  std::cout << "[ seed     ] TSURANE_CRASH_SEED=" << seed << "\n";
   std::mt19937 rng(seed);
 
   for (const TProgram& prog : Programs()) {
