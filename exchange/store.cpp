@@ -1,6 +1,16 @@
 // The drawing store: creation, reset, release and the order list.
 #include "exchange/JwwGaibu.h"
 
+namespace {
+
+// Gives the storage back; clear() and "= {}" would keep the capacity.
+template <class V>
+void Release(V& v) {
+  V().swap(v);
+}
+
+}  // namespace
+
 TJGdata::TJGdata() { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
@@ -59,79 +69,78 @@ void TJGdata::DataInit() {
   LayName.assign(256, std::u16string());
 
   EntN = 0;
-  EntNo = {};
+  Release(EntNo);
   EntLineN = 0;
-  EntLine = {};
+  Release(EntLine);
   EntSunLine = TJwwEntLine{};
   EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
   EntSunLine.x2 = 1.0;
   EntCircN = 0;
-  EntCirc = {};
+  Release(EntCirc);
   EntArcN = 0;
-  EntArc = {};
+  Release(EntArc);
   EntTextN = 0;
-  EntText = {};
+  Release(EntText);
   EntPntN = 0;
-  EntPnt = {};
+  Release(EntPnt);
   EntMarkN = 0;
-  EntMark = {};
+  Release(EntMark);
   EntDimN = 0;
-  EntDim = {};
+  Release(EntDim);
   EntBlkN = 0;
-  EntBlk = {};
+  Release(EntBlk);
   EntSld2N = 0;
-  EntSld2 = {};
+  Release(EntSld2);
   EntSld3N = 0;
-  EntSld3 = {};
+  Release(EntSld3);
   EntSld4N = 0;
-  EntSld4 = {};
+  Release(EntSld4);
   EntSldCN = 0;
-  EntSldC = {};
+  Release(EntSldC);
   EntSldEN = 0;
-  EntSldE = {};
+  Release(EntSldE);
   EntSldON = 0;
-  EntSldO = {};
+  Release(EntSldO);
   EntSldGN = 0;
-  EntSldG = {};
+  Release(EntSldG);
 
   t_MemN = 0;
-  t_Mem = {};
+  Release(t_Mem);
   t_PLineN = 0;
-  t_PLine = {};
+  Release(t_PLine);
   aCol = 0;
   aSCol = 0;
 }
 
 void TJGdata::DataFree() {
-  // Assigning an empty vector releases its storage (clear() would keep it).
-  LGrpStat = {};
-  LGrpName = {};
-  LayStat = {};
-  LayName = {};
-  IPoints = {};
-  EntNo = {};
-  EntLine = {};
-  EntCirc = {};
-  EntArc = {};
-  EntText = {};
-  EntPnt = {};
-  EntMark = {};
-  EntDim = {};
-  EntBlk = {};
-  EntSld2 = {};
-  EntSld3 = {};
-  EntSld4 = {};
-  EntSldC = {};
-  EntSldE = {};
-  EntSldO = {};
-  EntSldG = {};
-  t_Mem = {};
-  t_PLine = {};
+  Release(LGrpStat);
+  Release(LGrpName);
+  Release(LayStat);
+  Release(LayName);
+  Release(IPoints);
+  Release(EntNo);
+  Release(EntLine);
+  Release(EntCirc);
+  Release(EntArc);
+  Release(EntText);
+  Release(EntPnt);
+  Release(EntMark);
+  Release(EntDim);
+  Release(EntBlk);
+  Release(EntSld2);
+  Release(EntSld3);
+  Release(EntSld4);
+  Release(EntSldC);
+  Release(EntSldE);
+  Release(EntSldO);
+  Release(EntSldG);
+  Release(t_Mem);
+  Release(t_PLine);
 }
 
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
-  t_Mem = {};
+  Release(t_Mem);
 }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
