@@ -28,14 +28,16 @@ step() {
   echo
   echo "==== ${name}: $*"
   local log="${logs}/${name}.log"
+  local start=${SECONDS}
   "$@" </dev/null 2>&1 | tee "${log}"
   local rc=${PIPESTATUS[0]}
+  local took="$((SECONDS - start)) s"
   local summary
   summary=$(grep -E '[0-9]+% tests passed' "${log}" | tail -n 1)
   if ((rc == 0)); then
-    results+=("PASS  ${name}${summary:+  (${summary})}")
+    results+=("PASS  ${name}  [${took}]${summary:+  ${summary}}")
   else
-    results+=("FAIL  ${name}${summary:+  (${summary})}  see ${log}")
+    results+=("FAIL  ${name}  [${took}]${summary:+  ${summary}}  (log: ${log})")
     failed=1
   fi
   return "${rc}"

@@ -180,8 +180,14 @@ TEST(TextFileEncode, ExactBytesAndRoundTrip) {
        {u"hq", kJapanese, u"1.5 -2"},
        "hq\r\n" + kJapaneseCp932 + "\r\n1.5 -2\r\n",
        {u"hq", kJapanese, u"1.5 -2"}},
-      // One "?" for each character the code page lacks, a surrogate pair included.
-      {"932 unencodable", false, {u"é" + smile + u"x", U({0xd800})}, "??x\r\n?\r\n", {u"??x", u"?"}},
+      // One "?" for each character the code page lacks, a surrogate pair
+      // included; no look-alike stands in (not "\\" for the yen sign, not the
+      // full-width tilde for the wave dash).
+      {"932 unencodable",
+       false,
+       {u"é" + smile + u"x", U({0xd800}), u"〜−¥‾ア"},
+       "??x\r\n?\r\n????\x83\x41\r\n",
+       {u"??x", u"?", u"????ア"}},
       {"932 nothing", false, {}, "", {}},
   };
   testutil::TempDir dir;

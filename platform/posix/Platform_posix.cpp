@@ -139,6 +139,39 @@ std::mutex gProbeMutex;
 std::function<bool()> gProbe;
 std::atomic<bool> gProbeSet{false};
 
+// Appends text through iconv, "?" for each character it cannot convert.
+bool EncodeRaw(iconv_t cd, std::u16string_view text, std::string& out) {
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  const size_t base = out.size();
+  // Code page 932 needs at most two bytes for one UTF-16 unit.
+  out.resize(base + text.size() * 2);
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+  size_t inLeft = text.size() * sizeof(char16_t);
+  char* dst = out.data() + base;
+  size_t dstLeft = text.size() * 2;
+  while (inLeft > 0) {
+    if (::iconv(cd, &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(base);
+      return false;
+    }
+    // Not in the code page (or a lone surrogate): "?" for the character.
+    const auto* unit = reinterpret_cast<const char16_t*>(in);
+    size_t skip = sizeof(char16_t);
+    if (inLeft >= 2 * sizeof(char16_t) && unit[0] >= 0xD800 && unit[0] <= 0xDBFF && unit[1] >= 0xDC00 &&
+        unit[1] <= 0xDFFF) {
+      skip = 2 * sizeof(char16_t);
+    }
+    *dst++ = '?';
+    --dstLeft;
+    in += skip;
+    inLeft -= skip;
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(static_cast<size_t>(dst - out.data()));
+  return true;
+}
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -292,34 +325,31 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
 bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
   thread_local TConverter conv(kAnsiName, kUtf16Native);
   if (!conv.ok()) return false;
-  ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
   const size_t base = out.size();
-  // Code page 932 needs at most two bytes for one UTF-16 unit.
-  out.resize(base + text.size() * 2);
-  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
-  size_t inLeft = text.size() * sizeof(char16_t);
-  char* dst = out.data() + base;
-  size_t dstLeft = text.size() * 2;
-  while (inLeft > 0) {
-    if (::iconv(conv.get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(base);
-      return false;
+  if (!EncodeRaw(conv.get(), text, out)) return false;
+  // iconv also maps some characters one way only (U+301C to the code of
+  // U+FF5E, U+00A5 to "\"), which Windows does not do: keep only what decodes
+  // back to the same character, so both systems write the same bytes.
+  std::u16string back;
+  AnsiToUtf16(std::string_view(out).substr(base), back);
+  if (back == text) return true;
+  out.resize(base);
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 1;
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      len = 2;
     }
-    // Not in the code page (or a lone surrogate): "?" for the character.
-    const auto* unit = reinterpret_cast<const char16_t*>(in);
-    size_t skip = sizeof(char16_t);
-    if (inLeft >= 2 * sizeof(char16_t) && unit[0] >= 0xD800 && unit[0] <= 0xDBFF && unit[1] >= 0xDC00 &&
-        unit[1] <= 0xDFFF) {
-      skip = 2 * sizeof(char16_t);
+    const std::u16string_view ch = text.substr(i, len);
+    const size_t mark = out.size();
+    if (!EncodeRaw(conv.get(), ch, out)) return false;
+    AnsiToUtf16(std::string_view(out).substr(mark), back);
+    if (back != ch) {
+      out.resize(mark);
+      out.push_back('?');
     }
-    *dst++ = '?';
-    --dstLeft;
-    in += skip;
-    inLeft -= skip;
-    ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    i += len;
   }
-  out.resize(static_cast<size_t>(dst - out.data()));
   return true;
 }
 
