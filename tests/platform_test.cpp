@@ -306,6 +306,13 @@ TEST(PlatformAtomicSave, ModeOfANormalFileAndKeptOnReplace) {
 }
 #endif
 
+// The fixtures are found from the source tree, under Wine through drive Z:.
+TEST(PlatformFiles, SourceTreeIsReachable) {
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes((testutil::DataDir().parent_path() / "platform_test.cpp").u16string(), bytes));
+  EXPECT_EQ("// The platform layer", bytes.substr(0, 21));
+}
+
 TEST(PlatformExecutable, PathNamesThisTest) {
   const std::filesystem::path exe(platform::ExecutablePath());
   EXPECT_TRUE(platform::FileExists(exe.u16string()));
