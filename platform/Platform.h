@@ -44,9 +44,9 @@ void SetEscapeKeyProbe(std::function<bool()> probe);
 // POSIX. ASCII is the same in both.
 //
 // Decoding replaces out and never fails: a byte that starts no valid
-// character becomes one U+FFFD and decoding resumes at the next byte. (iconv's
-// table lacks the five single bytes 80, A0, FD-FF that Windows maps to
-// private-use characters; on POSIX they are invalid.)
+// character becomes one U+FFFD and decoding resumes at the next byte. The
+// five single bytes that Windows maps and iconv's table lacks (80 to U+0080;
+// A0, FD, FE, FF to U+F8F0-U+F8F3) are mapped as on Windows, both ways.
 void AnsiToUtf16(std::string_view bytes, std::u16string& out);
 // Encoding appends to out. A character the code page cannot hold becomes one
 // "?" (a surrogate pair is one character, a lone surrogate one too); no

@@ -114,8 +114,25 @@ TEST(TextFileDecode, InvalidBytesBecomeReplacementCharacters) {
       {"932 lead byte at the end", B({'a', 0x82}), TEncoding::Ansi, U({u'a', r}), true},
       {"932 lead byte before a space", B({0x82, ' ', 0x82, 0xa0}), TEncoding::Ansi, U({r, u' ', 0x3042}), true},
       {"932 unassigned pair", B({0x85, 0x40, 'z'}), TEncoding::Ansi, U({r, u'@', u'z'}), true},
+      {"932 single byte 80", B({0x80, 'z'}), TEncoding::Ansi, U({0x80, u'z'}), false},
   });
 }
+
+#ifndef _WIN32
+// The single bytes that Windows maps and iconv does not survive a read and a
+// write. (Wine decodes only 80 of them, so this runs natively.)
+TEST(TextFileDecode, SingleBytesOfWindowsCodePageRoundTrip) {
+  const std::string bytes = B({0x80, 0xa0, 0xfd, 0xfe, 0xff, 0x82, 0xa0});
+  const std::u16string text = U({0x80, 0xf8f0, 0xf8f1, 0xf8f2, 0xf8f3, 0x3042});
+  TLoadedText loaded;
+  textfile::Decode(bytes, loaded);
+  EXPECT_EQ(text, loaded.text);
+  EXPECT_FALSE(loaded.hadInvalid);
+  std::string out;
+  ASSERT_TRUE(textfile::EncodeLines(&text, 1, false, out));
+  EXPECT_EQ(bytes + "\r\n", out);
+}
+#endif
 
 TEST(TextFileLines, CutAtEveryLineBreak) {
   struct TRow {

@@ -139,6 +139,43 @@ std::mutex gProbeMutex;
 std::function<bool()> gProbe;
 std::atomic<bool> gProbeSet{false};
 
+// Windows' code page 932 has five single bytes that iconv's table lacks:
+// 80 is U+0080, A0 and FD-FF are private-use characters. Mapping them the
+// same way keeps such a byte through a read and a write, as on Windows.
+char16_t WindowsOnlyByte(unsigned char b) {
+  switch (b) {
+    case 0x80:
+      return 0x0080;
+    case 0xA0:
+      return 0xF8F0;
+    case 0xFD:
+      return 0xF8F1;
+    case 0xFE:
+      return 0xF8F2;
+    case 0xFF:
+      return 0xF8F3;
+    default:
+      return 0xFFFD;
+  }
+}
+
+char WindowsOnlyChar(char16_t c) {
+  switch (c) {
+    case 0x0080:
+      return '\x80';
+    case 0xF8F0:
+      return '\xA0';
+    case 0xF8F1:
+      return '\xFD';
+    case 0xF8F2:
+      return '\xFE';
+    case 0xF8F3:
+      return '\xFF';
+    default:
+      return '?';
+  }
+}
+
 // Appends text through iconv, "?" for each character it cannot convert.
 bool EncodeRaw(iconv_t cd, std::u16string_view text, std::string& out) {
   ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -162,7 +199,7 @@ bool EncodeRaw(iconv_t cd, std::u16string_view text, std::string& out) {
         unit[1] <= 0xDFFF) {
       skip = 2 * sizeof(char16_t);
     }
-    *dst++ = '?';
+    *dst++ = skip == sizeof(char16_t) ? WindowsOnlyChar(unit[0]) : '?';
     --dstLeft;
     in += skip;
     inLeft -= skip;
@@ -310,7 +347,7 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
       if (::iconv(conv.get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
       if (errno == E2BIG) break;  // cannot happen: one unit per byte at most
       // Invalid or cut-off sequence: one U+FFFD, then resync at the next byte.
-      *reinterpret_cast<char16_t*>(dst) = u'\uFFFD';
+      *reinterpret_cast<char16_t*>(dst) = WindowsOnlyByte(static_cast<unsigned char>(*in));
       dst += sizeof(char16_t);
       dstLeft -= sizeof(char16_t);
       ++in;
