@@ -192,7 +192,8 @@ bool EncodeRaw(iconv_t cd, std::u16string_view text, std::string& out) {
       out.resize(base);
       return false;
     }
-    // Not in the code page (or a lone surrogate): "?" for the character.
+    // Not in iconv's table (or a lone surrogate): the byte Windows has for
+    // it, else "?" for the character.
     const auto* unit = reinterpret_cast<const char16_t*>(in);
     size_t skip = sizeof(char16_t);
     if (inLeft >= 2 * sizeof(char16_t) && unit[0] >= 0xD800 && unit[0] <= 0xDBFF && unit[1] >= 0xDC00 &&
