@@ -176,38 +176,52 @@ char WindowsOnlyChar(char16_t c) {
   }
 }
 
-// Appends text through iconv, "?" for each character it cannot convert.
-bool EncodeRaw(iconv_t cd, std::u16string_view text, std::string& out) {
-  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  const size_t base = out.size();
-  // Code page 932 needs at most two bytes for one UTF-16 unit.
-  out.resize(base + text.size() * 2);
-  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
-  size_t inLeft = text.size() * sizeof(char16_t);
-  char* dst = out.data() + base;
-  size_t dstLeft = text.size() * 2;
-  while (inLeft > 0) {
-    if (::iconv(cd, &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(base);
-      return false;
+// The code of every BMP character in code page 932, looked up instead of
+// asking iconv line by line. iconv also maps some characters one way only
+// (U+301C to the code of U+FF5E, U+00A5 to "\\"), which Windows does not: a
+// character counts as in the code page only if its code decodes back to it,
+// so both systems write the same bytes.
+struct TEncodeTable {
+  bool ok = false;
+  uint16_t code[0x10000] = {};  // 0: not in the code page; below 0x100: one byte; else lead and trail
+};
+
+const TEncodeTable& Cp932EncodeTable() {
+  static const TEncodeTable* const table = [] {
+    auto* t = new TEncodeTable;
+    TConverter enc(kAnsiName, kUtf16Native);
+    TConverter dec(kUtf16Native, kAnsiName);
+    if (!enc.ok() || !dec.ok()) return t;
+    t->ok = true;
+    for (uint32_t c = 0x80; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      char16_t unit = static_cast<char16_t>(c);
+      unsigned char bytes[4];
+      char* in = reinterpret_cast<char*>(&unit);
+      size_t inLeft = sizeof unit;
+      char* dst = reinterpret_cast<char*>(bytes);
+      size_t dstLeft = sizeof bytes;
+      ::iconv(enc.get(), nullptr, nullptr, nullptr, nullptr);
+      if (::iconv(enc.get(), &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+        const char only = WindowsOnlyChar(unit);
+        if (only != '?') t->code[c] = static_cast<unsigned char>(only);
+        continue;
+      }
+      const size_t len = sizeof bytes - dstLeft;
+      char16_t back[4];
+      in = reinterpret_cast<char*>(bytes);
+      inLeft = len;
+      dst = reinterpret_cast<char*>(back);
+      dstLeft = sizeof back;
+      ::iconv(dec.get(), nullptr, nullptr, nullptr, nullptr);
+      if (::iconv(dec.get(), &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
+      if (sizeof back - dstLeft != sizeof unit || back[0] != unit) continue;
+      if (len == 1) t->code[c] = bytes[0];
+      if (len == 2) t->code[c] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
     }
-    // Not in iconv's table (or a lone surrogate): the byte Windows has for
-    // it, else "?" for the character.
-    const auto* unit = reinterpret_cast<const char16_t*>(in);
-    size_t skip = sizeof(char16_t);
-    if (inLeft >= 2 * sizeof(char16_t) && unit[0] >= 0xD800 && unit[0] <= 0xDBFF && unit[1] >= 0xDC00 &&
-        unit[1] <= 0xDFFF) {
-      skip = 2 * sizeof(char16_t);
-    }
-    *dst++ = skip == sizeof(char16_t) ? WindowsOnlyChar(unit[0]) : '?';
-    --dstLeft;
-    in += skip;
-    inLeft -= skip;
-    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  out.resize(static_cast<size_t>(dst - out.data()));
-  return true;
+    return t;
+  }();
+  return *table;
 }
 
 }  // namespace
@@ -361,32 +375,31 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
 }
 
 bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
-  thread_local TConverter conv(kAnsiName, kUtf16Native);
-  if (!conv.ok()) return false;
-  const size_t base = out.size();
-  if (!EncodeRaw(conv.get(), text, out)) return false;
-  // iconv also maps some characters one way only (U+301C to the code of
-  // U+FF5E, U+00A5 to "\"), which Windows does not do: keep only what decodes
-  // back to the same character, so both systems write the same bytes.
-  std::u16string back;
-  AnsiToUtf16(std::string_view(out).substr(base), back);
-  if (back == text) return true;
-  out.resize(base);
-  for (size_t i = 0; i < text.size();) {
-    size_t len = 1;
-    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      len = 2;
+  const TEncodeTable& table = Cp932EncodeTable();
+  if (!table.ok) return false;
+  const size_t n = text.size();
+  out.reserve(out.size() + 2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
     }
-    const std::u16string_view ch = text.substr(i, len);
-    const size_t mark = out.size();
-    if (!EncodeRaw(conv.get(), ch, out)) return false;
-    AnsiToUtf16(std::string_view(out).substr(mark), back);
-    if (back != ch) {
-      out.resize(mark);
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // Nothing outside the BMP is in the code page: one "?" for a pair.
+      if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
       out.push_back('?');
+      continue;
     }
-    i += len;
+    const uint16_t code = table.code[c];
+    if (code == 0) {
+      out.push_back('?');
+    } else if (code < 0x100) {
+      out.push_back(static_cast<char>(code));
+    } else {
+      out.push_back(static_cast<char>(code >> 8));
+      out.push_back(static_cast<char>(code & 0xFF));
+    }
   }
   return true;
 }
