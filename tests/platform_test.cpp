@@ -20,7 +20,7 @@ namespace {
 using textfile::TEncoding;
 using textfile::TLoadedText;
 
-// Test texts are written as UTF-16 units so that a failure prints them.
+// A text from its UTF-16 units: exact code points, lone surrogates included.
 std::u16string U(std::initializer_list<char16_t> units) { return std::u16string(units); }
 
 // Bytes written as a list of values, as a hex dump shows them.
