@@ -6,8 +6,9 @@
 // system's BUTTON and STATIC classes, styled by common controls v6 through
 // the program's manifest. Every window keeps its TControl in GWLP_USERDATA,
 // and command messages are routed back to the control that sent them.
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cwctype>
