@@ -280,4 +280,22 @@ TEST_F(TForm1Test, SettingsSaveFailureLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_directory(Dat()));
 }
 
+#ifndef _WIN32
+// A settings file whose save fails is deleted, so the next start falls back
+// to the defaults instead of reading stale or broken lines. The save fails
+// here because the settings file's name (254 characters) leaves no room in a
+// file name for the temporary file beside it that the save writes first.
+TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
+  const std::string stem(250, 'a');
+  const std::filesystem::path dat = dir.FilePath(stem + ".dat");
+  WriteBytes(dat, "120\r\n80\r\n1\r\n");
+  Application->CreateForm(Form1);
+  Form1->Files.ExeName = dir.File(stem + ".exe");
+  Form1->Show();
+  EXPECT_EQ(120, Form1->Left());
+  Form1->Close();
+  EXPECT_FALSE(std::filesystem::exists(dat));
+}
+#endif
+
 }  // namespace
