@@ -106,6 +106,8 @@ run_case() {
     kill "$pid" 2>/dev/null
     return
   fi
+  # The keys go to the window with the X input focus, as a user's would.
+  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 0.5
   for a in "$@"; do
     if declare -F "$a" >/dev/null; then "$a"; else keys "$a"; fi
