@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -94,22 +95,53 @@ double StrToF(std::u16string_view s) noexcept {
 
   // The accepted number runs from `start` to `len`; check its grammar first,
   // since from_chars alone would accept more (hexadecimal, "inf", a prefix).
+  // On the way, gather the digits as an integer m and the power of ten e
+  // with |value| = m * 10^e, as long as they stay small.
   const size_t start = i;
   size_t mantissaDigits = 0;
-  while (i < len && IsDigit(s[i])) ++i, ++mantissaDigits;
+  uint64_t m = 0;
+  bool mExact = true;  // every digit went into m
+  int32_t e = 0;
+  auto addDigit = [&](char16_t c) {
+    if (m < 100000000000000000u) {
+      m = m * 10 + static_cast<uint64_t>(c - u'0');
+    } else {
+      mExact = false;
+    }
+  };
+  for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) addDigit(s[i]);
   if (i < len && s[i] == u'.') {
     ++i;
-    while (i < len && IsDigit(s[i])) ++i, ++mantissaDigits;
+    for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) {
+      addDigit(s[i]);
+      if (mExact) --e;  // beyond that e is not used, and must not overflow
+    }
   }
   if (i < len && (s[i] == u'E' || s[i] == u'e')) {
     ++i;
-    if (i < len && (s[i] == u'-' || s[i] == u'+')) ++i;
+    bool expNegative = false;
+    if (i < len && (s[i] == u'-' || s[i] == u'+')) expNegative = s[i++] == u'-';
     const size_t expStart = i;
-    while (i < len && IsDigit(s[i])) ++i;
+    int32_t x = 0;
+    for (; i < len && IsDigit(s[i]); ++i) {
+      if (x < 100000) x = x * 10 + (s[i] - u'0');
+    }
     if (i == expStart) return 0;
+    if (x >= 100000) mExact = false;  // leave the far ends to from_chars
+    e += expNegative ? -x : x;
   }
   if (i != len) return 0;
   if (mantissaDigits == 0) return 0;  // "." or an exponent alone
+
+  // Fast path for the usual field: when m and 10^|e| are exact doubles, one
+  // IEEE multiplication or division rounds correctly.
+  if (mExact && m <= (uint64_t{1} << 53) && e >= -22 && e <= 22) {
+    constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double d = static_cast<double>(m);
+    const double v = e >= 0 ? d * kPow10[e] : d / kPow10[-e];
+    return negative ? -v : v;
+  }
 
   // Every accepted code unit is ASCII: narrow them for from_chars.
   const size_t n = len - start;
@@ -143,14 +175,14 @@ double StrToF(std::u16string_view s) noexcept {
       ++digitIndex;
     }
     if (firstNonzero < 0) return negative ? -0.0 : 0.0;
-    long long e = 0;
+    long long expValue = 0;
     bool expNegative = false;
     if (k < n) {
       ++k;
       if (buf[k] == '-' || buf[k] == '+') expNegative = buf[k++] == '-';
-      for (; k < n && e < 1000000000; ++k) e = e * 10 + (buf[k] - '0');
+      for (; k < n && expValue < 1000000000; ++k) expValue = expValue * 10 + (buf[k] - '0');
     }
-    const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -e : e);
+    const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -expValue : expValue);
     if (magnitude >= 0) return 0;  // overflow: malformed
     return negative ? -0.0 : 0.0;
   }
@@ -179,33 +211,55 @@ int FToStrBuf(double x, char16_t* out) noexcept {
     return pos;
   }
 
-  // 18 correctly rounded significant digits: "d.ddddddddddddddddde[+-]XXX".
-  char sci[40];
-  const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 17);
-  char digits[18];
-  digits[0] = sci[0];
-  std::memcpy(digits + 1, sci + 2, 17);
-  int e10 = 0;
-  {
-    const char* p = sci + 20;  // past "d.", 17 digits and "e"
-    const bool expNegative = *p == '-';
-    for (++p; p < r.ptr; ++p) e10 = e10 * 10 + (*p - '0');
+  // Parses to_chars' scientific text "d[.ddd]e[+-]XX": digits and exponent.
+  auto parse = [](const char* p, const char* end, char* digits, int& nDigits, int& e10) {
+    nDigits = 0;
+    for (; *p != 'e'; ++p) {
+      if (*p != '.') digits[nDigits++] = *p;
+    }
+    ++p;
+    const bool expNegative = *p++ == '-';
+    e10 = 0;
+    for (; p < end; ++p) e10 = e10 * 10 + (*p - '0');
     if (expNegative) e10 = -e10;
-  }
-  int N = e10 + 1;  // |x| ~ 0.d1d2... x 10^N
+  };
 
-  // To 15 digits by the 16th alone, carrying as far as needed.
-  if (digits[15] >= '5') {
-    int k = 14;
-    while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-    if (k >= 0) {
-      ++digits[k];
-    } else {
-      digits[0] = '1';  // 999...9 became 1000...0
-      ++N;
+  const double a = std::fabs(x);
+  char sci[40];
+  char digits[20];
+  int nDigits = 0, e10 = 0;
+  bool done = false;
+  if (a >= std::numeric_limits<double>::min()) {
+    // Fast path. When the shortest text that reads back as x has at most 15
+    // digits D, it lies within half a unit of the last place of x, which is
+    // under 0.12 units of the 15th digit: the 18-digit rounding then sits
+    // just above D (16th digit 0 or 1, cut) or just below it (16th digit 8
+    // or 9, rounded up to D again). Either way the answer is D. Not for
+    // subnormals, whose last place is relatively wider.
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+    parse(sci, r.ptr, digits, nDigits, e10);
+    done = nDigits <= 15;
+  }
+  if (!done) {
+    // 18 correctly rounded significant digits, then to 15 by the 16th digit
+    // alone, carrying as far as needed.
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17);
+    parse(sci, r.ptr, digits, nDigits, e10);
+    nDigits = 15;
+    if (digits[15] >= '5') {
+      int k = 14;
+      while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+      if (k >= 0) {
+        ++digits[k];
+      } else {
+        digits[0] = '1';  // 999...9 became 1000...0
+        ++e10;
+      }
     }
   }
-  int count = 15;
+  const int N = e10 + 1;  // |x| ~ 0.d1d2... x 10^N
+
+  int count = nDigits;
   while (count > 1 && digits[count - 1] == '0') --count;
 
   if (negative) put('-');

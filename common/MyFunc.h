@@ -13,10 +13,11 @@
 // ---- Number texts -----------------------------------------------------------
 
 // Integer of a field text. Grammar: spaces (U+0020 only), one optional sign,
-// then either a hexadecimal form ("$", "x", "X", "0x" or "0X" and 1..8 hex
-// digits; all 32 bits may be used and are read as a signed value) or decimal
-// digits within -2147483648..2147483647. Nothing may follow. Anything else,
-// the empty text included, gives 0. Does not allocate.
+// then either a hexadecimal form ("$", "x", "X", "0x" or "0X" and hex digits
+// whose value fits in 32 bits; leading zeros do not count; all 32 bits may be
+// used and are read as a signed value, so "$FFFFFFFF" is -1) or decimal digits
+// within -2147483648..2147483647. Nothing may follow. Anything else, the
+// empty text included, gives 0. Does not allocate.
 int32_t StrToI(std::u16string_view s) noexcept;
 
 // Decimal digits, a leading "-" for negative values.
@@ -29,7 +30,8 @@ std::u16string IToStr(int32_t n);
 // A text whose magnitude lies outside the range of a double (such as "1E400")
 // also gives 0: a written "INF" is not a number the host reads, so such a
 // field counts as malformed. Underflow rounds to the nearest double (a
-// subnormal or 0). Does not allocate.
+// subnormal or 0). Does not allocate, except one buffer for a number text of
+// more than 128 code units.
 double StrToF(std::u16string_view s) noexcept;
 
 // The exact text of a floating value: at most 15 significant digits, fixed
@@ -54,12 +56,15 @@ double Dist2P(double x1, double y1, double x2, double y2) noexcept;
 // ---- 0-based text routines -----------------------------------------------------
 
 int32_t StrLen(std::u16string_view s) noexcept;
-std::u16string StrChar(std::u16string_view s, int32_t i);            // empty outside 0..len-1
+std::u16string StrChar(std::u16string_view s, int32_t i);                 // empty outside 0..len-1
 int32_t StrPos(std::u16string_view sub, std::u16string_view s) noexcept;  // -1 if absent or either empty
-std::u16string StrFrom(std::u16string_view s, int32_t i);             // clipped
-std::u16string StrMid(std::u16string_view s, int32_t i, int32_t n);   // clipped
+std::u16string StrFrom(std::u16string_view s, int32_t i);                 // clipped
+std::u16string StrMid(std::u16string_view s, int32_t i, int32_t n);       // clipped
 std::u16string DelSpace(std::u16string_view s);  // without U+0020, U+3000 and code units below U+0020
-bool IsHankaku(std::u16string_view s) noexcept;  // U+0020..U+007E or U+FF61..U+FF9F
+// The whole text compared with the bounds " ".."~" and U+FF61..U+FF9F, as the
+// host compares texts; for one code unit that is printable ASCII or half-width
+// katakana. The empty text gives false.
+bool IsHankaku(std::u16string_view s) noexcept;
 int32_t SurrogateKind(std::u16string_view s) noexcept;  // 1 high, 2 low, 0 otherwise
 
 // True when DelSpace(s) would be empty. Does not allocate.
