@@ -86,42 +86,41 @@ bool DecodeUtf16(std::string_view s, bool bigEndian, std::u16string& out) {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// Appends line in UTF-8. Writes through a pointer into room made up front:
+// at most three bytes per unit, trimmed afterwards. The string's capacity
+// grows geometrically, so the resize costs nothing but the line itself.
 void AppendUtf8(std::u16string_view line, std::string& out) {
+  const size_t base = out.size();
   const size_t n = line.size();
+  out.resize(base + 3 * n);
+  auto* dst = reinterpret_cast<unsigned char*>(out.data() + base);
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = line[i];
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *dst++ = static_cast<unsigned char>(c);
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
       if (c <= 0xDBFF && i + 1 < n && line[i + 1] >= 0xDC00 && line[i + 1] <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00u);
-        ++i;
+        ++i;  // two units, four bytes: within the room of six
       } else {
         c = 0xFFFD;  // a lone surrogate has no UTF-8 form
       }
     }
-    char buf[4];
-    size_t len;
     if (c < 0x800) {
-      buf[0] = static_cast<char>(0xC0 | (c >> 6));
-      buf[1] = static_cast<char>(0x80 | (c & 0x3F));
-      len = 2;
+      *dst++ = static_cast<unsigned char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      buf[0] = static_cast<char>(0xE0 | (c >> 12));
-      buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buf[2] = static_cast<char>(0x80 | (c & 0x3F));
-      len = 3;
+      *dst++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *dst++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-      buf[0] = static_cast<char>(0xF0 | (c >> 18));
-      buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      buf[3] = static_cast<char>(0x80 | (c & 0x3F));
-      len = 4;
+      *dst++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+      *dst++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      *dst++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
     }
-    out.append(buf, len);
+    *dst++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
   }
+  out.resize(static_cast<size_t>(reinterpret_cast<char*>(dst) - out.data()));
 }
 
 bool IsAscii(std::u16string_view line) {

@@ -3,10 +3,15 @@
 // Loading decides the encoding by the file's signature: EF BB BF is UTF-8,
 // FF FE UTF-16 little-endian, FE FF UTF-16 big-endian, tested in that order;
 // a file without one is in the ANSI code page (Platform.h). Bytes that are
-// invalid in the chosen encoding (a broken UTF-8 sequence, a lone surrogate
-// byte pair is kept as it is, an odd final byte of UTF-16, a byte the code
-// page does not map) decode to U+FFFD, so no input is lost silently and none
-// stops the load. This layer knows nothing about the records in the text.
+// invalid in the chosen encoding decode to U+FFFD and set hadInvalid, so no
+// input is lost silently and none stops the load:
+//   UTF-8: each maximal ill-formed part (a stray continuation byte, a cut-off
+//     sequence, an overlong form, an encoded surrogate, a value beyond
+//     U+10FFFF) is one U+FFFD;
+//   UTF-16: an odd final byte is one U+FFFD; lone surrogates are code units
+//     like any other and stay as they are;
+//   ANSI: each byte that starts no valid character is one U+FFFD.
+// This layer knows nothing about the records in the text.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +29,7 @@ struct TLoadedText {
   bool hadInvalid = false;               // some bytes decoded to U+FFFD
 };
 
-// Decodes bytes as the loader does.
+// Decodes bytes as the loader does; replaces every field of out.
 void Decode(std::string_view bytes, TLoadedText& out);
 
 // Loads and decodes a whole file; false if it cannot be read.
@@ -49,11 +54,14 @@ void ForEachLine(std::u16string_view text, F&& onLine) {
   if (start < n) onLine(text.substr(start));
 }
 
-// Loads a file and cuts it into lines.
+// Loads a file and cuts it into lines, replacing lines; false (lines as they
+// were) if it cannot be read.
 bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines);
 
-// Encodes count lines, each followed by CR LF: UTF-8 with EF BB BF when utf8,
-// else the ANSI code page. Appends to out. False if the encoding failed.
+// Encodes count lines, each followed by CR LF: UTF-8 with EF BB BF when utf8
+// (a lone surrogate becomes U+FFFD), else the ANSI code page (a character it
+// lacks becomes "?"). Appends to out, in one pass with room reserved up front.
+// False if the encoding failed.
 bool EncodeLines(const std::u16string* lines, size_t count, bool utf8, std::string& out);
 
 // Encodes and writes lines atomically (Platform.h WriteFileAtomic).

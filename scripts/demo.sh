@@ -27,9 +27,19 @@ cp "$example" "$work/JWC_TEMP.TXT"
 before="$work/before.txt"
 cp "$example" "$before"
 
+# The texts of a decoded exchange file, one per line: start point and string.
+texts() {
+  iconv -f CP932 -t UTF-8 "$1" | tr -d '\r' |
+    awk '/^(ch|cv|cs|cr|co|cp|ct|ck|cz|c2) / { q = index($0, "\""); print $2 "\t" $3 "\t" substr($0, q + 1) }'
+}
+
 show_change() {
   echo
-  echo "What changed in $work/JWC_TEMP.TXT (code page 932, shown as UTF-8):"
+  echo "The texts of $work/JWC_TEMP.TXT, start points before and after:"
+  paste <(texts "$before") <(texts "$work/JWC_TEMP.TXT") |
+    awk -F '\t' '{ printf "  %-18s ->  %-18s %s\n", "(" $1 ", " $2 ")", "(" $4 ", " $5 ")", $3 }'
+  echo
+  echo "The whole exchange file (code page 932, shown as UTF-8):"
   local color=()
   [[ -t 1 ]] && diff --help 2>/dev/null | grep -q -- '--color' && color=(--color=always)
   diff -u "${color[@]}" --label "JWC_TEMP.TXT as the host wrote it" --label "JWC_TEMP.TXT after OK" \
@@ -56,9 +66,15 @@ if [[ -n ${DISPLAY:-} ]] && command -v wine >/dev/null 2>&1; then
     if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tsurane - ' 2>/dev/null | head -n1) &&
       [[ -n $wid ]]; then
       sleep 2
-      [[ $choice == --vertical ]] && xdotool key --window "$wid" Right 2>/dev/null || true
-      xdotool windowfocus "$wid" 2>/dev/null || true
-      xdotool key Return
+      # Without a window manager nobody gives the window the keyboard focus.
+      timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+      if [[ $choice == --vertical ]]; then xdotool key Right; sleep 1; fi
+      for _ in 1 2 3 4 5; do
+        xdotool key Return
+        sleep 1
+        kill -0 "$pid" 2>/dev/null || break
+        timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+      done
     fi
   fi
   wait "$pid" || true

@@ -1,1 +1,354 @@
+// The platform layer and text files: real files on disk, the real code page.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "platform/Platform.h"
+#include "platform/TextFile.h"
+#include "tests/testutil.h"
+
+namespace {
+
+using textfile::TEncoding;
+using textfile::TLoadedText;
+
+// A text from its UTF-16 units: exact code points, lone surrogates included.
+std::u16string U(std::initializer_list<char16_t> units) { return std::u16string(units); }
+
+// Bytes written as a list of values, as a hex dump shows them.
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+// "日本語　表示ｱソ": kanji, a full-width space, two trail bytes that are "\",
+// and a half-width katakana.
+const std::u16string kJapanese = u"日本語\u3000表示ｱソ";
+const std::string kJapaneseCp932 =
+    B({0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea, 0x81, 0x40, 0x95, 0x5c, 0x8e, 0xa6, 0xb1, 0x83, 0x5c});
+
+// The ANSI tests need code page 932: always so on POSIX, and under Wine
+// when the tests run with LANG=ja_JP.UTF-8 (as CTest runs them).
+bool AnsiIsCp932() {
+  std::u16string text;
+  platform::AnsiToUtf16(kJapaneseCp932, text);
+  return text == kJapanese;
+}
+
+#define REQUIRE_CP932() \
+  if (!AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page is not 932 (run with LANG=ja_JP.UTF-8)"
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+struct TDecodeRow {
+  const char* name;
+  std::string bytes;
+  TEncoding encoding;
+  std::u16string text;
+  bool hadInvalid;
+};
+
+void CheckDecode(const std::vector<TDecodeRow>& rows) {
+  testutil::TempDir dir;
+  for (const TDecodeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Through a real file, as the reader loads it.
+    testutil::WriteBytes(dir.FilePath("in.txt"), row.bytes);
+    TLoadedText loaded;
+    ASSERT_TRUE(textfile::Load(dir.File("in.txt"), loaded));
+    EXPECT_EQ(row.encoding, loaded.encoding);
+    EXPECT_EQ(row.text, loaded.text);
+    EXPECT_EQ(row.hadInvalid, loaded.hadInvalid);
+  }
+}
+
+TEST(TextFileDecode, SignatureDecidesTheEncoding) {
+  REQUIRE_CP932();
+  CheckDecode({
+      {"code page 932 without signature", kJapaneseCp932 + "ab\\", TEncoding::Ansi, kJapanese + u"ab\\", false},
+      {"UTF-8 with signature, outside the BMP", B({0xef, 0xbb, 0xbf, 'A', 0xe6, 0xbc, 0xa2, 0xf0, 0x9f, 0x98, 0x80}),
+       TEncoding::Utf8Bom, U({u'A', 0x6f22, 0xd83d, 0xde00}), false},
+      {"UTF-16 LE", B({0xff, 0xfe, 'A', 0, 0x2c, 0x67, 0x3d, 0xd8, 0x00, 0xde}), TEncoding::Utf16LE,
+       U({u'A', 0x672c, 0xd83d, 0xde00}), false},
+      {"UTF-16 BE", B({0xfe, 0xff, 0x65, 0xe5, 0x67, 0x2c, 0x30, 0x00, 0, 'A', 0xd8, 0x3d, 0xde, 0x00}),
+       TEncoding::Utf16BE, U({0x65e5, 0x672c, 0x3000, u'A', 0xd83d, 0xde00}), false},
+      {"signature only", B({0xef, 0xbb, 0xbf}), TEncoding::Utf8Bom, u"", false},
+      {"UTF-8 before UTF-16 LE", B({0xef, 0xbb, 0xbf, 0xff, 0xfe}), TEncoding::Utf8Bom, U({0xfffd, 0xfffd}), true},
+      {"empty file", "", TEncoding::Ansi, u"", false},
+      {"plain ASCII", "hq\r\n", TEncoding::Ansi, u"hq\r\n", false},
+  });
+}
+
+TEST(TextFileDecode, InvalidBytesBecomeReplacementCharacters) {
+  REQUIRE_CP932();
+  const std::string bom = B({0xef, 0xbb, 0xbf});
+  const char16_t r = 0xfffd;
+  CheckDecode({
+      // UTF-8: each maximal ill-formed part is one U+FFFD, decoding goes on.
+      {"UTF-8 stray continuation", bom + B({'a', 0x80, 'b'}), TEncoding::Utf8Bom, U({u'a', r, u'b'}), true},
+      {"UTF-8 overlong slash", bom + B({0xc0, 0xaf}), TEncoding::Utf8Bom, U({r, r}), true},
+      {"UTF-8 overlong three bytes", bom + B({0xe0, 0x80, 0xaf}), TEncoding::Utf8Bom, U({r, r, r}), true},
+      {"UTF-8 encoded surrogate", bom + B({0xed, 0xa0, 0x80, 'x'}), TEncoding::Utf8Bom, U({r, r, r, u'x'}), true},
+      {"UTF-8 beyond U+10FFFF", bom + B({0xf4, 0x90, 0x80, 0x80}), TEncoding::Utf8Bom, U({r, r, r, r}), true},
+      {"UTF-8 cut-off sequence then ASCII", bom + B({0xe6, 0xbc, 'x'}), TEncoding::Utf8Bom, U({r, u'x'}), true},
+      {"UTF-8 cut off at the end", bom + B({'x', 0xf0, 0x9f, 0x98}), TEncoding::Utf8Bom, U({u'x', r}), true},
+      {"UTF-8 invalid lead bytes", bom + B({0xf5, 0xff}), TEncoding::Utf8Bom, U({r, r}), true},
+      // UTF-16: an odd final byte cannot be a unit; lone surrogates are units.
+      {"UTF-16 LE odd final byte", B({0xff, 0xfe, 'A', 0, 'B'}), TEncoding::Utf16LE, U({u'A', r}), true},
+      {"UTF-16 BE odd final byte", B({0xfe, 0xff, 0, 'A', 0x30}), TEncoding::Utf16BE, U({u'A', r}), true},
+      {"UTF-16 lone surrogate kept", B({0xff, 0xfe, 0x00, 0xd8, 'A', 0}), TEncoding::Utf16LE, U({0xd800, u'A'}), false},
+      // Code page 932: a bad byte is one U+FFFD, decoding resumes at the next.
+      {"932 lead byte at the end", B({'a', 0x82}), TEncoding::Ansi, U({u'a', r}), true},
+      {"932 lead byte before a space", B({0x82, ' ', 0x82, 0xa0}), TEncoding::Ansi, U({r, u' ', 0x3042}), true},
+      {"932 unassigned pair", B({0x85, 0x40, 'z'}), TEncoding::Ansi, U({r, u'@', u'z'}), true},
+      {"932 single byte 80", B({0x80, 'z'}), TEncoding::Ansi, U({0x80, u'z'}), false},
+  });
+}
+
+#ifndef _WIN32
+// The single bytes that Windows maps and iconv does not survive a read and a
+// write. (Wine decodes only 80 of them, so this runs natively.)
+TEST(TextFileDecode, SingleBytesOfWindowsCodePageRoundTrip) {
+  const std::string bytes = B({0x80, 0xa0, 0xfd, 0xfe, 0xff, 0x82, 0xa0});
+  const std::u16string text = U({0x80, 0xf8f0, 0xf8f1, 0xf8f2, 0xf8f3, 0x3042});
+  TLoadedText loaded;
+  textfile::Decode(bytes, loaded);
+  EXPECT_EQ(text, loaded.text);
+  EXPECT_FALSE(loaded.hadInvalid);
+  std::string out;
+  ASSERT_TRUE(textfile::EncodeLines(&text, 1, false, out));
+  EXPECT_EQ(bytes + "\r\n", out);
+}
+#endif
+
+TEST(TextFileLines, CutAtEveryLineBreak) {
+  struct TRow {
+    std::u16string text;
+    std::vector<std::u16string> lines;
+  };
+  const TRow rows[] = {
+      {u"a\rb\nc\r\nd", {u"a", u"b", u"c", u"d"}},
+      {u"a\r\n", {u"a"}},
+      {u"a\n\n", {u"a", u""}},
+      {u"a\r\r\nb", {u"a", u"", u"b"}},
+      {u"\n\rx", {u"", u"", u"x"}},
+      {u"\r\n", {u""}},
+      {u"", {}},
+      {std::u16string(u"a\nb\0c\nd", 7), {u"a", u"b"}},
+      {std::u16string(u"\0a", 2), {}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.text));
+    std::vector<std::u16string> lines;
+    textfile::ForEachLine(row.text, [&](std::u16string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(row.lines, lines);
+  }
+}
+
+TEST(TextFileLines, LoadLinesReadsARealFile) {
+  REQUIRE_CP932();
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("x.txt"), "hq\r\n" + kJapaneseCp932 + "\r\n#\n");
+  std::vector<std::u16string> lines = {u"left over"};
+  ASSERT_TRUE(textfile::LoadLines(dir.File("x.txt"), lines));
+  EXPECT_EQ((std::vector<std::u16string>{u"hq", kJapanese, u"#"}), lines);
+  EXPECT_FALSE(textfile::LoadLines(dir.File("missing.txt"), lines));
+}
+
+TEST(TextFileEncode, ExactBytesAndRoundTrip) {
+  REQUIRE_CP932();
+  struct TRow {
+    const char* name;
+    bool utf8;
+    std::vector<std::u16string> lines;
+    std::string bytes;
+    std::vector<std::u16string> back;  // what loading the bytes gives
+  };
+  const std::u16string smile = U({0xd83d, 0xde00});
+  const TRow rows[] = {
+      {"UTF-8",
+       true,
+       {u"hq", kJapanese, u"", u"A" + smile},
+       "\xEF\xBB\xBFhq\r\n" + std::string("日本語　表示ｱソ") + "\r\n\r\nA\xF0\x9F\x98\x80\r\n",
+       {u"hq", kJapanese, u"", u"A" + smile}},
+      {"UTF-8 lone surrogate",
+       true,
+       {U({u'a', 0xdc00, u'b'})},
+       "\xEF\xBB\xBF"
+       "a\xEF\xBF\xBD"
+       "b\r\n",
+       {U({u'a', 0xfffd, u'b'})}},
+      {"UTF-8 nothing", true, {}, "\xEF\xBB\xBF", {}},
+      {"932",
+       false,
+       {u"hq", kJapanese, u"1.5 -2"},
+       "hq\r\n" + kJapaneseCp932 + "\r\n1.5 -2\r\n",
+       {u"hq", kJapanese, u"1.5 -2"}},
+      // One "?" for each character the code page lacks, a surrogate pair
+      // included; no look-alike stands in (not "\\" for the yen sign, not the
+      // full-width tilde for the wave dash).
+      {"932 unencodable",
+       false,
+       {u"é" + smile + u"x", U({0xd800}), u"〜−¥‾ア"},
+       "??x\r\n?\r\n????\x83\x41\r\n",
+       {u"??x", u"?", u"????ア"}},
+      {"932 nothing", false, {}, "", {}},
+  };
+  testutil::TempDir dir;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string bytes = "kept";  // EncodeLines appends
+    ASSERT_TRUE(textfile::EncodeLines(row.lines.data(), row.lines.size(), row.utf8, bytes));
+    EXPECT_EQ("kept" + row.bytes, bytes);
+
+    ASSERT_TRUE(textfile::SaveLines(dir.File("out.txt"), row.lines.data(), row.lines.size(), row.utf8));
+    EXPECT_EQ(row.bytes, testutil::ReadBytes(dir.FilePath("out.txt")));
+    std::vector<std::u16string> back;
+    ASSERT_TRUE(textfile::LoadLines(dir.File("out.txt"), back));
+    EXPECT_EQ(row.back, back);
+  }
+}
+
+TEST(PlatformFiles, ExistReadRemove) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("f.bin"), std::string("a\0\xff\r\n", 5));
+  std::filesystem::create_directory(dir.FilePath("sub"));
+
+  EXPECT_TRUE(platform::FileExists(dir.File("f.bin")));
+  EXPECT_FALSE(platform::FileExists(dir.File("sub")));  // a folder is not a file
+  EXPECT_FALSE(platform::FileExists(dir.File("none")));
+
+  std::string bytes = "old";
+  ASSERT_TRUE(platform::ReadFileBytes(dir.File("f.bin"), bytes));
+  EXPECT_EQ(std::string("a\0\xff\r\n", 5), bytes);
+  bytes = "old";
+  EXPECT_FALSE(platform::ReadFileBytes(dir.File("none"), bytes));
+  EXPECT_FALSE(platform::ReadFileBytes(dir.File("sub"), bytes));
+  EXPECT_EQ("old", bytes);
+
+  EXPECT_TRUE(platform::RemoveFile(dir.File("f.bin")));
+  EXPECT_FALSE(platform::FileExists(dir.File("f.bin")));
+  EXPECT_FALSE(platform::RemoveFile(dir.File("f.bin")));
+}
+
+TEST(PlatformFiles, NonAsciiFileName) {
+  testutil::TempDir dir;
+  // Built from UTF-16: a narrow name would mean the ANSI code page on Windows.
+  const std::u16string name = u"日本語\u3000ｱ.txt";
+  const std::u16string file = (dir.path() / name).u16string();
+  ASSERT_TRUE(platform::WriteFileAtomic(file, "jp"));
+  EXPECT_TRUE(platform::FileExists(file));
+  std::vector<std::u16string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().u16string());
+  EXPECT_EQ(std::vector<std::u16string>{name}, names);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes(file, bytes));
+  EXPECT_EQ("jp", bytes);
+}
+
+TEST(PlatformAtomicSave, ReplacesTheContent) {
+  testutil::TempDir dir;
+  const std::u16string target = dir.File("JWC_TEMP.TXT");
+  ASSERT_TRUE(platform::WriteFileAtomic(target, "first"));
+  EXPECT_EQ("first", testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
+  ASSERT_TRUE(platform::WriteFileAtomic(target, std::string("sec\0nd", 6)));
+  EXPECT_EQ(std::string("sec\0nd", 6), testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
+  ASSERT_TRUE(platform::WriteFileAtomic(target, ""));
+  EXPECT_EQ("", testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
+  // No temporary file stays behind.
+  EXPECT_EQ(std::set<std::string>{"JWC_TEMP.TXT"}, Names(dir.path()));
+}
+
+TEST(PlatformAtomicSave, FailureLeavesTargetAndNoTemporaryFile) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("keep.txt"), "old");
+  std::filesystem::create_directory(dir.FilePath("folder"));
+  const std::set<std::string> before = Names(dir.path());
+
+  // A folder that does not exist: no temporary file can be made.
+  EXPECT_FALSE(platform::WriteFileAtomic(dir.File("missing") + u"/x.txt", "new"));
+  // The target is a folder: the temporary file is written, the rename fails,
+  // and the temporary file must go again.
+  EXPECT_FALSE(platform::WriteFileAtomic(dir.File("folder"), "new"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.FilePath("folder")));
+  // A path that names no file at all.
+  EXPECT_FALSE(platform::WriteFileAtomic(u"", "new"));
+
+  EXPECT_EQ(before, Names(dir.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.FilePath("folder")));
+  EXPECT_EQ("old", testutil::ReadBytes(dir.FilePath("keep.txt")));
+}
+
+#ifndef _WIN32
+TEST(PlatformAtomicSave, ReadOnlyFolderLeavesTargetUntouched) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder cannot refuse a write";
+  testutil::TempDir dir;
+  const auto folder = dir.FilePath("ro");
+  std::filesystem::create_directory(folder);
+  testutil::WriteBytes(folder / "keep.txt", "old");
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(platform::WriteFileAtomic((folder / "keep.txt").u16string(), "new"));
+  EXPECT_EQ("old", testutil::ReadBytes(folder / "keep.txt"));
+  EXPECT_EQ(std::set<std::string>{"keep.txt"}, Names(folder));
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+TEST(PlatformAtomicSave, ModeOfANormalFileAndKeptOnReplace) {
+  testutil::TempDir dir;
+  const auto file = dir.FilePath("f.txt");
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(platform::WriteFileAtomic(file.u16string(), "a"));
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(file.c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777u);
+  ASSERT_EQ(0, ::chmod(file.c_str(), 0600));
+  ASSERT_TRUE(platform::WriteFileAtomic(file.u16string(), "b"));
+  ASSERT_EQ(0, ::stat(file.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777u);
+  ::umask(mask);
+}
+#endif
+
+// The fixtures are found from the source tree, under Wine through drive Z:.
+TEST(PlatformFiles, SourceTreeIsReachable) {
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes((testutil::DataDir().parent_path() / "platform_test.cpp").u16string(), bytes));
+  EXPECT_EQ("// The platform layer", bytes.substr(0, 21));
+}
+
+TEST(PlatformExecutable, PathNamesThisTest) {
+  const std::filesystem::path exe(platform::ExecutablePath());
+  EXPECT_TRUE(platform::FileExists(exe.u16string()));
+  EXPECT_EQ("platform_test", exe.stem().string());
+}
+
+TEST(PlatformEscape, ProbeDecidesTheKeyState) {
+#ifndef _WIN32
+  EXPECT_FALSE(platform::EscapeKeyDown());  // POSIX has no key state of its own
+#endif
+  bool down = true;
+  platform::SetEscapeKeyProbe([&down] { return down; });
+  EXPECT_TRUE(platform::EscapeKeyDown());
+  down = false;
+  EXPECT_FALSE(platform::EscapeKeyDown());
+  platform::SetEscapeKeyProbe({});
+#ifndef _WIN32
+  EXPECT_FALSE(platform::EscapeKeyDown());
+#endif
+}
+
+}  // namespace

@@ -61,8 +61,8 @@ struct TNativeControl {
 };
 
 // Any control: a place in its parent's client area and a caption. Children
-// are owned by their parent and kept in creation order, which is also the
-// order the backend creates, paints and tabs through them.
+// are owned by their parent and kept in creation order; the keyboard visits
+// siblings by TabOrder.
 class TControl : public TObject {
  public:
   explicit TControl(TControl* parent);

@@ -139,6 +139,140 @@ std::mutex gProbeMutex;
 std::function<bool()> gProbe;
 std::atomic<bool> gProbeSet{false};
 
+// Windows' code page 932 has five single bytes that iconv's table lacks:
+// 80 is U+0080, A0 and FD-FF are private-use characters. Mapping them the
+// same way keeps such a byte through a read and a write, as on Windows.
+char16_t WindowsOnlyByte(unsigned char b) {
+  switch (b) {
+    case 0x80:
+      return 0x0080;
+    case 0xA0:
+      return 0xF8F0;
+    case 0xFD:
+      return 0xF8F1;
+    case 0xFE:
+      return 0xF8F2;
+    case 0xFF:
+      return 0xF8F3;
+    default:
+      return 0xFFFD;
+  }
+}
+
+char WindowsOnlyChar(char16_t c) {
+  switch (c) {
+    case 0x0080:
+      return '\x80';
+    case 0xF8F0:
+      return '\xA0';
+    case 0xF8F1:
+      return '\xFD';
+    case 0xF8F2:
+      return '\xFE';
+    case 0xF8F3:
+      return '\xFF';
+    default:
+      return '?';
+  }
+}
+
+// Code page 932 as tables, read from iconv once: a whole file then decodes
+// without a call per character. A byte is a lead byte when iconv finds it
+// incomplete on its own; a pair it rejects is marked U+FFFD (the code page
+// has no such character).
+struct TDecodeTable {
+  char16_t single[0x100] = {};
+  bool lead[0x100] = {};
+  char16_t pair[0x10000] = {};
+};
+
+// One to two bytes through iconv; the single unit they decode to, or U+FFFD.
+// *incomplete reports a sequence iconv wants more bytes for.
+char16_t DecodeByIconv(iconv_t cd, const unsigned char* bytes, size_t len, bool* incomplete) {
+  char16_t units[4];
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+  size_t inLeft = len;
+  char* dst = reinterpret_cast<char*>(units);
+  size_t dstLeft = sizeof units;
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  const size_t r = ::iconv(cd, &in, &inLeft, &dst, &dstLeft);
+  if (incomplete) *incomplete = r == static_cast<size_t>(-1) && errno == EINVAL;
+  if (r == static_cast<size_t>(-1) || sizeof units - dstLeft != sizeof(char16_t)) return 0xFFFD;
+  return units[0];
+}
+
+const TDecodeTable& Cp932DecodeTable() {
+  static const TDecodeTable* const table = [] {
+    auto* t = new TDecodeTable;
+    for (auto& c : t->single) c = 0xFFFD;
+    for (auto& c : t->pair) c = 0xFFFD;
+    TConverter dec(kUtf16Native, kAnsiName);
+    if (!dec.ok()) return t;  // every byte above ASCII then decodes to U+FFFD
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+      const unsigned char one = static_cast<unsigned char>(b);
+      bool incomplete = false;
+      const char16_t c = DecodeByIconv(dec.get(), &one, 1, &incomplete);
+      t->lead[b] = incomplete;
+      t->single[b] = c != 0xFFFD ? c : WindowsOnlyByte(one);
+      if (!incomplete) continue;
+      for (unsigned trail = 0; trail < 0x100; ++trail) {
+        const unsigned char two[2] = {one, static_cast<unsigned char>(trail)};
+        t->pair[b << 8 | trail] = DecodeByIconv(dec.get(), two, 2, nullptr);
+      }
+    }
+    return t;
+  }();
+  return *table;
+}
+
+// The code of every BMP character in code page 932, looked up instead of
+// asking iconv line by line. iconv also maps some characters one way only
+// (U+301C to the code of U+FF5E, U+00A5 to "\\"), which Windows does not: a
+// character counts as in the code page only if its code decodes back to it,
+// so both systems write the same bytes.
+struct TEncodeTable {
+  bool ok = false;
+  uint16_t code[0x10000] = {};  // 0: not in the code page; below 0x100: one byte; else lead and trail
+};
+
+const TEncodeTable& Cp932EncodeTable() {
+  static const TEncodeTable* const table = [] {
+    auto* t = new TEncodeTable;
+    TConverter enc(kAnsiName, kUtf16Native);
+    TConverter dec(kUtf16Native, kAnsiName);
+    if (!enc.ok() || !dec.ok()) return t;
+    t->ok = true;
+    for (uint32_t c = 0x80; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      char16_t unit = static_cast<char16_t>(c);
+      unsigned char bytes[4];
+      char* in = reinterpret_cast<char*>(&unit);
+      size_t inLeft = sizeof unit;
+      char* dst = reinterpret_cast<char*>(bytes);
+      size_t dstLeft = sizeof bytes;
+      ::iconv(enc.get(), nullptr, nullptr, nullptr, nullptr);
+      if (::iconv(enc.get(), &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+        const char only = WindowsOnlyChar(unit);
+        if (only != '?') t->code[c] = static_cast<unsigned char>(only);
+        continue;
+      }
+      const size_t len = sizeof bytes - dstLeft;
+      char16_t back[4];
+      in = reinterpret_cast<char*>(bytes);
+      inLeft = len;
+      dst = reinterpret_cast<char*>(back);
+      dstLeft = sizeof back;
+      ::iconv(dec.get(), nullptr, nullptr, nullptr, nullptr);
+      if (::iconv(dec.get(), &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
+      if (sizeof back - dstLeft != sizeof unit || back[0] != unit) continue;
+      if (len == 1) t->code[c] = bytes[0];
+      if (len == 2) t->code[c] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+    }
+    return t;
+  }();
+  return *table;
+}
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -244,82 +378,59 @@ void SetEscapeKeyProbe(std::function<bool()> probe) {
 }
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
-  out.clear();
-  out.reserve(bytes.size());
-  thread_local TConverter conv(kUtf16Native, kAnsiName);
+  const TDecodeTable& table = Cp932DecodeTable();
   const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    // Code page 932 keeps ASCII as it is; only the rest needs iconv.
-    const auto b = static_cast<unsigned char>(bytes[i]);
+  out.resize(n);  // never more units than bytes
+  char16_t* dst = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
     if (b < 0x80) {
-      out.push_back(b);
+      *dst++ = b;
       ++i;
-      continue;
+    } else if (!table.lead[b]) {
+      *dst++ = table.single[b];
+      ++i;
+    } else if (i + 1 < n && table.pair[b << 8 | p[i + 1]] != 0xFFFD) {
+      *dst++ = table.pair[b << 8 | p[i + 1]];
+      i += 2;
+    } else {
+      // A lead byte without its trail byte: one U+FFFD, and the next byte
+      // starts afresh.
+      *dst++ = u'\uFFFD';
+      ++i;
     }
-    size_t j = i + 1;
-    while (j < n && static_cast<unsigned char>(bytes[j]) >= 0x80) ++j;
-    // A trail byte may be ASCII (0x40-0x7E), so one more byte goes along.
-    if (j < n) ++j;
-    if (!conv.ok()) {
-      out.append(j - i, u'\uFFFD');
-      i = j;
-      continue;
-    }
-    ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-    const size_t base = out.size();
-    out.resize(base + (j - i));  // never more units than bytes
-    char* in = const_cast<char*>(bytes.data() + i);
-    size_t inLeft = j - i;
-    char* dst = reinterpret_cast<char*>(out.data() + base);
-    size_t dstLeft = (j - i) * sizeof(char16_t);
-    while (inLeft > 0) {
-      if (::iconv(conv.get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) break;  // cannot happen: one unit per byte at most
-      // Invalid or cut-off sequence: one U+FFFD, then resync at the next byte.
-      *reinterpret_cast<char16_t*>(dst) = u'\uFFFD';
-      dst += sizeof(char16_t);
-      dstLeft -= sizeof(char16_t);
-      ++in;
-      --inLeft;
-      ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(base + static_cast<size_t>(reinterpret_cast<char16_t*>(dst) - (out.data() + base)));
-    i = j;
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
 }
 
 bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
-  thread_local TConverter conv(kAnsiName, kUtf16Native);
-  if (!conv.ok()) return false;
-  ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-  const size_t base = out.size();
-  // Code page 932 needs at most two bytes for one UTF-16 unit.
-  out.resize(base + text.size() * 2);
-  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
-  size_t inLeft = text.size() * sizeof(char16_t);
-  char* dst = out.data() + base;
-  size_t dstLeft = text.size() * 2;
-  while (inLeft > 0) {
-    if (::iconv(conv.get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(base);
-      return false;
+  const TEncodeTable& table = Cp932EncodeTable();
+  if (!table.ok) return false;
+  const size_t n = text.size();
+  out.reserve(out.size() + 2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
     }
-    // Not in the code page (or a lone surrogate): "?" for the character.
-    const auto* unit = reinterpret_cast<const char16_t*>(in);
-    size_t skip = sizeof(char16_t);
-    if (inLeft >= 2 * sizeof(char16_t) && unit[0] >= 0xD800 && unit[0] <= 0xDBFF && unit[1] >= 0xDC00 &&
-        unit[1] <= 0xDFFF) {
-      skip = 2 * sizeof(char16_t);
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // Nothing outside the BMP is in the code page: one "?" for a pair.
+      if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+      out.push_back('?');
+      continue;
     }
-    *dst++ = '?';
-    --dstLeft;
-    in += skip;
-    inLeft -= skip;
-    ::iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    const uint16_t code = table.code[c];
+    if (code == 0) {
+      out.push_back('?');
+    } else if (code < 0x100) {
+      out.push_back(static_cast<char>(code));
+    } else {
+      out.push_back(static_cast<char>(code >> 8));
+      out.push_back(static_cast<char>(code & 0xFF));
+    }
   }
-  out.resize(static_cast<size_t>(dst - out.data()));
   return true;
 }
 

@@ -214,6 +214,22 @@ bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
   const bool utf8 = GetACP() == CP_UTF8;
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* defaultChar = utf8 ? nullptr : "?";
+  // A code page without surrogates would give one "?" per unit, and a lone
+  // surrogate has no character at all: make each of them one "?" first, so
+  // every character the code page lacks costs one "?" on every system.
+  std::u16string cleaned;
+  bool anySurrogate = false;
+  for (char16_t c : text) anySurrogate |= c >= 0xD800 && c <= 0xDFFF;
+  if (utf8) anySurrogate = false;  // UTF-8 holds every character
+  if (anySurrogate) {
+    cleaned.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+      cleaned.push_back(c >= 0xD800 && c <= 0xDFFF ? u'?' : c);
+    }
+    text = cleaned;
+  }
   const auto* src = reinterpret_cast<const wchar_t*>(text.data());
   const int len = static_cast<int>(text.size());
   const int n = WideCharToMultiByte(CP_ACP, flags, src, len, nullptr, 0, defaultChar, nullptr);

@@ -83,8 +83,8 @@ TEST_F(TForm1Test, DesignedControls) {
     const TControl* c;
   };
   const TRow rows[] = {
-      {0, 0, 285, 87, f->Panel1},    {8, 8, 273, 49, f->RadioGroup1}, {1, 70, 283, 16, f->LabelM},
-      {0, 87, 285, 41, f->Panel2},   {4, 4, 85, 35, f->Button1},      {100, 4, 130, 35, f->Button2},
+      {0, 0, 285, 87, f->Panel1},  {8, 8, 273, 49, f->RadioGroup1}, {1, 70, 283, 16, f->LabelM},
+      {0, 87, 285, 41, f->Panel2}, {4, 4, 85, 35, f->Button1},      {100, 4, 130, 35, f->Button2},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(testing::Message() << "control at " << r.left << "," << r.top);
@@ -228,7 +228,15 @@ TEST_F(TForm1Test, SettingsFile) {
       {120, 80, 1, "120\r\n80\r\n1\r\n", "plain", "120\r\n80\r\n1\r\n"},
       {120, 80, 1, "120\r\n80\r\n1\r\n", "signature, LF, no final break", kBom + "120\n80\n1"},
       {120, 80, 1, "120\r\n80\r\n1\r\n", "CR only", "120\r80\r1\r"},
-      {120, 80, 1, "120\r\n80\r\n1\r\n", "UTF-16 LE", std::string("\xFF\xFE" "1\0" "2\0" "0\0\r\0\n\0" "8\0" "0\0\r\0\n\0" "1\0", 22)},
+      {120, 80, 1, "120\r\n80\r\n1\r\n", "UTF-16 LE",
+       std::string("\xFF\xFE"
+                   "1\0"
+                   "2\0"
+                   "0\0\r\0\n\0"
+                   "8\0"
+                   "0\0\r\0\n\0"
+                   "1\0",
+                   22)},
       {10, 20, 1, "10\r\n20\r\n1\r\n", "choice 5", "10\r\n20\r\n5\r\n"},
       {10, 20, -1, "10\r\n20\r\n-1\r\n", "choice -3", "10\r\n20\r\n-3\r\n"},
       {-40, 20, -1, "-40\r\n20\r\n-1\r\n", "negative position, no choice", "-40\r\n20\r\n-1\r\n"},
@@ -271,5 +279,23 @@ TEST_F(TForm1Test, SettingsSaveFailureLeavesNoFile) {
   Start()->Close();
   EXPECT_TRUE(std::filesystem::is_directory(Dat()));
 }
+
+#ifndef _WIN32
+// A settings file whose save fails is deleted, so the next start falls back
+// to the defaults instead of reading stale or broken lines. The save fails
+// here because the settings file's name (254 characters) leaves no room in a
+// file name for the temporary file beside it that the save writes first.
+TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
+  const std::string stem(250, 'a');
+  const std::filesystem::path dat = dir.FilePath(stem + ".dat");
+  WriteBytes(dat, "120\r\n80\r\n1\r\n");
+  Application->CreateForm(Form1);
+  Form1->Files.ExeName = dir.File(stem + ".exe");
+  Form1->Show();
+  EXPECT_EQ(120, Form1->Left());
+  Form1->Close();
+  EXPECT_FALSE(std::filesystem::exists(dat));
+}
+#endif
 
 }  // namespace

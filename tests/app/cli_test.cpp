@@ -1,5 +1,7 @@
 // tsurane-cli: the same result as the window's OK, and clear failures that
 // leave the input as it was.
+#include "tools/cli/Cli.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,7 +10,6 @@
 
 #include "app/Unit1.h"
 #include "tests/testutil.h"
-#include "tools/cli/Cli.h"
 
 namespace {
 
@@ -93,11 +94,13 @@ TEST(Cli, Problems) {
       {2, "tsurane-cli: choose one of --horizontal and --vertical\n", {u"--horizontal", u"--vertical", in}},
       {2, "tsurane-cli: --out needs a file name\n", {u"--vertical", in, u"--out"}},
       {2, "tsurane-cli: one FILE only, got '" + inName + "' and 'b'\n", {u"--vertical", in, u"b"}},
-      {1, "tsurane-cli: " + dir.FilePath("none.txt").string() + ": no such file\n",
+      {1,
+       "tsurane-cli: " + dir.FilePath("none.txt").string() + ": no such file\n",
        {u"--vertical", dir.File("none.txt")}},
       {1, "tsurane-cli: " + folder + ": no such file\n", {u"--vertical", dir.File("folder")}},
       {1, "tsurane-cli: " + folder + ": cannot be written\n", {u"--vertical", u"--out", dir.File("folder"), in}},
-      {1, "tsurane-cli: " + dir.FilePath("nowhere/out.txt").string() + ": cannot be written\n",
+      {1,
+       "tsurane-cli: " + dir.FilePath("nowhere/out.txt").string() + ": cannot be written\n",
        {u"--horizontal", u"--out", dir.File("nowhere/out.txt"), in}},
   };
   for (const TRow& r : rows) {

@@ -106,6 +106,8 @@ run_case() {
     kill "$pid" 2>/dev/null
     return
   fi
+  # The keys go to the window with the X input focus, as a user's would.
+  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 0.5
   for a in "$@"; do
     if declare -F "$a" >/dev/null; then "$a"; else keys "$a"; fi
@@ -136,6 +138,7 @@ expect_settings() {  # LEFT TOP CHOICE
 
 screenshot() { import -window "$wid" "$work/screenshot.png"; }
 choose_vertical() { click 167 39; }  # the item "垂直揃え" of the radio group
+click_ok() { click 46 108; }           # the middle of "ＯＫ (&Y)"
 close_box() { wine "$winpost" close; }
 check_position() {
   local pos
@@ -168,6 +171,14 @@ expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
 run_case alt_f4 $'10\r\n20\r\n-1\r\n' alt+F4
 expect_file JWC_TEMP.TXT "$original"; expect_settings 10 20 -1
 
+# The system menu's Close, opened with Alt+Space.
+run_case system_menu "" alt+space c
+expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
+
+# The mouse alone: "垂直揃え", then the OK button.
+run_case mouse "" choose_vertical click_ok
+expect_file JWC_TEMP.TXT "$data/expected_vertical.txt"; expect_settings 50 50 1
+
 # Tab twice reaches Cancel; Enter then presses the focused button.
 run_case tab_tab_enter "" Tab Tab Return
 expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
@@ -181,4 +192,4 @@ if ((failures > 0)); then
   echo "e2e: $failures check(s) failed"
   exit 1
 fi
-echo "e2e: 8 cases passed"
+echo "e2e: 10 cases passed"

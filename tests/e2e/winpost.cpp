@@ -7,8 +7,8 @@
 // Exit status 0 on success, 1 when the window did not appear within 20 s.
 #include <windows.h>
 
-#include <iostream>
 #include <cwchar>
+#include <iostream>
 
 namespace {
 

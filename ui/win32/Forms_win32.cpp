@@ -7,6 +7,7 @@
 // the program's manifest. Every window keeps its TControl in GWLP_USERDATA,
 // and command messages are routed back to the control that sent them.
 #include <windows.h>
+// after windows.h, whose types it uses
 #include <commctrl.h>
 
 #include <algorithm>
@@ -26,12 +27,12 @@ constexpr int kFirstButtonId = 100;
 
 struct TWin : TNativeControl {
   HWND hwnd = nullptr;
-  HWND groupBox = nullptr;      // radio group: the frame with the caption
-  std::vector<HWND> items;      // radio group: one button per item
-  HBRUSH brush = nullptr;       // background
-  HFONT font = nullptr;         // form: the font every control uses
-  HWND lastFocus = nullptr;     // form: focus to restore on activation
-  bool ownsWindow = false;      // form: destroys the window tree
+  HWND groupBox = nullptr;   // radio group: the frame with the caption
+  std::vector<HWND> items;   // radio group: one button per item
+  HBRUSH brush = nullptr;    // background
+  HFONT font = nullptr;      // form: the font every control uses
+  HWND lastFocus = nullptr;  // form: focus to restore on activation
+  bool ownsWindow = false;   // form: destroys the window tree
 
   ~TWin() override {
     if (ownsWindow && hwnd != nullptr) {
@@ -283,8 +284,8 @@ void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId) {
   win->brush = CreateSolidBrush(ColorRef(c.Color));
   if (auto* b = dynamic_cast<TButton*>(&c)) {
     const int id = b->Default ? IDOK : b->Cancel ? IDCANCEL : nextId++;
-    win->hwnd = CreateChild(L"BUTTON", c.Caption(), WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
-                            c, parent, id, nullptr);
+    win->hwnd = CreateChild(L"BUTTON", c.Caption(), WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, c,
+                            parent, id, nullptr);
   } else if (auto* l = dynamic_cast<TLabel*>(&c)) {
     win->hwnd = CreateChild(L"STATIC", c.Caption(), l->Alignment == TAlignment::taCenter ? SS_CENTER : SS_LEFT, 0, c,
                             parent, -1, nullptr);
@@ -311,8 +312,8 @@ void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId) {
     ReleaseDC(win->hwnd, dc);
     UpdateItems(*g);
   } else {
-    win->hwnd = CreateChild(kPanelClass, u"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, c, parent,
-                            nextId++, &c);
+    win->hwnd =
+        CreateChild(kPanelClass, u"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, c, parent, nextId++, &c);
   }
   SetWindowLongPtrW(win->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
   SetFont(win->hwnd, font);
@@ -368,9 +369,9 @@ void Create(TForm& form) {
   form.SetNative(std::move(w));
   win->ownsWindow = true;
   win->brush = CreateSolidBrush(ColorRef(form.Color));
-  win->font = CreateFontW(-form.Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                          W(form.Font.Name).c_str());
+  win->font =
+      CreateFontW(-form.Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, W(form.Font.Name).c_str());
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
   if (form.BorderIcons.SystemMenu) style |= WS_SYSMENU;
   if (form.BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
@@ -379,8 +380,8 @@ void Create(TForm& form) {
   const DWORD exStyle = WS_EX_CONTROLPARENT | (Application->MainFormOnTaskBar ? WS_EX_APPWINDOW : 0);
   const RECT r = OuterRect(form, style, exStyle);
   // Created hidden; the native side exists before its position is read.
-  win->hwnd = CreateWindowExW(exStyle, kFormClass, W(form.Caption()).c_str(), style, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), &form);
+  win->hwnd = CreateWindowExW(exStyle, kFormClass, W(form.Caption()).c_str(), style, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), &form);
   SetFont(win->hwnd, win->font);
   int nextId = kFirstButtonId;
   std::vector<TControl*> kids = form.Controls();

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on Debian 12, and nothing that is
+# already there. Safe to run again: with everything present it only checks.
+set -euo pipefail
+
+packages=(
+  cmake make g++                      # the native build
+  libgtest-dev googletest             # tests (googletest: the sources the cross build compiles)
+  libbenchmark-dev                    # benchmarks
+  g++-mingw-w64-x86-64-posix          # the Windows build
+  wine wine64                         # the Windows tests
+  xvfb xauth xdotool x11-utils        # the window tests: a display, keys, window queries
+  imagemagick fonts-noto-cjk          # screenshots, with Japanese glyphs
+  locales                             # ja_JP.UTF-8 gives Wine the ANSI code page 932
+  clang-14 libclang-rt-14-dev         # fuzzing and sanitizers
+  zip                                 # the release archive
+)
+
+if [[ ${EUID} -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "setup.sh: packages must be installed as root; run as root or install sudo" >&2
+  exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "${p}" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("${p}")
+  fi
+done
+
+log=$(mktemp)
+trap 'rm -f "${log}"' EXIT
+
+if ((${#missing[@]} > 0)); then
+  echo "setup.sh: installing ${missing[*]}"
+  # Recommended packages too: Wine's window tests rely on the X libraries it
+  # only recommends.
+  if ! { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; } >"${log}" 2>&1 </dev/null; then
+    cat "${log}" >&2
+    echo "setup.sh: apt-get failed" >&2
+    exit 1
+  fi
+fi
+
+# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 makes it 932,
+# the code page of the host's users, and lets it name files in UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "setup.sh: generating the ja_JP.UTF-8 locale"
+  if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ja_JP.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  if ! "${as_root[@]}" locale-gen >"${log}" 2>&1 </dev/null; then
+    cat "${log}" >&2
+    echo "setup.sh: locale-gen failed" >&2
+    exit 1
+  fi
+fi
+
+echo "setup.sh: all prerequisites present"
