@@ -429,6 +429,31 @@ TEST(BadCorpus, LargestDoubleSurvivesTheRoundTrip) {
   EXPECT_EQ(1.7976931348623157e308, back.EntCirc[0].cx);
 }
 
+// A text kind outside 1..10 is read as the free size in force. Written back
+// as "cn73" the text would take whatever free size is in force where the
+// host reads it; only the free-size form carries its own size and colour.
+TEST(BadCorpus, TextKindBeyondTenKeepsItsSizeAndColour) {
+  const std::u16string in = (BadDir() / "text_kind_73.txt").u16string();
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(in));
+  ASSERT_EQ(1, g.EntTextN);
+  EXPECT_EQ(73, g.EntText[0].cn);
+  EXPECT_EQ(5.0, g.EntText[0].mw);
+  EXPECT_EQ(3, g.EntText[0].att.Col);
+  TempDir dir;
+  TJGdata first;
+  ReadEmit(in, first);
+  ASSERT_TRUE(first.SaveTempFile(dir.File("out.txt")));
+  TJGdata back;
+  ASSERT_TRUE(back.OpenTempFile(dir.File("out.txt")));
+  ASSERT_EQ(1, back.EntTextN);
+  const TJwwEntText& t = back.EntText[0];
+  EXPECT_EQ(5.0, t.mw);
+  EXPECT_EQ(5.0, t.mh);
+  EXPECT_EQ(0.5, t.md);
+  EXPECT_EQ(3, t.att.Col);
+}
+
 // The store builders accept any layer group or layer; the reader must not
 // index its tables with them afterwards, and the writer must not fault on
 // them.

@@ -131,3 +131,14 @@ put("number_edges.txt", lines(
     b"ci 1e400 1e-400 1",
     b"",
 ))
+
+# A text kind beyond 10: the text is read with the free size in force, which
+# here was set by a "cn0" record that no text of kind 0 follows.
+put("text_kind_73.txt", lines(
+    b"hq",
+    b"cn73",
+    b"cn0 5 5 0.5 3",
+    b"cn73",
+    b'ch 0 0 10 0 "x',
+    b"",
+))
