@@ -454,6 +454,28 @@ TEST(BadCorpus, TextKindBeyondTenKeepsItsSizeAndColour) {
   EXPECT_EQ(3, t.att.Col);
 }
 
+// Attribute bits belong to the one entity they precede. The writer issues
+// them before the entity command, which drops a circle of radius 0: the bits
+// then stand before the next entity, and the host gives them to that one.
+TEST(BadCorpus, AttributeBitsOfADroppedEntityDoNotReachTheNext) {
+  const std::u16string in = (BadDir() / "attr_bits_dropped.txt").u16string();
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(in));
+  ASSERT_EQ(1, g.EntCircN);
+  EXPECT_EQ(2, g.EntCirc[0].att.Attr);
+  ASSERT_EQ(1, g.EntPntN);
+  EXPECT_EQ(0, g.EntPnt[0].att.Attr);
+  TempDir dir;
+  TJGdata first;
+  ReadEmit(in, first);
+  ASSERT_TRUE(first.SaveTempFile(dir.File("out.txt")));
+  TJGdata back;
+  ASSERT_TRUE(back.OpenTempFile(dir.File("out.txt")));
+  EXPECT_EQ(0, back.EntCircN);  // dropped as degenerate, as the writer's rules say
+  ASSERT_EQ(1, back.EntPntN);
+  EXPECT_EQ(0, back.EntPnt[0].att.Attr);
+}
+
 // The store builders accept any layer group or layer; the reader must not
 // index its tables with them afterwards, and the writer must not fault on
 // them.

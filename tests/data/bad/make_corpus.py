@@ -142,3 +142,7 @@ put("text_kind_73.txt", lines(
     b'ch 0 0 10 0 "x',
     b"",
 ))
+
+# Attribute bits of an entity the writer drops (a circle of radius 0); the
+# point after it has none.
+put("attr_bits_dropped.txt", lines(b"hq", b"z2", b"ci 0 0 0", b"pt 5 5", b""))
