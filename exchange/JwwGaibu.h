@@ -233,9 +233,24 @@ class TJGdata {
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
 
   // ---- reader (reader.cpp) ----
-  // Reads the exchange file fn into the store (appending to what it holds).
-  // Returns true when the file was read and interpreted, false when it was
-  // missing or could not be read.
+  // Reads the exchange file fn into the store, appending to what it holds
+  // (a fresh or DataInit'ed store is expected). MojiCode becomes true exactly
+  // when the file starts with the UTF-8 signature. Every line goes through
+  // ParseLine in file order.
+  // Result: true when the file was read and every line interpreted; false
+  // when fn is empty or no file, when it cannot be read (nothing is then
+  // interpreted and MojiCode stays false), or when memory ran out part-way
+  // (the store then holds the lines before). Does not throw.
+  // Choices where the host's format leaves the decision to the reader:
+  // - a line of more than 400 fields keeps its first 400; the rest of the
+  //   line is ignored;
+  // - "hrgb" values beyond number 356 are ignored, the first 356 are stored;
+  // - half-width katakana are kept like every other character, so texts
+  //   written back keep them;
+  // - every index into a table is checked before use: a "lgn", "lyn" or
+  //   state value is not stored while the layer group or layer in force lies
+  //   outside 0..15 (the store builders can leave it there), nor is an "hp"
+  //   point whose number lies outside 1..99.
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- output buffer and saving (writer.cpp) ----
@@ -465,7 +480,24 @@ class TJGdata {
 
 
   // ---- reader internals (reader.cpp) ----
+  // Splits one line into the field table and dispatches it on field 0.
   void ParseLine(std::u16string_view line);
+
+  // The field table of the line being interpreted, reused from line to line
+  // so that a line costs no allocation once the buffer has grown to the
+  // longest line: fields only ever grow at the end, so their code units lie
+  // one after another in r_Buf, field i at [r_FldPos[i], r_FldPos[i + 1]).
+  static constexpr int32_t kMaxFields = 400;
+  std::u16string r_Buf;
+  std::array<size_t, kMaxFields + 1> r_FldPos{};
+  int32_t r_FldN = 0;  // field count n of the current line
+  // Field i of the current line; empty at or beyond n.
+  std::u16string_view Fld(int32_t i) const noexcept {
+    return i < r_FldN ? std::u16string_view(r_Buf.data() + r_FldPos[i], r_FldPos[i + 1] - r_FldPos[i])
+                      : std::u16string_view();
+  }
+  void SplitFields(std::u16string_view line);
+  struct TRecords;  // one function per record kind (reader.cpp)
 
 
   // ---- writer internals (writer.cpp) ----

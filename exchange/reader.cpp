@@ -1,1 +1,563 @@
+// The exchange-file reader: loading, cutting a line into fields, and one
+// function per record kind. ParseLine holds the host's keyword table as one
+// ordered chain; its order decides what a line is, so keep it as it stands.
+#include <cmath>
+#include <utility>
+
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+using std::u16string_view;
+using namespace std::string_view_literals;
+
+constexpr std::array<u16string_view, 4> kTextKindKeys = {u"hcw", u"hch", u"hcd", u"hcc"};
+constexpr std::array<u16string_view, 5> kAttrBitKeys = {u"z1", u"z2", u"z3", u"z4", u"z5"};
+constexpr std::array<u16string_view, 4> kCircSolidKeys = {u"sc", u"se", u"so", u"sg"};
+
+// Position of s in the list, or -1.
+template <size_t N>
+int32_t IndexOf(u16string_view s, const std::array<u16string_view, N>& list) noexcept {
+  for (size_t k = 0; k < N; ++k) {
+    if (s == list[k]) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+// s from index k on; empty when k is at or beyond the end.
+u16string_view Rest(u16string_view s, size_t k) noexcept { return k < s.size() ? s.substr(k) : u16string_view(); }
+
+bool Contains(u16string_view s, u16string_view sub) noexcept { return s.find(sub) != u16string_view::npos; }
+
+// The digit of "lg"/"ly": the one code unit behind the keyword, read as the
+// integer "$" followed by it, so one hexadecimal digit 0..15 and 0 for any
+// other or a missing character.
+int32_t HexDigitAt(u16string_view f0, size_t at) noexcept {
+  const char16_t text[2] = {u'$', at < f0.size() ? f0[at] : u'\0'};
+  return StrToI(u16string_view(text, at < f0.size() ? 2 : 1));
+}
+
+// Points of a solid coincide within 1e-12 in each coordinate, bound included.
+bool Coincide(double xa, double ya, double xb, double yb) noexcept {
+  return std::fabs(xa - xb) <= 1e-12 && std::fabs(ya - yb) <= 1e-12;
+}
+
+// The first characters of the keywords of rows 2-35. A field 0 that begins
+// otherwise (a number, as a rule) can only be taken by row 1 or row 36, so
+// the rows between need not be tried.
+bool MayBeKeyword(std::u16string_view f0) noexcept {
+  return !f0.empty() && u"hblczpm#Bs"sv.find(f0[0]) != u16string_view::npos;
+}
+
+bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<size_t>(i) < size; }
+
+}  // namespace
+
+// One function per record kind, called by ParseLine once the dispatch has
+// chosen the record. Field values are converted where they are used.
+struct TJGdata::TRecords {
+  static double F(const TJGdata& g, int32_t i) noexcept { return StrToF(g.Fld(i)); }
+  static int32_t I(const TJGdata& g, int32_t i) noexcept { return StrToI(g.Fld(i)); }
+
+  // ---- header records ----
+  static void FileName(TJGdata& g) { g.ZumenFile.assign(Rest(g.Fld(0), 5)); }
+  static void AxisAngle(TJGdata& g) { g.Jikukaku = F(g, 1); }
+  static void Scales(TJGdata& g) {
+    for (int32_t k = 0; k < 16; ++k) g.LGrpScale[static_cast<size_t>(k)] = F(g, k + 1);
+  }
+  static void SheetSize(TJGdata& g) {
+    g.ZumenXsize = F(g, 1);
+    g.ZumenYsize = F(g, 2);
+  }
+  // which: 0 "hcw", 1 "hch", 2 "hcd", 3 "hcc".
+  static void TextKinds(TJGdata& g, int32_t which) {
+    for (int32_t k = 1; k <= 10; ++k) {
+      TJwwMojisyu& m = g.Mojisyu[static_cast<size_t>(k)];
+      if (which == 3) {
+        m.C = I(g, k);
+      } else {
+        (which == 0 ? m.W : which == 1 ? m.H : m.D) = F(g, k);
+      }
+    }
+  }
+  static void Area(TJGdata& g) {
+    g.AreaX1 = F(g, 1);
+    g.AreaY1 = F(g, 2);
+    g.AreaX2 = F(g, 3);
+    g.AreaY2 = F(g, 4);
+  }
+  // Values beyond number 356 have no place in RGB and are ignored.
+  static void ColourValues(TJGdata& g) {
+    for (int32_t k = 1; k < g.r_FldN && static_cast<size_t>(k) < g.RGB.size(); ++k) {
+      g.RGB[static_cast<size_t>(k)] = I(g, k);
+    }
+  }
+  // The rest of field 0, then a single space and each further field.
+  static void BuildName(const TJGdata& g, std::u16string& out) {
+    out.assign(Rest(g.Fld(0), 3));
+    for (int32_t i = 1; i < g.r_FldN; ++i) {
+      out += u' ';
+      out += g.Fld(i);
+    }
+  }
+  // The layer group or layer in force may lie outside 0..15 after the store
+  // builders; such a name has no entry and is dropped.
+  static void LGrpName(TJGdata& g) {
+    if (InRange(g.w_LGrp, g.LGrpName.size())) BuildName(g, g.LGrpName[static_cast<size_t>(g.w_LGrp)]);
+  }
+  static void LayName(TJGdata& g) {
+    const int32_t idx = LayIndex(g);
+    if (idx >= 0) BuildName(g, g.LayName[static_cast<size_t>(idx)]);
+  }
+  // Entry of the layer in force in LayName/LayStat, or -1 when out of range.
+  static int32_t LayIndex(const TJGdata& g) noexcept {
+    if (!InRange(g.w_LGrp, 16) || !InRange(g.w_Lay, 16)) return -1;
+    const int32_t idx = g.w_LGrp * 16 + g.w_Lay;
+    return InRange(idx, g.LayName.size()) && InRange(idx, g.LayStat.size()) ? idx : -1;
+  }
+
+  // ---- attribute records ----
+  static void LGrp(TJGdata& g) {
+    const int32_t v = HexDigitAt(g.Fld(0), 2);
+    g.w_LGrp = InRange(v, 16) ? v : 0;
+    if (g.r_FldN >= 2 && InRange(g.w_LGrp, g.LGrpStat.size())) {
+      g.LGrpStat[static_cast<size_t>(g.w_LGrp)] = I(g, 1);
+    }
+    if (g.w_FlgLGrp) {
+      g.CurLGrp = g.w_LGrp;
+      g.w_FlgLGrp = false;
+    }
+    g.w_CrvFl = false;
+  }
+  static void Lay(TJGdata& g) {
+    const int32_t v = HexDigitAt(g.Fld(0), 2);
+    g.w_Lay = InRange(v, 16) ? v : 0;
+    if (g.r_FldN >= 2) {
+      const int32_t idx = LayIndex(g);
+      if (idx >= 0) g.LayStat[static_cast<size_t>(idx)] = I(g, 1);
+    }
+    if (g.w_FlgLay) {
+      g.CurLay = g.w_Lay;
+      g.w_FlgLay = false;
+    }
+    g.w_CrvFl = false;
+  }
+  static void Col(TJGdata& g) {
+    g.w_Col = StrToI(Rest(g.Fld(0), 2));
+    if (g.w_Col == 10 && g.r_FldN >= 2) g.w_SlCol = I(g, 1);
+    if (g.w_FlgCol) {
+      g.CurCol = g.w_Col;
+      g.w_FlgCol = false;
+    }
+    g.w_CrvFl = false;
+  }
+  static void Ltp(TJGdata& g) {
+    g.w_Ltp = StrToI(Rest(g.Fld(0), 2));
+    if (g.w_FlgLtp) {
+      g.CurLtp = g.w_Ltp;
+      g.w_FlgLtp = false;
+    }
+    g.w_CrvFl = false;
+  }
+  static void Wid(TJGdata& g) {
+    g.w_Wid = StrToI(Rest(g.Fld(0), 2));
+    g.WidF = true;
+    if (g.w_FlgWid) {
+      g.CurWid = g.w_Wid;
+      g.w_FlgWid = false;
+    }
+    g.w_CrvFl = false;
+  }
+  static void Font(TJGdata& g) {
+    g.w_Font.assign(Rest(g.Fld(0), 3));
+    if (g.CurFont.empty()) g.CurFont = g.w_Font;
+    g.w_CrvFl = false;
+  }
+  static void Mjs(TJGdata& g) {
+    g.w_Mjs = StrToI(Rest(g.Fld(0), 2));
+    const bool freeSize = g.w_Mjs == 0 && g.r_FldN >= 5;
+    if (freeSize) {
+      g.w_MjsW = F(g, 1);
+      g.w_MjsH = F(g, 2);
+      g.w_MjsD = F(g, 3);
+      g.w_MjsC = I(g, 4);
+    }
+    if (g.w_FlgMjs) {
+      g.CurMjs = g.w_Mjs;
+      if (freeSize) {
+        g.CurMjsW = g.w_MjsW;
+        g.CurMjsH = g.w_MjsH;
+        g.CurMjsD = g.w_MjsD;
+        g.CurMjsC = g.w_MjsC;
+      }
+      g.w_FlgMjs = false;
+    }
+    g.w_CrvFl = false;
+  }
+  static void Mbs(TJGdata& g) {
+    const u16string_view f0 = g.Fld(0);
+    const int32_t v = StrToI(f0.size() > 2 ? f0.substr(2, 1) : u16string_view());
+    g.w_Mbs = v >= 0 && v <= 8 ? v : 0;
+    g.w_CrvFl = false;
+  }
+  // k: 0 for "z1" ... 4 for "z5".
+  static void AttrBit(TJGdata& g, int32_t k) { g.w_Attr |= 1 << k; }
+  static void PCol(TJGdata& g) {
+    g.w_PtCol = StrToI(Rest(g.Fld(0), 2));
+    g.w_CrvFl = false;
+  }
+
+  // ---- markers ----
+  static void PLineStart(TJGdata& g) {
+    ++g.w_CrvNo;
+    g.w_CrvFl = true;
+    g.w_DimFl = false;
+  }
+  static void DimStart(TJGdata& g) {
+    g.w_DimFl = true;
+    g.w_CrvFl = false;
+  }
+  static void GroupEnd(TJGdata& g) {
+    g.w_CrvFl = false;
+    g.w_DimFl = false;
+  }
+
+  // ---- indicated points ----
+  // "hp" k [marker] x y: the last marker found ("-", "ln", "ci", "ch") ends
+  // the number and gives the state.
+  static void IndPoint(TJGdata& g) {
+    static constexpr std::pair<u16string_view, int32_t> kMarkers[] = {{u"-", 1}, {u"ln", 2}, {u"ci", 3}, {u"ch", 4}};
+    const u16string_view f0 = g.Fld(0);
+    u16string_view number = Rest(f0, 2);
+    int32_t sta = 0;
+    for (const auto& [marker, code] : kMarkers) {
+      const size_t p = f0.find(marker);
+      if (p == u16string_view::npos) continue;
+      number = p > 2 ? f0.substr(2, p - 2) : u16string_view();
+      sta = code;
+    }
+    const int32_t k = StrToI(number);
+    if (k < 1 || k > 99 || !InRange(k, g.IPoints.size())) return;
+    g.IPoints[static_cast<size_t>(k)] = TJwwIndPoint{true, F(g, 1), F(g, 2), sta};
+    ++g.IPointN;
+  }
+  // "hhp" k [marker]: the number of the next entity's indicated point.
+  static void IndPointNo(TJGdata& g) {
+    static constexpr u16string_view kMarkers[] = {u"ln", u"ci", u"ch"};
+    const u16string_view f0 = g.Fld(0);
+    u16string_view number = Rest(f0, 3);
+    for (const u16string_view marker : kMarkers) {
+      const size_t p = f0.find(marker);
+      if (p != u16string_view::npos && p >= 3) number = f0.substr(3, p - 3);
+    }
+    g.w_IPNo = StrToI(number);
+  }
+
+  // ---- entity records ----
+  // Notes the entity in the order list, grows its kind's array by the block
+  // rule and gives the new record the working attributes.
+  template <class T>
+  static T& Append(TJGdata& g, int32_t kind, std::vector<T>& a, int32_t& count) {
+    g.AddEntNo(kind, count);
+    T& e = GrowByBlock(a, count);
+    g.SetWorkAttr(e.att);
+    return e;
+  }
+  // The one-entity working values end with every entity but a line.
+  static void EndEntity(TJGdata& g) noexcept {
+    g.w_Attr = 0;
+    g.w_IPNo = 0;
+    g.w_CrvFl = false;
+    g.w_DimFl = false;
+  }
+
+  static void Circle(TJGdata& g) {
+    TJwwEntCircle& e = Append(g, kKindCircle, g.EntCirc, g.EntCircN);
+    e.cx = F(g, 1);
+    e.cy = F(g, 2);
+    e.cr = F(g, 3);
+    EndEntity(g);
+  }
+  static void Arc(TJGdata& g) {
+    TJwwEntArc& e = Append(g, kKindArc, g.EntArc, g.EntArcN);
+    e.cx = F(g, 1);
+    e.cy = F(g, 2);
+    e.cr = F(g, 3);
+    e.sa = F(g, 4);
+    e.ea = F(g, 5);
+    e.he = F(g, 6);
+    e.ka = F(g, 7);
+    EndEntity(g);
+  }
+  // A text takes its size and colour from its text kind, never from "lc".
+  static void FillText(TJGdata& g, TJwwEntText& t, int32_t no) {
+    g.SetWorkAttr(t.att);
+    t.no = no;
+    t.cc = g.w_Mbs;
+    t.cn = g.w_Mjs;
+    t.fo = g.w_Font;
+    if (t.cn >= 1 && t.cn <= 10) {
+      const TJwwMojisyu& m = g.Mojisyu[static_cast<size_t>(t.cn)];
+      t.mw = m.W;
+      t.mh = m.H;
+      t.md = m.D;
+      t.att.Col = m.C;
+    } else {
+      t.mw = g.w_MjsW;
+      t.mh = g.w_MjsH;
+      t.md = g.w_MjsD;
+      t.att.Col = g.w_MjsC;
+    }
+    t.x1 = F(g, 1);
+    t.y1 = F(g, 2);
+    t.x2 = F(g, 3);
+    t.y2 = F(g, 4);
+    t.st.assign(g.Fld(5));
+  }
+  // no: the text record code of the keyword. "cs" after "msg" is the text of
+  // a dimension whose line is the pending EntSunLine.
+  static void Text(TJGdata& g, int32_t no) {
+    if (no == 2 && g.w_DimFl) {
+      TJwwEntDim& d = Append(g, kKindDim, g.EntDim, g.EntDimN);
+      d.lin = g.EntSunLine;
+      d.lin.CrvNo = 0;
+      FillText(g, d.txt, 2);
+    } else {
+      TJwwEntText& t = Append(g, kKindText, g.EntText, g.EntTextN);
+      FillText(g, t, no);
+    }
+    EndEntity(g);
+  }
+  static void Point(TJGdata& g) {
+    TJwwEntPnt& e = Append(g, kKindPoint, g.EntPnt, g.EntPntN);
+    e.att.Col = g.w_PtCol;
+    e.px = F(g, 1);
+    e.py = F(g, 2);
+    EndEntity(g);
+  }
+  static void Mark(TJGdata& g) {
+    TJwwEntMark& e = Append(g, kKindMark, g.EntMark, g.EntMarkN);
+    e.att.Col = g.w_PtCol;
+    e.px = F(g, 1);
+    e.py = F(g, 2);
+    e.bai = F(g, 3);
+    e.ang = F(g, 4);
+    e.cod = I(g, 5);
+    EndEntity(g);
+  }
+  static void Block(TJGdata& g) {
+    TJwwEntBlk& e = Append(g, kKindBlock, g.EntBlk, g.EntBlkN);
+    e.px = F(g, 1);
+    e.py = F(g, 2);
+    e.nam.assign(g.Fld(3));
+    EndEntity(g);
+  }
+
+  struct TPt {
+    double x, y;
+  };
+  static void Solid2(TJGdata& g, TPt a, TPt b) {
+    TJwwEntSld2& e = Append(g, kKindSolid2, g.EntSld2, g.EntSld2N);
+    e.Color = g.w_SlCol;
+    e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y;
+    EndEntity(g);
+  }
+  static void Solid3(TJGdata& g, TPt a, TPt b, TPt c) {
+    TJwwEntSld3& e = Append(g, kKindSolid3, g.EntSld3, g.EntSld3N);
+    e.Color = g.w_SlCol;
+    e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y;
+    EndEntity(g);
+  }
+  static void Solid4(TJGdata& g, TPt a, TPt b, TPt c, TPt d) {
+    TJwwEntSld4& e = Append(g, kKindSolid4, g.EntSld4, g.EntSld4N);
+    e.Color = g.w_SlCol;
+    e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y, e.x4 = d.x, e.y4 = d.y;
+    EndEntity(g);
+  }
+  static TPt P(const TJGdata& g, int32_t k) noexcept { return {F(g, 2 * k - 1), F(g, 2 * k)}; }
+  static bool Same(TPt a, TPt b) noexcept { return Coincide(a.x, a.y, b.x, b.y); }
+
+  // "sl" with two points.
+  static void Sld2Rec(TJGdata& g) { Solid2(g, P(g, 1), P(g, 2)); }
+  // "sl" with three points: coinciding points reduce it.
+  static void Sld3Rec(TJGdata& g) {
+    const TPt p1 = P(g, 1), p2 = P(g, 2), p3 = P(g, 3);
+    if (Same(p1, p2)) {
+      Solid2(g, p1, p3);
+    } else if (Same(p2, p3)) {
+      Solid2(g, p1, p2);
+    } else {
+      Solid3(g, p1, p2, p3);
+    }
+  }
+  // "sl" with four points: the first rule that holds decides.
+  static void Sld4Rec(TJGdata& g) {
+    const TPt p1 = P(g, 1), p2 = P(g, 2), p3 = P(g, 3), p4 = P(g, 4);
+    if (Same(p1, p2) && Same(p1, p3)) {
+      Solid2(g, p1, p4);
+    } else if (Same(p2, p3) && Same(p2, p4)) {
+      Solid2(g, p1, p2);
+    } else if (Same(p1, p2) && Same(p3, p4)) {
+      Solid2(g, p1, p3);
+    } else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) {
+      Solid3(g, p1, p2, p3);
+    } else if (Same(p3, p1) || Same(p3, p2)) {
+      Solid3(g, p1, p2, p4);
+    } else if (Same(p2, p1)) {
+      Solid3(g, p1, p3, p4);
+    } else {
+      Solid4(g, p1, p2, p3, p4);
+    }
+  }
+  // which: 0 "sc", 1 "se", 2 "so", 3 "sg".
+  static void CircSolid(TJGdata& g, int32_t which) {
+    if (which < 2) {
+      TJwwEntSldC& e =
+          which == 0 ? Append(g, kKindSolidC, g.EntSldC, g.EntSldCN) : Append(g, kKindSolidE, g.EntSldE, g.EntSldEN);
+      e.Color = g.w_SlCol;
+      e.cx = F(g, 1), e.cy = F(g, 2), e.cr = F(g, 3), e.he = F(g, 4), e.ka = F(g, 5), e.sa = F(g, 6), e.da = F(g, 7);
+      e.fl = I(g, 8);
+    } else {
+      TJwwEntSldD& e =
+          which == 2 ? Append(g, kKindSolidO, g.EntSldO, g.EntSldON) : Append(g, kKindSolidG, g.EntSldG, g.EntSldGN);
+      e.Color = g.w_SlCol;
+      e.cx = F(g, 1), e.cy = F(g, 2), e.cr = F(g, 3), e.he = F(g, 4), e.ka = F(g, 5), e.sa = F(g, 6), e.da = F(g, 7);
+      e.ri = F(g, 8);
+    }
+    EndEntity(g);
+  }
+
+  // Any four-field line no earlier row took. After "msg" it is the pending
+  // dimension line, not an entity; otherwise a line, in the running
+  // polyline if there is one. Either way only the bits and the
+  // indicated-point number end with it.
+  static void Line(TJGdata& g) {
+    TJwwEntLine* l = &g.EntSunLine;
+    if (g.w_DimFl) {
+      g.SetWorkAttr(l->att);
+      l->CrvNo = 0;
+    } else {
+      l = &Append(g, kKindLine, g.EntLine, g.EntLineN);
+      l->CrvNo = g.w_CrvFl ? g.w_CrvNo : 0;
+    }
+    l->x1 = F(g, 0);
+    l->y1 = F(g, 1);
+    l->x2 = F(g, 2);
+    l->y2 = F(g, 3);
+    g.w_Attr = 0;
+    g.w_IPNo = 0;
+  }
+};
+
+// Cuts the line into the field table. Each code unit takes the first rule
+// that fits; "separating" ends at the first double quote or equals sign, and
+// from there on the rest of the line is one field, spaces included.
+void TJGdata::SplitFields(std::u16string_view line) {
+  // A field never holds more code units than the line, so the buffer only
+  // grows for a line longer than every line before it.
+  if (r_Buf.size() < line.size()) r_Buf.resize(line.size());
+  char16_t* const out = r_Buf.data();
+  size_t w = 0;
+  int32_t i = 0;
+  bool separating = true;
+  r_FldPos[0] = 0;
+  const size_t len = line.size();
+  for (size_t k = 0; k < len; ++k) {
+    const char16_t c = line[k];
+    // The common case first: a code unit that no rule but the last can take.
+    if (c > u' ' && c != u'"' && c != u'=' && (c < 0xD800 || c > 0xDBFF)) {
+      out[w++] = c;
+      continue;
+    }
+    if (separating && c == u'"') {  // 1. ends the separating; the quote is not kept
+      separating = false;
+    } else if (separating && c == u'=') {  // 2. kept, and ends the separating
+      out[w++] = c;
+      separating = false;
+    } else if (separating && (c == u' ' || c == u'\t')) {  // 3. a run of separators starts one field
+      if (w == r_FldPos[static_cast<size_t>(i)]) continue;
+      if (i + 1 == kMaxFields) break;  // a 401st field: the rest of the line is ignored
+      r_FldPos[static_cast<size_t>(++i)] = w;
+    } else if (c < 0x20) {  // 4. control characters are dropped
+    } else if (c >= 0xD800 && c <= 0xDBFF && k + 1 < len && line[k + 1] >= 0xDC00 &&
+               line[k + 1] <= 0xDFFF) {  // 5. a surrogate pair is one character
+      out[w++] = c;
+      out[w++] = line[++k];
+    } else {  // 6. everything else, half-width katakana and lone surrogates included
+      out[w++] = c;
+    }
+  }
+  r_FldN = i + 1;
+  r_FldPos[static_cast<size_t>(r_FldN)] = w;
+}
+
+void TJGdata::ParseLine(std::u16string_view line) {
+  SplitFields(line);
+  const std::u16string_view f0 = Fld(0);
+  const int32_t n = r_FldN;
+  if (n == 1 && f0.empty()) return;  // empty, or spaces only
+
+  using R = TRecords;
+  int32_t k = -1;
+  // The keyword table. The first row whose keyword test and count test both
+  // hold is carried out; a keyword whose count fails goes on down, and any
+  // four-field line left over is a line (row 36).
+  // clang-format off
+  /*  1 */ if (Contains(f0, u"file="sv))                                          return R::FileName(*this);
+  if (MayBeKeyword(f0)) {
+    /*  2 */ if (f0 == u"hk"sv   && n >= 2)                                       return R::AxisAngle(*this);
+    /*  3 */ if (f0 == u"hs"sv   && n >= 17)                                      return R::Scales(*this);
+    /*  4 */ if (f0 == u"hzs"sv  && n >= 3)                                       return R::SheetSize(*this);
+    /*  5 */ if ((k = IndexOf(f0, kTextKindKeys)) >= 0 && n >= 11)              return R::TextKinds(*this, k);
+    /*  6 */ if (f0 == u"bz"sv)                                                   { Zusun = true; return; }
+    /*  7 */ if (f0 == u"hn"sv   && n >= 5)                                       return R::Area(*this);
+    /*  8 */ if (f0 == u"hrgb"sv && n >= 9)                                       return R::ColourValues(*this);
+    /*  9 */ if (f0.starts_with(u"lgn"sv))                                        return R::LGrpName(*this);
+    /* 10 */ if (f0.starts_with(u"lyn"sv))                                        return R::LayName(*this);
+    /* 11 */ if (f0.starts_with(u"lg"sv))                                         return R::LGrp(*this);
+    /* 12 */ if (f0.starts_with(u"ly"sv))                                         return R::Lay(*this);
+    /* 13 */ if (f0.starts_with(u"lc"sv))                                         return R::Col(*this);
+    /* 14 */ if (f0.starts_with(u"lt"sv))                                         return R::Ltp(*this);
+    /* 15 */ if (f0.starts_with(u"lw"sv))                                         return R::Wid(*this);
+    /* 16 */ if (f0.starts_with(u"cn$"sv))                                        return R::Font(*this);
+    /* 17 */ if (f0.starts_with(u"cn"sv))                                         return R::Mjs(*this);
+    /* 18 */ if (f0.starts_with(u"cc"sv))                                         return R::Mbs(*this);
+    /* 19 */ if ((k = IndexOf(f0, kAttrBitKeys)) >= 0)                          return R::AttrBit(*this, k);
+    /* 20 */ if (f0.starts_with(u"pn"sv))                                         return R::PCol(*this);
+    /* 21 */ if (f0 == u"pl"sv)                                                   return R::PLineStart(*this);
+    /* 22 */ if (f0 == u"msg"sv)                                                  return R::DimStart(*this);
+    /* 23 */ if (f0 == u"#"sv)                                                    return R::GroupEnd(*this);
+    /* 24 */ if (f0.starts_with(u"hp"sv) && n >= 3)                               return R::IndPoint(*this);
+    /* 25 */ if (f0.starts_with(u"hhp"sv))                                        return R::IndPointNo(*this);
+    /* 26 */ if (f0 == u"ci"sv   && n == 4)                                       return R::Circle(*this);
+    /* 27 */ if (f0 == u"ci"sv   && n >= 8)                                       return R::Arc(*this);
+    /* 28 */ if ((k = IndexOf(f0, kTextKeywords)) >= 0 && n >= 6)               return R::Text(*this, k);
+    /* 29 */ if (f0 == u"pt"sv   && n == 3)                                       return R::Point(*this);
+    /* 30 */ if (f0 == u"pt"sv   && n >= 6)                                       return R::Mark(*this);
+    /* 31 */ if (f0 == u"BL"sv   && n >= 4)                                       return R::Block(*this);
+    /* 32 */ if (f0 == u"sl"sv   && n == 5)                                       return R::Sld2Rec(*this);
+    /* 33 */ if (f0 == u"sl"sv   && n == 7)                                       return R::Sld3Rec(*this);
+    /* 34 */ if (f0 == u"sl"sv   && n >= 9)                                       return R::Sld4Rec(*this);
+    /* 35 */ if ((k = IndexOf(f0, kCircSolidKeys)) >= 0 && n >= 9)              return R::CircSolid(*this, k);
+  }
+  /* 36 */ if (n == 4)                                                          return R::Line(*this);
+  /* 37 */ // anything else is ignored
+  // clang-format on
+}
+
+bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  MojiCode = false;
+  try {
+    if (!FileExist(fn)) return false;
+    textfile::TLoadedText loaded;
+    if (!textfile::Load(fn, loaded)) return false;
+    MojiCode = loaded.encoding == textfile::TEncoding::Utf8Bom;
+    textfile::ForEachLine(loaded.text, [this](std::u16string_view line) { ParseLine(line); });
+    return true;
+  } catch (...) {
+    // Only memory can run out here; the lines read so far stay in the store.
+    return false;
+  }
+}

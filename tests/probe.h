@@ -45,6 +45,7 @@ struct TJGdataProbe {
   JW_PROBE_FIELD(w_DimFl)
   JW_PROBE_FIELD(w_PtCol)
   JW_PROBE_FIELD(w_SlCol)
+  JW_PROBE_FIELD(r_FldN)
 
   JW_PROBE_CALL(AddEntNo)
   JW_PROBE_CALL(SetWorkAttr)
@@ -52,6 +53,7 @@ struct TJGdataProbe {
   JW_PROBE_CALL(ConvLtp)
   JW_PROBE_CALL(ColToRGB)
   JW_PROBE_CALL(ParseLine)
+  JW_PROBE_CALL(Fld)
   JW_PROBE_CALL(PutLine)
   JW_PROBE_CALL(PutLineP)
   JW_PROBE_CALL(PutCircle)

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fuzzes the exchange-file reader for SECONDS seconds (default 60).
+#
+#   scripts/fuzz.sh [SECONDS]
+#
+# Builds the libFuzzer target in build/fuzz with clang++-14 and runs it with
+# the reader fixtures of tests/data and the long lines of fuzz/seeds as seeds.
+# Installs nothing: clang-14 and libclang-rt-14-dev must already be there.
+# New inputs go to build/fuzz/corpus, a crashing input to build/fuzz/findings.
+# Exits non-zero on a finding (or when the build fails).
+set -euo pipefail
+
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/fuzz"
+
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTSURANE_BUILD_FUZZ=ON -DTSURANE_BUILD_TESTS=OFF -DTSURANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_reader -j4
+
+corpus="$build/corpus/reader"
+seeds="$build/seeds/reader"
+mkdir -p "$corpus" "$seeds" "$build/findings"
+cp "$root"/tests/data/reader_* "$root"/fuzz/seeds/* "$seeds"/
+
+# libFuzzer writes new inputs into the first folder only; the seeds stay as they are.
+"$build/fuzz/fuzz_reader" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
+  -dict="$root/fuzz/reader.dict" -artifact_prefix="$build/findings/" "$corpus" "$seeds"
