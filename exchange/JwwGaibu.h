@@ -257,6 +257,12 @@ class TJGdata {
   void SendMem(std::u16string s);
   void S_Init();
   void S_Comment(const std::u16string& s);
+  // Writes the buffer over fn ("hq" alone when it is empty), every line ended
+  // by CR LF: UTF-8 with EF BB BF when MojiCode, else the ANSI code page, in
+  // which a character the code page cannot hold becomes its default
+  // character "?". The file is replaced atomically; on failure a file of that
+  // name is deleted, so the host never reads a stale result, and the result
+  // is false. The buffer is left as it is.
   bool SaveTempFile(const std::u16string& fn);
 
   // ---- attribute commands (writer.cpp) ----
@@ -501,6 +507,17 @@ class TJGdata {
 
 
   // ---- writer internals (writer.cpp) ----
+  // The record being built. Reused for every line, so a record costs one
+  // copy into t_Mem and no temporaries.
+  std::u16string t_Line;
+  void SendLine();  // appends t_Line as the next output line
+  // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
+  void SendSolidColour(int32_t rgb);
+  // The attribute-bit records of the three S_Attr forms.
+  void SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5);
+  // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
+  void BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka, double sa,
+                          double da);
 
 
   // ---- re-emission internals (reemit.cpp) ----
@@ -521,6 +538,17 @@ class TJGdata {
   void PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
   void PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
   void PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
+  // Shared steps of the re-emitters: the two layer records, the colour, line
+  // type and width of lines, circles and arcs, the solid colour rule, and the
+  // text kind, "cc" and font of texts and dimension texts.
+  void PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay);
+  void PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
+  void PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol);
+  void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
+  // One order-list entry through the re-emitter of its kind (blocks and
+  // unknown kinds write nothing).
+  void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                int32_t a7, int32_t a8);
 
 
   // ---- builder internals (builder.cpp) ----

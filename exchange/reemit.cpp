@@ -1,1 +1,351 @@
+// Re-emission: stored entities written back through the attribute and entity
+// commands, one at a time with attribute overrides, or the whole store in file
+// order with a stop on Escape.
+//
+// Override roles: a layer group or layer outside 0..15 keeps the stored value;
+// for colour, line type, width, text colour and "cc" only -1 keeps it, and
+// every other value goes to the command, which applies its own limits.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+
+namespace {
+
+inline int32_t LayerOr(int32_t over, int32_t stored) { return over >= 0 && over <= 15 ? over : stored; }
+inline int32_t ValueOr(int32_t over, int32_t stored) { return over != -1 ? over : stored; }
+
+// A polyline member of the second pass of S_EntAllp.
+struct TPolyMember {
+  int32_t crvNo;  // its curve number (> 0)
+  int32_t pos;    // its position in the order list
+};
+
+void SortPolyMembers(std::vector<TPolyMember>& members, int32_t highest) {
+  // Members arrive in file order. A counting sort keeps that order within each
+  // curve number in linear time; its table is indexed by curve number, so it
+  // is used only while that table is no larger than the list (curve numbers
+  // from the reader count "pl" records and stay small). Otherwise a stable
+  // sort does the same without a table.
+  if (static_cast<size_t>(highest) <= members.size() + 1024) {
+    std::vector<uint32_t> start(static_cast<size_t>(highest) + 2, 0u);
+    for (const TPolyMember& m : members) ++start[static_cast<size_t>(m.crvNo) + 1];
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<TPolyMember> sorted(members.size());
+    for (const TPolyMember& m : members) sorted[start[static_cast<size_t>(m.crvNo)]++] = m;
+    members.swap(sorted);
+  } else {
+    std::stable_sort(members.begin(), members.end(),
+                     [](const TPolyMember& a, const TPolyMember& b) { return a.crvNo < b.crvNo; });
+  }
+}
+
+}  // namespace
+
+// ---- one entity ------------------------------------------------------------------
+
+void TJGdata::PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay) {
+  S_LGrp(LayerOr(lgrp, a.LGrp));
+  S_Lay(LayerOr(lay, a.Lay));
+}
+
+void TJGdata::PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
+  PutLayers(a, lgrp, lay);
+  S_Col(ValueOr(col, a.Col), 0);
+  S_Ltp(ValueOr(ltp, a.Ltp), 0);
+  S_Wid(ValueOr(wid, a.Wid));
+}
+
+void TJGdata::PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol) {
+  if (col == -1) {
+    if (a.Col == 10) {
+      S_SCol(storedRgb);
+    } else {
+      S_Col(a.Col, 0);
+    }
+  } else if (col == 10) {
+    S_SCol(scol);
+  } else {
+    S_Col(col, 0);
+  }
+}
+
+void TJGdata::PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs) {
+  // A recoloured text has no text kind of that colour: it goes out as a free
+  // size with its own width, height and spacing.
+  if (mcol == -1) {
+    S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
+  } else {
+    S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
+  }
+  S_Mbs(ValueOr(mbs, t.cc));
+  S_Font(t.fo);
+}
+
+void TJGdata::PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
+  const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
+  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
+  S_Attr(e.att.Attr);
+  S_Line(e.x1, e.y1, e.x2, e.y2);
+}
+
+bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
+                       int32_t wid) {
+  const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
+  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
+  if (e.CrvNo > 0 && e.CrvNo != crvNo) {
+    S_PLineStart();
+    crvNo = e.CrvNo;
+  }
+  S_Attr(e.att.Attr);
+  S_Line(e.x1, e.y1, e.x2, e.y2);
+
+  // The polyline goes on when the order-list entry behind p is the next line
+  // of the same polyline.
+  const int64_t next = static_cast<int64_t>(p) + 1;
+  if (crvNo > 0 && next >= 0 && next <= static_cast<int64_t>(EntN) - 1) {
+    const TJwwEntNo& en = EntNo[static_cast<size_t>(next)];
+    if (en.yn == kKindLine && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
+  }
+  if (crvNo > 0) S_PLineEnd();
+  crvNo = 0;
+  return false;
+}
+
+void TJGdata::PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
+  const TJwwEntCircle& e = EntCirc[static_cast<size_t>(i)];
+  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
+  S_Attr(e.att.Attr);
+  S_Circle(e.cx, e.cy, e.cr);
+}
+
+void TJGdata::PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
+  const TJwwEntArc& e = EntArc[static_cast<size_t>(i)];
+  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
+  S_Attr(e.att.Attr);
+  S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+}
+
+void TJGdata::PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs) {
+  const TJwwEntText& e = EntText[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutTextAttrs(e, mcol, mbs);
+  S_Attr(e.att.Attr);
+  S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+}
+
+void TJGdata::PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
+  const TJwwEntPnt& e = EntPnt[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  S_PCol(ValueOr(col, e.att.Col), 0);
+  S_Wid(ValueOr(wid, e.att.Wid));
+  S_Attr(e.att.Attr);
+  S_Ten(e.px, e.py);
+}
+
+void TJGdata::PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
+  const TJwwEntMark& e = EntMark[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  S_PCol(ValueOr(col, e.att.Col), 0);
+  S_Wid(ValueOr(wid, e.att.Wid));
+  S_Attr(e.att.Attr);
+  S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+}
+
+void TJGdata::PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol,
+                     int32_t mbs) {
+  const TJwwEntDim& e = EntDim[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  S_Col(ValueOr(col, e.lin.att.Col), 0);
+  S_Ltp(ValueOr(ltp, e.lin.att.Ltp), 0);
+  S_Wid(ValueOr(wid, e.lin.att.Wid));
+  PutTextAttrs(e.txt, mcol, mbs);
+  S_Attr(e.att.Attr);
+  S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+}
+
+void TJGdata::PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
+  const TJwwEntSld2& e = EntSld2[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Wid(ValueOr(wid, e.att.Wid));
+  S_Attr(e.att.Attr);
+  S_Solid2(e.x1, e.y1, e.x2, e.y2);
+}
+
+void TJGdata::PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSld3& e = EntSld3[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Attr(e.att.Attr);
+  S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+}
+
+void TJGdata::PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSld4& e = EntSld4[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Attr(e.att.Attr);
+  S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+}
+
+void TJGdata::PutSolidC(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSldC& e = EntSldC[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Attr(e.att.Attr);
+  S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+}
+
+void TJGdata::PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
+  const TJwwEntSldC& e = EntSldE[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Wid(ValueOr(wid, e.att.Wid));
+  S_Attr(e.att.Attr);
+  S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+}
+
+void TJGdata::PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSldD& e = EntSldO[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Attr(e.att.Attr);
+  S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+}
+
+void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSldD& e = EntSldG[static_cast<size_t>(i)];
+  PutLayers(e.att, lgrp, lay);
+  PutSolidColour(e.att, e.Color, col, scol);
+  S_Attr(e.att.Attr);
+  S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+}
+
+// ---- the whole store ----------------------------------------------------------------
+
+void TJGdata::PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                       int32_t a7, int32_t a8) {
+  const int32_t i = en.no;
+  switch (en.yn) {
+    case kKindLine:
+      PutLine(i, a1, a2, a3, a4, a5);
+      break;
+    case kKindCircle:
+      PutCircle(i, a1, a2, a3, a4, a5);
+      break;
+    case kKindArc:
+      PutArc(i, a1, a2, a3, a4, a5);
+      break;
+    case kKindText:
+      PutText(i, a1, a2, a6, a7);
+      break;
+    case kKindPoint:
+      PutTen(i, a1, a2, a3, a5);
+      break;
+    case kKindMark:
+      PutMark(i, a1, a2, a3, a5);
+      break;
+    case kKindDim:
+      PutDim(i, a1, a2, a3, a4, a5, a6, a7);
+      break;
+    case kKindSolid2:
+      PutSolid2(i, a1, a2, a3, a8, a5);
+      break;
+    case kKindSolid3:
+      PutSolid3(i, a1, a2, a3, a8);
+      break;
+    case kKindSolid4:
+      PutSolid4(i, a1, a2, a3, a8);
+      break;
+    case kKindSolidC:
+      PutSolidC(i, a1, a2, a3, a8);
+      break;
+    case kKindSolidE:
+      PutSolidD(i, a1, a2, a3, a8, a5);
+      break;
+    case kKindSolidO:
+      PutSolidO(i, a1, a2, a3, a8);
+      break;
+    case kKindSolidG:
+      PutSolidG(i, a1, a2, a3, a8);
+      break;
+    default:
+      break;  // block insertions (kind 8) and unknown kinds are not written
+  }
+}
+
+void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
+  if (Zusun) SendMem(u"bz");
+  for (int32_t i = 0; i < EntN; ++i) {
+    if (i % 100 == 0 && EscPressed()) {
+      StopJwwGaibu();
+      break;
+    }
+    PutEntry(EntNo[static_cast<size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
+  }
+  S_LGrp(CurLGrp);
+  S_Lay(CurLay);
+}
+
+void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
+                        int32_t a8) {
+  if (Zusun) SendMem(u"bz");
+  bool stopped = false;
+
+  // First pass: everything but the polyline members, which are noted in file
+  // order with their curve numbers.
+  std::vector<TPolyMember> members;
+  int32_t crvNo = 0;
+  int32_t highest = 0;
+  for (int32_t i = 0; i < EntN; ++i) {
+    if (i % 100 == 0 && EscPressed()) {
+      stopped = true;
+      break;
+    }
+    const TJwwEntNo& en = EntNo[static_cast<size_t>(i)];
+    if (en.yn == kKindLine) {
+      const int32_t c = EntLine[static_cast<size_t>(en.no)].CrvNo;
+      if (c <= 0) {
+        PutLineP(en.no, i, crvNo, a1, a2, a3, a4, a5);
+      } else {
+        members.push_back(TPolyMember{c, i});
+        highest = std::max(highest, c);
+      }
+      continue;
+    }
+    PutEntry(en, a1, a2, a3, a4, a5, a6, a7, a8);
+  }
+
+  // Second pass: polyline by polyline in ascending curve number, members in
+  // file order. Sorting by (curve number, position) gives each member's
+  // successor directly, so no list is rescanned; the look-ahead handed to
+  // PutLineP is the position before that successor, or past the end for the
+  // last member, exactly the position a forward scan would find.
+  if (!stopped && highest > 0) {
+    SortPolyMembers(members, highest);
+    size_t k = 0;
+    for (int32_t c = 1; c <= highest; ++c) {
+      // One poll per curve number, also for numbers that no line carries:
+      // the reader numbers polylines by counting "pl" records, so there are
+      // never more numbers than lines in the file.
+      if (EscPressed()) {
+        stopped = true;
+        break;
+      }
+      crvNo = 0;
+      for (; k < members.size() && members[k].crvNo == c; ++k) {
+        const bool hasNext = k + 1 < members.size() && members[k + 1].crvNo == c;
+        const int32_t p = hasNext ? members[k + 1].pos - 1 : EntN + 1;
+        const int32_t pos = members[k].pos;
+        PutLineP(EntNo[static_cast<size_t>(pos)].no, p, crvNo, a1, a2, a3, a4, a5);
+      }
+    }
+  }
+
+  if (stopped) StopJwwGaibu();
+  S_LGrp(CurLGrp);
+  S_Lay(CurLay);
+}

@@ -1,1 +1,520 @@
+// The exchange-file writer: the output buffer and its save, the attribute
+// commands with their write-only-on-change cache, and one command per entity
+// record.
+//
+// Every record is built field by field in t_Line and copied into the buffer
+// once (SendLine); numbers go straight from FToStrBuf or the integer
+// formatters below into it, so a record costs no temporary texts.
+//
+// Saving encodes the whole buffer once: UTF-8 with EF BB BF when the input was
+// UTF-8, else the ANSI code page. A character that the code page cannot hold
+// is written as the code page's default character "?" (the host reads it back
+// as such); nothing else is lost or reordered. The file is replaced
+// atomically, so a crash or a full disk never leaves a torn exchange file.
+#include <algorithm>
+#include <string_view>
+
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+// ---- record primitives ----
+// A field is preceded by one space unless it is the first of the line (the
+// line record of a straight line has no keyword).
+
+inline void Sep(std::u16string& b) {
+  if (!b.empty()) b.push_back(u' ');
+}
+
+// Decimal digits directly behind what is there, as IToStr writes them.
+void AddDec(std::u16string& b, int32_t v) {
+  char16_t tmp[12];
+  int n = 0;
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    tmp[n++] = static_cast<char16_t>(u'0' + u % 10u);
+    u /= 10u;
+  } while (u != 0u);
+  if (v < 0) b.push_back(u'-');
+  while (n > 0) b.push_back(tmp[--n]);
+}
+
+// Upper-case hexadecimal digits directly behind what is there; a negative
+// value gives the eight digits of its two's complement.
+void AddHex(std::u16string& b, int32_t v) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  char16_t tmp[8];
+  int n = 0;
+  uint32_t u = static_cast<uint32_t>(v);
+  do {
+    tmp[n++] = kDigits[u & 15u];
+    u >>= 4;
+  } while (u != 0u);
+  while (n > 0) b.push_back(tmp[--n]);
+}
+
+// A floating field.
+void AddNum(std::u16string& b, double v) {
+  Sep(b);
+  char16_t tmp[kFToStrMax];
+  const int n = FToStrBuf(v, tmp);
+  b.append(tmp, static_cast<size_t>(n));
+}
+
+// An integer field.
+void AddIntField(std::u16string& b, int32_t v) {
+  Sep(b);
+  AddDec(b, v);
+}
+
+// The text field: always last, a space and a double quote, then the text as
+// it stands (no closing quote, no escaping).
+void AddText(std::u16string& b, std::u16string_view s) {
+  b.append(u" \"");
+  b.append(s);
+}
+
+}  // namespace
+
+// ---- output buffer and saving ---------------------------------------------------
+
+void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = std::move(s); }
+
+void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN).assign(t_Line); }
+
+void TJGdata::S_Init() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kDefaultFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
+}
+
+void TJGdata::S_Comment(const std::u16string& s) {
+  t_Line.assign(u"h#");
+  t_Line.append(s);
+  SendLine();
+}
+
+bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  bool saved = false;
+  try {
+    if (t_MemN <= 0) {
+      const std::u16string hq = u"hq";
+      saved = textfile::SaveLines(fn, &hq, 1, MojiCode);
+    } else {
+      const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
+      saved = textfile::SaveLines(fn, t_Mem.data(), count, MojiCode);
+    }
+  } catch (...) {
+    saved = false;
+  }
+  if (saved) return true;
+  // The atomic save has removed its temporary file and left the target as it
+  // was; the host must still not read a stale file as the result.
+  if (FileExist(fn)) FileDel(fn);
+  return false;
+}
+
+// ---- attribute commands -----------------------------------------------------------
+
+void TJGdata::S_Area() {
+  t_Line.assign(u"hn");
+  AddNum(t_Line, AreaX1);
+  AddNum(t_Line, AreaY1);
+  AddNum(t_Line, AreaX2);
+  AddNum(t_Line, AreaY2);
+  SendLine();
+}
+
+void TJGdata::S_LGrp(int32_t lgrp) {
+  if (!w_FlgLGrp && lgrp == w_LGrp) return;
+  t_Line.assign(u"lg");
+  AddHex(t_Line, lgrp);
+  SendLine();
+  w_LGrp = lgrp;
+  w_FlgLGrp = false;
+  // The host selects the layer within the new group afresh.
+  w_FlgLay = true;
+}
+
+void TJGdata::S_Lay(int32_t lay) {
+  if (!w_FlgLay && lay == w_Lay) return;
+  t_Line.assign(u"ly");
+  AddHex(t_Line, lay);
+  SendLine();
+  w_Lay = lay;
+  w_FlgLay = false;
+}
+
+void TJGdata::S_Col(int32_t col, int32_t mode) {
+  if (mode == 1) col = ConvCol(col);
+  if (!w_FlgCol && col == w_Col) return;
+  t_Line.assign(u"lc");
+  AddDec(t_Line, col);
+  SendLine();
+  w_Col = col;
+  w_FlgCol = false;
+  w_FlgSCol = false;
+}
+
+void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
+  if (mode == 1) ltp = ConvLtp(ltp);
+  if (!w_FlgLtp && ltp == w_Ltp) return;
+  t_Line.assign(u"lt");
+  AddDec(t_Line, ltp);
+  SendLine();
+  w_Ltp = ltp;
+  w_FlgLtp = false;
+}
+
+void TJGdata::S_Wid(int32_t wid) {
+  // Widths go out only when the host sent one: it did not ask for them otherwise.
+  if (!WidF) return;
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > 30000) wid = 0;
+  if (!w_FlgWid && wid == w_Wid) return;
+  t_Line.assign(u"lw");
+  AddDec(t_Line, wid);
+  SendLine();
+  w_Wid = wid;
+  w_FlgWid = false;
+}
+
+void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+  if (mode == 1) col = ConvCol(col);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    if (mjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  const bool sizeChanged = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
+  if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
+  if (mjs != 0) {
+    t_Line.assign(u"cn");
+    AddDec(t_Line, mjs);
+  } else {
+    t_Line.assign(u"cn0");
+    AddNum(t_Line, mw);
+    AddNum(t_Line, mh);
+    AddNum(t_Line, md);
+    AddNum(t_Line, static_cast<double>(col));  // the host reads the colour as a number
+    w_MjsW = mw;
+    w_MjsH = mh;
+    w_MjsD = md;
+    w_MjsC = col;
+  }
+  SendLine();
+  w_Mjs = mjs;
+  w_FlgMjs = false;
+}
+
+void TJGdata::S_Mbs(int32_t mbs) {
+  if (mbs < 0 || mbs > 8) mbs = 0;
+  if (!w_FlgMbs && mbs == w_Mbs) return;
+  t_Line.assign(u"cc");
+  AddDec(t_Line, mbs);
+  SendLine();
+  w_Mbs = mbs;
+  w_FlgMbs = false;
+}
+
+void TJGdata::S_Font(const std::u16string& fnt) {
+  const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+  if (!w_FlgFont && font == w_Font) return;
+  // The quote keeps a name with spaces in one field when it is read back.
+  t_Line.assign(u"cn\"$");
+  t_Line.append(font);
+  SendLine();
+  w_Font = font;
+  w_FlgFont = false;
+}
+
+void TJGdata::S_PCol(int32_t col, int32_t mode) {
+  if (mode == 1) col = ConvCol(col);
+  if (!w_FlgPCol && col == w_PtCol) return;
+  t_Line.assign(u"pn");
+  AddDec(t_Line, col);
+  SendLine();
+  w_PtCol = col;
+  w_FlgPCol = false;
+}
+
+void TJGdata::SendSolidColour(int32_t rgb) {
+  // Written whenever the colour in force is not already this RGB colour,
+  // so a plain colour record in between always brings it back.
+  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && rgb == w_SlCol) return;
+  t_Line.assign(u"lc10");
+  AddIntField(t_Line, rgb);
+  SendLine();
+  w_SlCol = rgb;
+  w_FlgSCol = false;
+  w_Col = 10;
+  w_FlgCol = false;
+}
+
+void TJGdata::S_SCol(int32_t col) {
+  if (col < 0 || col > 0xFFFFFF) col = 0;
+  SendSolidColour(col);
+}
+
+void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
+  if (r < 0 || r > 255) r = 0;
+  if (g < 0 || g > 255) g = 0;
+  if (b < 0 || b > 255) b = 0;
+  SendSolidColour(MakeRGB(r, g, b));
+}
+
+void TJGdata::SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5) {
+  // "z4" never goes out together with "z5".
+  if (at1) SendMem(u"z1");
+  if (at2) SendMem(u"z2");
+  if (at3) SendMem(u"z3");
+  if (at4 && !at5) SendMem(u"z4");
+  if (at5) SendMem(u"z5");
+}
+
+void TJGdata::S_Attr(int32_t att) {
+  SendAttrBits((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+}
+
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) { SendAttrBits(at1, at2, at3, at4, at5); }
+
+void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
+  SendAttrBits(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+}
+
+// ---- entity commands ------------------------------------------------------------------
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+  if (PointsCoincide(x1, y1, x2, y2)) return;
+  t_Line.clear();
+  AddNum(t_Line, x1);
+  AddNum(t_Line, y1);
+  AddNum(t_Line, x2);
+  AddNum(t_Line, y2);
+  SendLine();
+}
+
+void TJGdata::S_PLineStart() { SendMem(u"pl"); }
+
+void TJGdata::S_PLineEnd() { SendMem(u"#"); }
+
+void TJGdata::S_PLine() {
+  // t_PLineN is a public field: never read past the segments that exist.
+  const int32_t n =
+      static_cast<int32_t>(std::min<size_t>(t_PLineN < 0 ? 0u : static_cast<size_t>(t_PLineN), t_PLine.size()));
+  if (n <= 0) return;
+  if (n == 1) {
+    const TJwwPLine& s = t_PLine[0];
+    S_Line(s.x1, s.y1, s.x2, s.y2);
+    return;
+  }
+  S_PLineStart();
+  for (int32_t k = 0; k < n; ++k) {
+    const TJwwPLine& s = t_PLine[static_cast<size_t>(k)];
+    S_Line(s.x1, s.y1, s.x2, s.y2);
+  }
+  S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+  t_PLineN = 0;
+  t_PLine = {};
+}
+
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+  ++t_PLineN;
+  t_PLine.resize(static_cast<size_t>(t_PLineN));
+  t_PLine.back() = TJwwPLine{px1, py1, px2, py2};
+}
+
+void TJGdata::S_Ten(double x, double y) {
+  t_Line.assign(u"pt");
+  AddNum(t_Line, x);
+  AddNum(t_Line, y);
+  SendLine();
+}
+
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
+  if (cod < -7 || cod > 11) cod = -3;
+  if (IsZeroValue(bai)) bai = 1.0;
+  t_Line.assign(u"pt");
+  AddNum(t_Line, x);
+  AddNum(t_Line, y);
+  AddNum(t_Line, bai);
+  AddNum(t_Line, ang);
+  AddIntField(t_Line, cod);
+  SendLine();
+}
+
+void TJGdata::S_Circle(double x, double y, double r) {
+  if (IsZeroRadius(r)) return;
+  t_Line.assign(u"ci");
+  AddNum(t_Line, x);
+  AddNum(t_Line, y);
+  AddNum(t_Line, r);
+  SendLine();
+}
+
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  if (IsZeroRadius(r) || IsZeroValue(h)) return;
+  t_Line.assign(u"ci");
+  AddNum(t_Line, x);
+  AddNum(t_Line, y);
+  AddNum(t_Line, r);
+  AddNum(t_Line, sa);
+  AddNum(t_Line, ea);
+  AddNum(t_Line, h);
+  AddNum(t_Line, ka);
+  SendLine();
+}
+
+void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
+  if (IsZeroValue(x2) && IsZeroValue(y2)) return;
+  if (IsBlankText(m)) return;
+  t_Line.assign(no >= 1 && no <= 9 ? kTextKeywords[static_cast<size_t>(no)] : kTextKeywords[0]);
+  AddNum(t_Line, x1);
+  AddNum(t_Line, y1);
+  AddNum(t_Line, x2);
+  AddNum(t_Line, y2);
+  AddText(t_Line, m);
+  SendLine();
+}
+
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
+                    const std::u16string& m) {
+  if (PointsCoincide(lx1, ly1, lx2, ly2)) return;
+  if (IsZeroValue(tx2) && IsZeroValue(ty2)) return;
+  SendMem(u"msg");
+  t_Line.clear();
+  AddNum(t_Line, lx1);
+  AddNum(t_Line, ly1);
+  AddNum(t_Line, lx2);
+  AddNum(t_Line, ly2);
+  SendLine();
+  t_Line.assign(u"cs");
+  AddNum(t_Line, tx1);
+  AddNum(t_Line, ty1);
+  AddNum(t_Line, tx2);
+  AddNum(t_Line, ty2);
+  if (IsBlankText(m)) {
+    // A blank dimension text shows the measured length.
+    char16_t tmp[kFToStrMax];
+    const int n = FToStrBuf(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2)), tmp);
+    AddText(t_Line, std::u16string_view(tmp, static_cast<size_t>(n)));
+  } else {
+    AddText(t_Line, m);
+  }
+  SendLine();
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+  if (PointsCoincide(x1, y1, x2, y2)) return;
+  t_Line.assign(u"sl");
+  AddNum(t_Line, x1);
+  AddNum(t_Line, y1);
+  AddNum(t_Line, x2);
+  AddNum(t_Line, y2);
+  SendLine();
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (PointsCoincide(x1, y1, x2, y2) || PointsCoincide(x2, y2, x3, y3) || PointsCoincide(x3, y3, x1, y1)) return;
+  t_Line.assign(u"sl");
+  AddNum(t_Line, x1);
+  AddNum(t_Line, y1);
+  AddNum(t_Line, x2);
+  AddNum(t_Line, y2);
+  AddNum(t_Line, x3);
+  AddNum(t_Line, y3);
+  SendLine();
+}
+
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+  // A quadrilateral with coinciding corners goes out as the triangle that
+  // remains, or not at all when two opposite corners meet.
+  if (PointsCoincide(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
+  if (PointsCoincide(x1, y1, x3, y3)) return;
+  if (PointsCoincide(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  if (PointsCoincide(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
+  if (PointsCoincide(x2, y2, x4, y4)) return;
+  if (PointsCoincide(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  t_Line.assign(u"sl");
+  AddNum(t_Line, x1);
+  AddNum(t_Line, y1);
+  AddNum(t_Line, x2);
+  AddNum(t_Line, y2);
+  AddNum(t_Line, x3);
+  AddNum(t_Line, y3);
+  AddNum(t_Line, x4);
+  AddNum(t_Line, y4);
+  SendLine();
+}
+
+void TJGdata::BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka,
+                                 double sa, double da) {
+  t_Line.assign(keyword);
+  AddNum(t_Line, x);
+  AddNum(t_Line, y);
+  AddNum(t_Line, r);
+  AddNum(t_Line, h);
+  AddNum(t_Line, ka);
+  AddNum(t_Line, sa);
+  AddNum(t_Line, da);
+}
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
+  if (IsZeroRadius(r) || IsZeroValue(h)) return;
+  if (cod != 0 && cod != 5 && cod != 100 && cod != -1) return;
+  BeginCircularSolid(u"sc", x, y, r, h, ka, sa, da);
+  AddIntField(t_Line, cod);
+  SendLine();
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
+  if (IsZeroRadius(r) || IsZeroValue(h)) return;
+  if (cod != 0 && cod != 100) return;
+  BeginCircularSolid(u"se", x, y, r, h, ka, sa, da);
+  AddIntField(t_Line, cod);
+  SendLine();
+}
+
+namespace {
+// The ring of "so" and "sg": both radii above zero and the inner one smaller.
+bool IsRingDegenerate(double r, double h, double ri) {
+  return IsZeroRadius(r) || IsZeroRadius(ri) ||
+         static_cast<long double>(ri) >= static_cast<long double>(r) - kZeroTol || IsZeroValue(h);
+}
+}  // namespace
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
+  if (IsRingDegenerate(r, h, ri)) return;
+  BeginCircularSolid(u"so", x, y, r, h, ka, sa, da);
+  AddNum(t_Line, ri);
+  SendLine();
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
+  if (IsRingDegenerate(r, h, ri)) return;
+  BeginCircularSolid(u"sg", x, y, r, h, ka, sa, da);
+  AddNum(t_Line, ri);
+  SendLine();
+}
