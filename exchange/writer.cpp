@@ -283,7 +283,7 @@ void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
 }
 
 void TJGdata::SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  // The host treats "z4" as part of "z5": with the fifth attribute it is left out.
+  // "z4" never goes out together with "z5".
   if (at1) SendMem(u"z1");
   if (at2) SendMem(u"z2");
   if (at3) SendMem(u"z3");

@@ -7,6 +7,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "tests/probe.h"
+#include "tests/testutil.h"
 
 using P = TJGdataProbe;
 
@@ -848,4 +849,38 @@ TEST(Growth, BlockFromTheSameArrayAtTheBoundary) {
     EXPECT_EQ(row.att(g, 998), row.att(g, 1000));
     EXPECT_EQ(row.text(g, 998), row.text(g, 1000));
   }
+}
+
+// ---- whole-store emission ------------------------------------------------------------
+
+// Appended entities go out after the ones read, in the order of the calls,
+// each with its own block: S_EntAll walks the order list, not the arrays.
+TEST(WholeStore, AppendedEntitiesFollowTheReadOnesInCallOrder) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("JWC_TEMP.TXT"), "hq\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\n0 0 10 0\r\nci 5 5 2\r\n");
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(dir.File("JWC_TEMP.TXT")));
+  ASSERT_EQ(2, g.EntN);
+
+  g.A_Lay(2);
+  g.A_Col(3, 0);
+  g.A_Attr(2);
+  g.A_Line(20, 0, 30, 0);  // EntLine[1], after the circle in file order
+  g.A_Attr(0);
+  g.A_Circle(TJwwEntAttr{0, 1, 5, 4, 1, 0, 0}, 1, 1, 1);
+  g.A_Circle(2, 2, 0);  // dropped
+  g.A_Ten(40, 40);
+
+  g.S_Init();
+  g.SendMem(u"hd");
+  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(
+      u"hd\n"
+      u"lg0\nly0\nlc1\nlt1\n0 0 10 0\n"  // read
+      u"ci 5 5 2\n"                      // read
+      u"ly2\nlc3\nz2\n20 0 30 0\n"       // appended line, working attributes
+      u"lg1\nly5\nlc4\nci 1 1 1\n"       // appended circle, its own block
+      u"lg0\nly2\npn1\npt 40 40\n"       // appended point, point colour
+      u"ly0\n",                          // back to the drawing's current layer
+      testutil::Joined(g));
 }

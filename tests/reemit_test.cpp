@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -447,6 +448,38 @@ TEST(EntAll, PolylineGroupingMatchesTheRescanningForm) {
     EntAllpReference(b, -1, 1, -1, -1, -1);
     ASSERT_EQ(Out(b), Out(a));
   }
+}
+
+// ---- the tool's whole path: read, reset the cache, "hd", every entity, save ------------
+
+// The expected files were worked out by hand from the records read; the
+// ANSI ones are in code page 932.
+TEST(RoundTrip, ReadEmitSaveMatchesTheExpectedFileByteForByte) {
+  TEscape esc(0);
+  struct TCase {
+    const char* input;
+    const char* expected;
+    bool ansiOut;  // the result is in the ANSI code page
+  };
+  std::string probe;
+  const bool cp932 = platform::Utf16ToAnsi(u"ゴ", probe) && probe == "\x83\x53";
+  for (const TCase& c : {TCase{"roundtrip_cp932.txt", "roundtrip_cp932.expected", true},
+                         TCase{"roundtrip_utf8.txt", "roundtrip_utf8.expected", false},
+                         TCase{"roundtrip_utf16le.txt", "roundtrip_utf16le.expected", true}}) {
+    SCOPED_TRACE(c.input);
+    if (c.ansiOut && !cp932) continue;  // only where the ANSI code page is 932
+    testutil::TempDir dir;
+    std::filesystem::copy_file(testutil::DataDir() / c.input, dir.FilePath("JWC_TEMP.TXT"));
+    const std::u16string fn = dir.File("JWC_TEMP.TXT");
+    TJGdata g;
+    g.OpenTempFile(fn);
+    g.S_Init();
+    g.SendMem(u"hd");
+    g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    ASSERT_TRUE(g.SaveTempFile(fn));
+    EXPECT_EQ(testutil::ReadBytes(testutil::DataDir() / c.expected), testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
+  }
+  if (!cp932) GTEST_SKIP() << "the ANSI code page here is not 932: only the UTF-8 file was compared";
 }
 
 }  // namespace

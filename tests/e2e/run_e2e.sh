@@ -140,6 +140,11 @@ screenshot() { import -window "$wid" "$work/screenshot.png"; }
 choose_vertical() { click 167 39; }  # the item "垂直揃え" of the radio group
 click_ok() { click 46 108; }           # the middle of "ＯＫ (&Y)"
 close_box() { wine "$winpost" close; }
+check_size() {
+  local size
+  size=$(wine "$winpost" size | tr -d '\r')
+  [[ $size == "285 128" ]] || fail "client area is $size, not 285 128"
+}
 check_position() {
   local pos
   pos=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([-0-9]*,[-0-9]*\).*/\1/p')
@@ -150,7 +155,7 @@ echo "e2e: Tsurane.exe on display :$display"
 original="$data/JWC_TEMP.TXT"
 
 # Enter right after start: OK with the choice of the settings file (none: 0).
-run_case enter "" screenshot Return
+run_case enter "" check_size screenshot Return
 expect_file JWC_TEMP.TXT "$data/expected_horizontal.txt"; expect_settings 50 50 0
 
 # Choose "垂直揃え" with the mouse, then OK by its accelerator.
