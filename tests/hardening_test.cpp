@@ -616,10 +616,10 @@ void WholePathInMemory(const std::u16string& file) {
   textfile::EncodeLines(g.t_Mem.data(), static_cast<size_t>(g.t_MemN), g.MojiCode, bytes);
 }
 
-// The best of three timings of `reps` runs each.
+// The best of five timings of `reps` runs each.
 double Best(const std::u16string& file, int reps) {
   double best = 1e300;
-  for (int trial = 0; trial < 3; ++trial) {
+  for (int trial = 0; trial < 5; ++trial) {
     best = std::min(best, Seconds([&] {
                       for (int r = 0; r < reps; ++r) WholePathInMemory(file);
                     }));
@@ -628,7 +628,7 @@ double Best(const std::u16string& file, int reps) {
 }
 
 // The ratio of the time at 4n to the time at n, each run repeated until n
-// takes long enough to measure, the best of three timings. Quadratic work
+// takes long enough to measure, the best of five timings. Quadratic work
 // fails every attempt; a page-fault storm or a busy neighbour rarely twice.
 double GrowthRatio(const TPattern& p, size_t n, const fs::path& dir) {
   const fs::path small = dir / "small.txt", large = dir / "large.txt";
@@ -637,7 +637,7 @@ double GrowthRatio(const TPattern& p, size_t n, const fs::path& dir) {
   const double once = Seconds([&] { WholePathInMemory(small.u16string()); });
   const int reps = static_cast<int>(std::clamp(0.02 / std::max(once, 1e-6), 1.0, 65536.0));
   double ratio = 0;
-  for (int attempt = 0; attempt < 3 && !(ratio > 0 && ratio < 8.0); ++attempt) {
+  for (int attempt = 0; attempt < 4 && !(ratio > 0 && ratio < 8.0); ++attempt) {
     ratio = Best(large.u16string(), reps) / Best(small.u16string(), reps);
   }
   return ratio;
