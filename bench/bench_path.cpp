@@ -1,0 +1,115 @@
+// The whole path against the baseline, as processes and as timings.
+//
+//   bench_path --path FILE [OUT]      the tool's whole path once on FILE
+//   bench_path --baseline FILE [OUT]  the baseline loop once on FILE
+//   bench_path --phases FILE          the path once, with the time of each step
+//   bench_path [ROUNDS]               timings on generated files of 10^5 and
+//                                     10^6 entities, code page 932 and UTF-8
+//
+// The first two are for /usr/bin/time -v (max RSS of a fresh process). The
+// timing mode runs baseline and path alternately, ROUNDS times each (default
+// 5), and reports the best of each: on a shared machine the minimum is the
+// figure least disturbed by other work. Ratios are path / baseline of the
+// same file in the same run.
+#define JW_GEN_BIG_NO_MAIN
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "bench_path.h"
+#include "gen_big.cpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Path16(const std::string& s) { return fs::path(s).u16string(); }
+
+double Seconds(bool (*run)(const std::u16string&, const std::u16string&), const std::u16string& in,
+               const std::u16string& out) {
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!run(in, out)) {
+    std::cerr << "run failed\n";
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && (std::string_view(argv[1]) == "--path" || std::string_view(argv[1]) == "--baseline")) {
+    const std::u16string in = Path16(argv[2]);
+    const std::u16string out = Path16(argc >= 4 ? argv[3] : (fs::temp_directory_path() / "tsurane-path-out.txt").string());
+    const bool path = std::string_view(argv[1]) == "--path";
+    const bool ok = path ? benchpath::WholePath(in, out) : benchpath::Baseline(in, out);
+    return ok ? 0 : 1;
+  }
+  if (argc >= 3 && std::string_view(argv[1]) == "--phases") {
+    using TClock = std::chrono::steady_clock;
+    const std::u16string out = (fs::temp_directory_path() / "tsurane-path-out.txt").u16string();
+    auto t = TClock::now();
+    auto lap = [&t](const char* what) {
+      const auto now = TClock::now();
+      const struct mallinfo2 mi = mallinfo2();
+      std::printf("%-12s %8.2f ms  heap in use %8.1f MB\n", what, std::chrono::duration<double>(now - t).count() * 1e3,
+                  static_cast<double>(mi.uordblks + mi.hblkhd) / 1e6);
+      t = now;
+    };
+    auto g = std::make_unique<TJGdata>();
+    lap("create");
+    g->OpenTempFile(Path16(argv[2]));
+    lap("read");
+    g->S_Init();
+    benchpath::AlignTexts(*g, 0);
+    lap("align");
+    g->SendMem(u"hd");
+    g->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    lap("emit");
+    g->SaveTempFile(out);
+    lap("save");
+    g.reset();
+    lap("release");
+    return 0;
+  }
+  const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+  struct TCase {
+    int64_t n;
+    bool utf8;
+    double base, path;
+    int64_t bytes;
+  };
+  TCase cases[] = {{100000, false, 1e9, 1e9, 0},
+                   {1000000, false, 1e9, 1e9, 0},
+                   {100000, true, 1e9, 1e9, 0},
+                   {1000000, true, 1e9, 1e9, 0}};
+  const std::u16string out = (fs::temp_directory_path() / "tsurane-path-out.txt").u16string();
+  for (TCase& c : cases) {
+    const std::string file =
+        (fs::temp_directory_path() / ("tsurane-path-" + std::to_string(c.n) + (c.utf8 ? "-utf8" : "") + ".txt"))
+            .string();
+    if (!fs::exists(file) && !genbig::WriteExchangeFile(c.n, file, c.utf8)) return 1;
+    c.bytes = static_cast<int64_t>(fs::file_size(file));
+    const std::u16string in = Path16(file);
+    // At 10^5 a round is short: repeat it ten times more.
+    const int r = c.n < 1000000 ? rounds * 10 : rounds;
+    for (int k = 0; k < r; ++k) {
+      c.base = std::min(c.base, Seconds(benchpath::Baseline, in, out));
+      c.path = std::min(c.path, Seconds(benchpath::WholePath, in, out));
+    }
+    std::printf("%s %8lld ents %6.1f MB  baseline %8.2f ms  path %8.2f ms  ratio %.3f  path %6.1f MB/s %6.1f ns/ent\n",
+                c.utf8 ? "utf8 " : "cp932", static_cast<long long>(c.n), static_cast<double>(c.bytes) / 1e6,
+                c.base * 1e3, c.path * 1e3, c.path / c.base, static_cast<double>(c.bytes) / c.path / 1e6,
+                c.path / static_cast<double>(c.n) * 1e9);
+    std::fflush(stdout);
+  }
+  std::printf("linearity 10^6 / 10^5: cp932 path %.2f (baseline %.2f), utf8 path %.2f (baseline %.2f)\n",
+              cases[1].path / cases[0].path, cases[1].base / cases[0].base, cases[3].path / cases[2].path,
+              cases[3].base / cases[2].base);
+  return 0;
+}
