@@ -12,16 +12,19 @@
 // figure least disturbed by other work. Ratios are path / baseline of the
 // same file in the same run.
 #define JW_GEN_BIG_NO_MAIN
+#include "bench_path.h"
+
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
-#include "bench_path.h"
 #include "gen_big.cpp"
 
 namespace {
@@ -40,12 +43,31 @@ double Seconds(bool (*run)(const std::u16string&, const std::u16string&), const 
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// User and system time of the process so far.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The resident set now and at its highest, from /proc.
+std::string Rss() {
+  std::ifstream f("/proc/self/status");
+  std::string line, out;
+  while (std::getline(f, line)) {
+    if (line.starts_with("VmRSS") || line.starts_with("VmHWM")) out += line.substr(0, 5) + line.substr(6) + " ";
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && (std::string_view(argv[1]) == "--path" || std::string_view(argv[1]) == "--baseline")) {
     const std::u16string in = Path16(argv[2]);
-    const std::u16string out = Path16(argc >= 4 ? argv[3] : (fs::temp_directory_path() / "tsurane-path-out.txt").string());
+    const std::u16string out =
+        Path16(argc >= 4 ? argv[3] : (fs::temp_directory_path() / "tsurane-path-out.txt").string());
     const bool path = std::string_view(argv[1]) == "--path";
     const bool ok = path ? benchpath::WholePath(in, out) : benchpath::Baseline(in, out);
     return ok ? 0 : 1;
@@ -54,11 +76,14 @@ int main(int argc, char** argv) {
     using TClock = std::chrono::steady_clock;
     const std::u16string out = (fs::temp_directory_path() / "tsurane-path-out.txt").u16string();
     auto t = TClock::now();
-    auto lap = [&t](const char* what) {
+    double cpu = CpuSeconds() * 1e3;
+    auto lap = [&t, &cpu](const char* what) {
       const auto now = TClock::now();
       const struct mallinfo2 mi = mallinfo2();
-      std::printf("%-12s %8.2f ms  heap in use %8.1f MB\n", what, std::chrono::duration<double>(now - t).count() * 1e3,
-                  static_cast<double>(mi.uordblks + mi.hblkhd) / 1e6);
+      std::printf("%-8s %8.2f ms wall %8.2f ms cpu  heap in use %6.1f MB  %s\n", what,
+                  std::chrono::duration<double>(now - t).count() * 1e3, CpuSeconds() * 1e3 - cpu,
+                  static_cast<double>(mi.uordblks + mi.hblkhd) / 1e6, Rss().c_str());
+      cpu = CpuSeconds() * 1e3;
       t = now;
     };
     auto g = std::make_unique<TJGdata>();

@@ -210,11 +210,87 @@ T& GrowByBlock(std::vector<T>& a, int32_t& count) {
   const size_t n = static_cast<size_t>(count);
   if (count % 1000 == 1 || a.size() < n) {
     const size_t want = n + 999;
-    if (a.capacity() < want) a.reserve(want > 2 * a.capacity() ? want : 2 * a.capacity());
+    // Half again as much: still geometric, and at most a third of the
+    // reserve lies idle, where doubling could leave half.
+    const size_t grown = a.capacity() + a.capacity() / 2;
+    if (a.capacity() < want) a.reserve(want > grown ? want : grown);
     if (a.size() < want) a.resize(want);
   }
   return a[n - 1];
 }
+
+// ---- Output buffer ------------------------------------------------------------------
+// The writer's lines. A drawing of a million entities makes close to two
+// million lines, and a string object per line (with its own heap block) cost
+// more memory than the drawing itself and an allocation per record. So the
+// lines lie one after another in two pools: a line of ASCII as its bytes
+// (most records are keywords and numbers, and ASCII is written unchanged in
+// both encodings of the file), any other line as UTF-16. t_Mem[i] reads as
+// the line's text (a std::u16string) and can be assigned a new text;
+// size() is the visible length of the block rule, lines beyond the count
+// read as empty.
+class TJwwMemLines {
+ public:
+  // Line i of the buffer: converts to its text, compares with a text, and
+  // takes a new one by assignment.
+  class TLine {
+   public:
+    TLine(TJwwMemLines& lines, size_t i) noexcept : lines_(&lines), i_(i) {}
+    operator std::u16string() const { return lines_->Text(i_); }
+    std::u16string str() const { return lines_->Text(i_); }
+    size_t size() const noexcept { return lines_->Length(i_); }
+    bool empty() const noexcept { return size() == 0; }
+    TLine& operator=(std::u16string_view s) {
+      lines_->Set(i_, s);
+      return *this;
+    }
+    TLine& operator=(const std::u16string& s) { return *this = std::u16string_view(s); }
+    TLine& operator=(const char16_t* s) { return *this = std::u16string_view(s); }
+    TLine& operator=(const TLine& o) { return *this = std::u16string_view(o.str()); }
+    TLine(const TLine&) = default;
+    friend bool operator==(const TLine& a, std::u16string_view b) noexcept { return a.lines_->Equals(a.i_, b); }
+    friend bool operator==(const TLine& a, const TLine& b) { return a.lines_->Equals(a.i_, b.str()); }
+
+   private:
+    TJwwMemLines* lines_;
+    size_t i_;
+  };
+
+  TLine operator[](size_t i) noexcept { return TLine(*this, i); }
+  std::u16string operator[](size_t i) const { return Text(i); }
+  size_t size() const noexcept { return spans_.size(); }
+  bool empty() const noexcept { return spans_.empty(); }
+  size_t capacity() const noexcept { return spans_.capacity(); }
+  // New lines are empty; a shorter buffer keeps its pools (Release frees them).
+  void resize(size_t n) { spans_.resize(n); }
+  void reserve(size_t n) { spans_.reserve(n); }
+  void clear() noexcept;
+  void swap(TJwwMemLines& o) noexcept;
+
+  std::u16string Text(size_t i) const;
+  size_t Length(size_t i) const noexcept { return i < spans_.size() ? spans_[i].len : 0; }
+  bool Equals(size_t i, std::u16string_view s) const noexcept;
+  // Line i := s. A replaced text stays in its pool unused until the buffer
+  // is emptied; replacing is rare (the writer only appends).
+  void Set(size_t i, std::u16string_view s);
+  // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
+  bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
+  std::string_view AsciiAt(size_t i) const noexcept;
+  std::u16string_view WideAt(size_t i) const noexcept;
+
+ private:
+  struct TSpan {
+    uint64_t pos = 0;  // start in its pool
+    uint32_t len = 0;  // code units (= bytes for ASCII)
+    uint32_t wide = 0;  // 1: in wide_, 0: in ascii_
+  };
+  std::vector<TSpan> spans_;
+  std::vector<char> ascii_;
+  std::vector<char16_t> wide_;
+};
+
+// The block rule of GrowByBlock for the output buffer; returns the new line.
+TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count);
 
 struct TJGdataProbe;  // tests' one way in to the private members
 
@@ -467,7 +543,7 @@ class TJGdata {
 
   // ---- writer ----
   int32_t t_MemN = 0;
-  std::vector<std::u16string> t_Mem;  // output lines, without line ends
+  TJwwMemLines t_Mem;  // output lines, without line ends (see TJwwMemLines)
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;     // collected polyline segments
 

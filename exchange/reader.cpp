@@ -551,11 +551,15 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   try {
     if (!FileExist(fn)) return false;
-    textfile::TLoadedText loaded;
-    if (!textfile::Load(fn, loaded)) return false;
-    MojiCode = loaded.encoding == textfile::TEncoding::Utf8Bom;
-    textfile::ForEachLine(loaded.text, [this](std::u16string_view line) { ParseLine(line); });
-    return true;
+    // Piece by piece: the decoded text of a large file would take twice its
+    // size again, beside the store being filled.
+    textfile::TEncoding encoding = textfile::TEncoding::Ansi;
+    const bool read = textfile::LoadEachLine(fn, encoding, [this, &encoding](std::u16string_view line) {
+      MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
+      ParseLine(line);
+    });
+    MojiCode = read && encoding == textfile::TEncoding::Utf8Bom;
+    return read;
   } catch (...) {
     // Only memory can run out here; the lines read so far stay in the store.
     return false;

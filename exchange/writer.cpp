@@ -80,9 +80,102 @@ void AddText(std::u16string& b, std::u16string_view s) {
 
 // ---- output buffer and saving ---------------------------------------------------
 
-void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = std::move(s); }
+namespace {
 
-void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN).assign(t_Line); }
+// Room for extra more elements, half again as much as before when it grows
+// (exact reserve of std::vector; std::string would double).
+template <class V>
+void MakeRoom(V& pool, size_t extra) {
+  const size_t need = pool.size() + extra;
+  if (pool.capacity() >= need) return;
+  const size_t grown = pool.capacity() + pool.capacity() / 2;
+  pool.reserve(need > grown ? need : grown);
+}
+
+}  // namespace
+
+void TJwwMemLines::clear() noexcept {
+  spans_.clear();
+  ascii_.clear();
+  wide_.clear();
+}
+
+void TJwwMemLines::swap(TJwwMemLines& o) noexcept {
+  spans_.swap(o.spans_);
+  ascii_.swap(o.ascii_);
+  wide_.swap(o.wide_);
+}
+
+std::string_view TJwwMemLines::AsciiAt(size_t i) const noexcept {
+  if (i >= spans_.size() || spans_[i].wide) return {};
+  return std::string_view(ascii_.data() + spans_[i].pos, spans_[i].len);
+}
+
+std::u16string_view TJwwMemLines::WideAt(size_t i) const noexcept {
+  if (i >= spans_.size() || !spans_[i].wide) return {};
+  return std::u16string_view(wide_.data() + spans_[i].pos, spans_[i].len);
+}
+
+std::u16string TJwwMemLines::Text(size_t i) const {
+  if (i >= spans_.size()) return {};
+  if (spans_[i].wide) return std::u16string(WideAt(i));
+  const std::string_view a = AsciiAt(i);
+  return std::u16string(a.begin(), a.end());
+}
+
+bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
+  if (Length(i) != s.size()) return false;
+  if (spans_[i].wide) return WideAt(i) == s;
+  const std::string_view a = AsciiAt(i);
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] != static_cast<unsigned char>(a[k])) return false;
+  }
+  return true;
+}
+
+void TJwwMemLines::Set(size_t i, std::u16string_view s) {
+  if (i >= spans_.size()) spans_.resize(i + 1);
+  const size_t n = s.size();
+  // Narrowed while copied; a unit beyond ASCII sends the line to the wide
+  // pool instead, and the bytes written so far are taken back.
+  MakeRoom(ascii_, n);
+  const size_t base = ascii_.size();
+  ascii_.resize(base + n);
+  char* dst = ascii_.data() + base;
+  char16_t any = 0;
+  for (size_t k = 0; k < n; ++k) {
+    any |= s[k];
+    dst[k] = static_cast<char>(s[k]);
+  }
+  TSpan& sp = spans_[i];
+  sp.len = static_cast<uint32_t>(n);
+  if (any < 0x80) {
+    sp.pos = base;
+    sp.wide = 0;
+    return;
+  }
+  ascii_.resize(base);
+  MakeRoom(wide_, n);
+  sp.pos = wide_.size();
+  sp.wide = 1;
+  wide_.insert(wide_.end(), s.begin(), s.end());
+}
+
+TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
+  ++count;
+  const size_t n = static_cast<size_t>(count);
+  if (count % 1000 == 1 || a.size() < n) {
+    const size_t want = n + 999;
+    const size_t grown = a.capacity() + a.capacity() / 2;
+    if (a.capacity() < want) a.reserve(want > grown ? want : grown);
+    if (a.size() < want) a.resize(want);
+  }
+  return a[n - 1];
+}
+
+void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
+
+void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN) = t_Line; }
 
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
@@ -117,7 +210,26 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       saved = textfile::SaveLines(fn, &hq, 1, MojiCode);
     } else {
       const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
-      saved = textfile::SaveLines(fn, t_Mem.data(), count, MojiCode);
+      // One pass over the pools: ASCII lines are copied as they stand, the
+      // others encoded. Room for one byte per unit and the line ends is made
+      // up front; the string grows geometrically past it for wide texts.
+      std::string bytes;
+      size_t units = 0;
+      for (size_t i = 0; i < count; ++i) units += t_Mem.Length(i);
+      bytes.reserve(textfile::kUtf8Signature.size() + units + 2 * count);
+      if (MojiCode) bytes.append(textfile::kUtf8Signature);
+      bool encoded = true;
+      for (size_t i = 0; i < count && encoded; ++i) {
+        if (t_Mem.IsAscii(i)) {
+          bytes.append(t_Mem.AsciiAt(i));
+        } else if (MojiCode) {
+          textfile::AppendUtf8(t_Mem.WideAt(i), bytes);
+        } else {
+          encoded = textfile::AppendAnsi(t_Mem.WideAt(i), bytes);
+        }
+        bytes.append("\r\n", 2);
+      }
+      saved = encoded && textfile::SaveBytes(fn, bytes);
     }
   } catch (...) {
     saved = false;
