@@ -244,8 +244,6 @@ class TJwwMemLines {
       lines_->Set(i_, s);
       return *this;
     }
-    TLine& operator=(const std::u16string& s) { return *this = std::u16string_view(s); }
-    TLine& operator=(const char16_t* s) { return *this = std::u16string_view(s); }
     TLine& operator=(const TLine& o) { return *this = std::u16string_view(o.str()); }
     TLine(const TLine&) = default;
     friend bool operator==(const TLine& a, std::u16string_view b) noexcept { return a.lines_->Equals(a.i_, b); }
@@ -272,7 +270,33 @@ class TJwwMemLines {
   bool Equals(size_t i, std::u16string_view s) const noexcept;
   // Line i := s. A replaced text stays in its pool unused until the buffer
   // is emptied; replacing is rare (the writer only appends).
-  void Set(size_t i, std::u16string_view s);
+  void Set(size_t i, std::u16string_view s) {
+    if (i >= spans_.size()) spans_.resize(i + 1);
+    const size_t n = s.size();
+    // Narrowed while copied; a unit beyond ASCII sends the line to the wide
+    // pool instead, and the bytes written so far are taken back.
+    MakeRoom(ascii_, n);
+    const size_t base = ascii_.size();
+    ascii_.resize(base + n);
+    char* dst = ascii_.data() + base;
+    char16_t any = 0;
+    for (size_t k = 0; k < n; ++k) {
+      any |= s[k];
+      dst[k] = static_cast<char>(s[k]);
+    }
+    TSpan& sp = spans_[i];
+    sp.len = static_cast<uint32_t>(n);
+    if (any < 0x80) {
+      sp.pos = base;
+      sp.wide = 0;
+      return;
+    }
+    ascii_.resize(base);
+    MakeRoom(wide_, n);
+    sp.pos = wide_.size();
+    sp.wide = 1;
+    wide_.insert(wide_.end(), s.begin(), s.end());
+  }
   // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
   std::string_view AsciiAt(size_t i) const noexcept;
@@ -284,13 +308,32 @@ class TJwwMemLines {
     uint32_t len = 0;  // code units (= bytes for ASCII)
     uint32_t wide = 0;  // 1: in wide_, 0: in ascii_
   };
+  // Room for extra more elements, half again as much as before when it
+  // grows (a vector reserves exactly; a string would double).
+  template <class V>
+  static void MakeRoom(V& pool, size_t extra) {
+    const size_t need = pool.size() + extra;
+    if (pool.capacity() >= need) return;
+    const size_t grown = pool.capacity() + pool.capacity() / 2;
+    pool.reserve(need > grown ? need : grown);
+  }
   std::vector<TSpan> spans_;
   std::vector<char> ascii_;
   std::vector<char16_t> wide_;
 };
 
 // The block rule of GrowByBlock for the output buffer; returns the new line.
-TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count);
+inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
+  ++count;
+  const size_t n = static_cast<size_t>(count);
+  if (count % 1000 == 1 || a.size() < n) {
+    const size_t want = n + 999;
+    const size_t grown = a.capacity() + a.capacity() / 2;
+    if (a.capacity() < want) a.reserve(want > grown ? want : grown);
+    if (a.size() < want) a.resize(want);
+  }
+  return a[n - 1];
+}
 
 struct TJGdataProbe;  // tests' one way in to the private members
 

@@ -80,19 +80,6 @@ void AddText(std::u16string& b, std::u16string_view s) {
 
 // ---- output buffer and saving ---------------------------------------------------
 
-namespace {
-
-// Room for extra more elements, half again as much as before when it grows
-// (exact reserve of std::vector; std::string would double).
-template <class V>
-void MakeRoom(V& pool, size_t extra) {
-  const size_t need = pool.size() + extra;
-  if (pool.capacity() >= need) return;
-  const size_t grown = pool.capacity() + pool.capacity() / 2;
-  pool.reserve(need > grown ? need : grown);
-}
-
-}  // namespace
 
 void TJwwMemLines::clear() noexcept {
   spans_.clear();
@@ -131,46 +118,6 @@ bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
     if (s[k] != static_cast<unsigned char>(a[k])) return false;
   }
   return true;
-}
-
-void TJwwMemLines::Set(size_t i, std::u16string_view s) {
-  if (i >= spans_.size()) spans_.resize(i + 1);
-  const size_t n = s.size();
-  // Narrowed while copied; a unit beyond ASCII sends the line to the wide
-  // pool instead, and the bytes written so far are taken back.
-  MakeRoom(ascii_, n);
-  const size_t base = ascii_.size();
-  ascii_.resize(base + n);
-  char* dst = ascii_.data() + base;
-  char16_t any = 0;
-  for (size_t k = 0; k < n; ++k) {
-    any |= s[k];
-    dst[k] = static_cast<char>(s[k]);
-  }
-  TSpan& sp = spans_[i];
-  sp.len = static_cast<uint32_t>(n);
-  if (any < 0x80) {
-    sp.pos = base;
-    sp.wide = 0;
-    return;
-  }
-  ascii_.resize(base);
-  MakeRoom(wide_, n);
-  sp.pos = wide_.size();
-  sp.wide = 1;
-  wide_.insert(wide_.end(), s.begin(), s.end());
-}
-
-TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
-  ++count;
-  const size_t n = static_cast<size_t>(count);
-  if (count % 1000 == 1 || a.size() < n) {
-    const size_t want = n + 999;
-    const size_t grown = a.capacity() + a.capacity() / 2;
-    if (a.capacity() < want) a.reserve(want > grown ? want : grown);
-    if (a.size() < want) a.resize(want);
-  }
-  return a[n - 1];
 }
 
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
