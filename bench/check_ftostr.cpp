@@ -98,7 +98,7 @@ uint64_t Mix(uint64_t& s) {
 // ever do); neighbours of those; integers; tiny and huge magnitudes.
 double Sample(uint64_t& s) {
   const uint64_t r = Mix(s);
-  constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+  constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double sign = (r & 1) ? -1.0 : 1.0;
   switch ((r >> 1) % 6) {

@@ -229,7 +229,48 @@ int FToStrBuf(double x, char16_t* out) noexcept {
   char digits[20];
   int nDigits = 0, e10 = 0;
   bool done = false;
-  if (a >= std::numeric_limits<double>::min()) {
+  if (a >= 1e-9 && a < 1e15) {
+    // Fastest path, for the short decimals drawings are made of. With K
+    // decimals (K <= 9, and a * 10^K below 10^15), K-decimals lie more than
+    // four units of the last place of a apart: at most one of them reads
+    // back as a, and the integer m nearest the rounded product a * 10^K
+    // (off by under 0.11) is that one whenever it exists; m / 10^K == a,
+    // one correctly rounded division of exact operands, tells. Every
+    // shorter decimal that reads back as a is m with zeros cut off its end,
+    // so m's digits without them are the shortest round-trip digits, and
+    // with at most 15 of them the answer (below).
+    constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    int k = 9;
+    while (k > 0 && a * kPow10[k] >= 1e15) --k;
+    const double m = static_cast<double>(static_cast<int64_t>(a * kPow10[k] + 0.5));
+    if (m >= 1 && m / kPow10[k] == a) {
+      auto mi = static_cast<uint64_t>(m);
+      int cut = 0;
+      while (mi % 10000 == 0) {
+        mi /= 10000;
+        cut += 4;
+      }
+      if (mi % 100 == 0) {
+        mi /= 100;
+        cut += 2;
+      }
+      if (mi % 10 == 0) {
+        mi /= 10;
+        ++cut;
+      }
+      char rev[20];
+      int n = 0;
+      do {
+        rev[n++] = static_cast<char>('0' + mi % 10);
+        mi /= 10;
+      } while (mi != 0);
+      nDigits = n;
+      for (int q = 0; q < n; ++q) digits[q] = rev[n - 1 - q];
+      e10 = n - 1 + cut - k;
+      done = true;
+    }
+  }
+  if (!done && a >= std::numeric_limits<double>::min()) {
     // Fast path. When the shortest text that reads back as x has at most 15
     // digits D, it lies within half a unit of the last place of x, which is
     // under 0.12 units of the 15th digit: the 18-digit rounding then sits

@@ -12,6 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -229,6 +232,86 @@ T& GrowByBlock(std::vector<T>& a, int32_t& count) {
 // the line's text (a std::u16string) and can be assigned a new text;
 // size() is the visible length of the block rule, lines beyond the count
 // read as empty.
+// A growable array of plain values in one malloc block. It grows through
+// realloc, which moves a large block by remapping its pages instead of
+// copying them, and touches no memory beyond what is written. Value-
+// initialised elements are zero bytes.
+template <class T>
+class TJwwPodArray {
+ public:
+  TJwwPodArray() = default;
+  TJwwPodArray(const TJwwPodArray& o) {
+    reserve(o.n_);
+    if (o.n_ != 0) std::memcpy(p_, o.p_, o.n_ * sizeof(T));
+    n_ = o.n_;
+  }
+  TJwwPodArray& operator=(const TJwwPodArray& o) {
+    if (this != &o) {
+      TJwwPodArray copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  TJwwPodArray(TJwwPodArray&& o) noexcept { swap(o); }
+  TJwwPodArray& operator=(TJwwPodArray&& o) noexcept {
+    TJwwPodArray moved(static_cast<TJwwPodArray&&>(o));
+    swap(moved);
+    return *this;
+  }
+  ~TJwwPodArray() { std::free(p_); }
+  void swap(TJwwPodArray& o) noexcept {
+    T* p = p_;
+    p_ = o.p_, o.p_ = p;
+    size_t t = n_;
+    n_ = o.n_, o.n_ = t;
+    t = cap_;
+    cap_ = o.cap_, o.cap_ = t;
+  }
+
+  size_t size() const noexcept { return n_; }
+  size_t capacity() const noexcept { return cap_; }
+  T* data() noexcept { return p_; }
+  const T* data() const noexcept { return p_; }
+  T& operator[](size_t i) noexcept { return p_[i]; }
+  const T& operator[](size_t i) const noexcept { return p_[i]; }
+  void clear() noexcept { n_ = 0; }
+  // Exactly n places (never fewer than held); std::bad_alloc when memory is out.
+  void reserve(size_t n) {
+    if (n <= cap_) return;
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* q = std::realloc(p_, n * sizeof(T));
+    if (q == nullptr) throw std::bad_alloc();
+    p_ = static_cast<T*>(q);
+    cap_ = n;
+  }
+  // Room for extra more, half again as much as before when it grows; the
+  // new elements are not initialised. Returns the first of them.
+  T* Extend(size_t extra) {
+    const size_t need = n_ + extra;
+    if (need > cap_) {
+      const size_t grown = cap_ + cap_ / 2;
+      reserve(need > grown ? need : grown);
+    }
+    T* first = p_ + n_;
+    n_ = need;
+    return first;
+  }
+  // Shorter: drops the end; longer: zero elements at the end.
+  void resize(size_t n) {
+    if (n > n_) {
+      const size_t old = n_;
+      Extend(n - n_);
+      std::memset(static_cast<void*>(p_ + old), 0, (n - old) * sizeof(T));
+    }
+    n_ = n;
+  }
+
+ private:
+  T* p_ = nullptr;
+  size_t n_ = 0;
+  size_t cap_ = 0;
+};
+
 class TJwwMemLines {
  public:
   // Line i of the buffer: converts to its text, compares with a text, and
@@ -257,7 +340,7 @@ class TJwwMemLines {
   TLine operator[](size_t i) noexcept { return TLine(*this, i); }
   std::u16string operator[](size_t i) const { return Text(i); }
   size_t size() const noexcept { return spans_.size(); }
-  bool empty() const noexcept { return spans_.empty(); }
+  bool empty() const noexcept { return spans_.size() == 0; }
   size_t capacity() const noexcept { return spans_.capacity(); }
   // New lines are empty; a shorter buffer keeps its pools (Release frees them).
   void resize(size_t n) { spans_.resize(n); }
@@ -273,12 +356,11 @@ class TJwwMemLines {
   void Set(size_t i, std::u16string_view s) {
     if (i >= spans_.size()) spans_.resize(i + 1);
     const size_t n = s.size();
+    if (n > UINT32_MAX) throw std::bad_alloc();  // no line comes near it
     // Narrowed while copied; a unit beyond ASCII sends the line to the wide
     // pool instead, and the bytes written so far are taken back.
-    MakeRoom(ascii_, n);
     const size_t base = ascii_.size();
-    ascii_.resize(base + n);
-    char* dst = ascii_.data() + base;
+    char* dst = ascii_.Extend(n);
     char16_t any = 0;
     for (size_t k = 0; k < n; ++k) {
       any |= s[k];
@@ -292,10 +374,9 @@ class TJwwMemLines {
       return;
     }
     ascii_.resize(base);
-    MakeRoom(wide_, n);
     sp.pos = wide_.size();
     sp.wide = 1;
-    wide_.insert(wide_.end(), s.begin(), s.end());
+    if (n != 0) std::memcpy(wide_.Extend(n), s.data(), n * sizeof(char16_t));
   }
   // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
@@ -308,18 +389,9 @@ class TJwwMemLines {
     uint32_t len = 0;  // code units (= bytes for ASCII)
     uint32_t wide = 0;  // 1: in wide_, 0: in ascii_
   };
-  // Room for extra more elements, half again as much as before when it
-  // grows (a vector reserves exactly; a string would double).
-  template <class V>
-  static void MakeRoom(V& pool, size_t extra) {
-    const size_t need = pool.size() + extra;
-    if (pool.capacity() >= need) return;
-    const size_t grown = pool.capacity() + pool.capacity() / 2;
-    pool.reserve(need > grown ? need : grown);
-  }
-  std::vector<TSpan> spans_;
-  std::vector<char> ascii_;
-  std::vector<char16_t> wide_;
+  TJwwPodArray<TSpan> spans_;
+  TJwwPodArray<char> ascii_;
+  TJwwPodArray<char16_t> wide_;
 };
 
 // The block rule of GrowByBlock for the output buffer; returns the new line.

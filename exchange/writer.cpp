@@ -80,7 +80,6 @@ void AddText(std::u16string& b, std::u16string_view s) {
 
 // ---- output buffer and saving ---------------------------------------------------
 
-
 void TJwwMemLines::clear() noexcept {
   spans_.clear();
   ascii_.clear();
@@ -158,12 +157,13 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     } else {
       const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
       // One pass over the pools: ASCII lines are copied as they stand, the
-      // others encoded. Room for one byte per unit and the line ends is made
-      // up front; the string grows geometrically past it for wide texts.
+      // others encoded. Room for the most they can take is made up front
+      // (three bytes a unit in UTF-8, two in the code page), so the string
+      // never grows by copying; room not written is never touched.
       std::string bytes;
-      size_t units = 0;
-      for (size_t i = 0; i < count; ++i) units += t_Mem.Length(i);
-      bytes.reserve(textfile::kUtf8Signature.size() + units + 2 * count);
+      size_t room = textfile::kUtf8Signature.size() + 2 * count;
+      for (size_t i = 0; i < count; ++i) room += t_Mem.Length(i) * (t_Mem.IsAscii(i) ? 1 : 3);
+      bytes.reserve(room);
       if (MojiCode) bytes.append(textfile::kUtf8Signature);
       bool encoded = true;
       for (size_t i = 0; i < count && encoded; ++i) {
