@@ -1,1 +1,405 @@
+// Store building: the working attributes of the entities appended next, and
+// the appenders that add new entities to the store.
+//
+// Every appender has the same shape: drop degenerate geometry before anything
+// changes, normalise a few values, append one record (AppendEnt), fill its
+// own fields. The forms with a leading attribute block run the plain form and
+// then give the block to the record it appended (AppendWithBlock).
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
+
+namespace {
+
+bool IsMojisyuKind(int32_t cn) { return cn >= 1 && cn <= 10; }
+
+// The inner radius of a ring solid must lie below the outer one by more than
+// the tolerance; a NaN fails too.
+bool InnerRadiusFits(double ari, double ar) {
+  return static_cast<long double>(ari) < static_cast<long double>(ar) - kZeroTol;
+}
+
+// A text as the reader would read it back: without the code units below
+// U+0020. A line break or NUL inside a text or font name would otherwise end
+// its record in the written file and start records of the caller's choosing.
+std::u16string WithoutControls(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (const char16_t c : s) {
+    if (c >= u' ') out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- working attribute setters ------------------------------------------------
+
+void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
+
+void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
+
+void TJGdata::A_Col(int32_t col, int32_t mode) {
+  if (mode == 1) col = ConvCol(col);
+  w_Col = col;
+  aCol = ColToRGB(col);
+}
+
+void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
+  if (mode == 1) ltp = ConvLtp(ltp);
+  w_Ltp = ltp;
+}
+
+void TJGdata::A_Wid(int32_t wid) {
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > 30000) wid = 0;
+  w_Wid = wid;
+}
+
+void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
+  if (mode == 1) col = ConvCol(col);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    // A free-size first kind brings its own size and colour (a host number).
+    if (CurMjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  w_MjsW = mw;
+  w_MjsH = mh;
+  w_MjsD = md;
+  w_MjsC = col;
+  w_Mjs = mjs;
+  aCol = ColToRGB(col);
+}
+
+void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = (mbs < 0 || mbs > 8) ? 0 : mbs; }
+
+void TJGdata::A_Font(const std::u16string& fnt) {
+  std::u16string f = WithoutControls(fnt);
+  if (f.empty() || f == u"<>") {
+    w_Font = CurFont;
+  } else {
+    w_Font = std::move(f);
+  }
+}
+
+void TJGdata::A_PCol(int32_t col, int32_t mode) {
+  if (mode == 1) col = ConvCol(col);
+  w_PtCol = col;
+  aCol = ColToRGB(col);
+}
+
+void TJGdata::A_SCol(int32_t col) {
+  if (col < 0 || col > 16777215) col = 0;
+  w_SlCol = col;
+  aSCol = col;
+}
+
+void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
+  auto clip = [](int32_t v) { return (v < 0 || v > 255) ? 0 : v; };
+  w_SlCol = MakeRGB(clip(r), clip(g), clip(b));
+  aSCol = w_SlCol;
+}
+
+void TJGdata::A_Attr(int32_t att) {
+  int32_t a = att & (1 | 2 | 4 | 16);
+  // "z4" and "z5" exclude each other; "z5" wins.
+  if ((att & 8) != 0 && (att & 16) == 0) a |= 8;
+  w_Attr = a;
+}
+
+// ---- builder internals ----------------------------------------------------------
+
+template <class T>
+T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& n) {
+  AddEntNo(kind, n);
+  T& rec = GrowByBlock(arr, n);
+  rec = T{};  // a field the appender does not set reads 0 (CrvNo of a line)
+  SetWorkAttr(rec.att);
+  if constexpr (requires { rec.Color; }) rec.Color = w_SlCol;
+  if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = w_PtCol;
+  return rec;
+}
+
+template <class T, class Plain>
+T* TJGdata::AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain) {
+  // `at` may be the block of a record in `arr`: copy it before the plain form
+  // can make the array move.
+  const TJwwEntAttr block = at;
+  const int32_t before = n;
+  std::forward<Plain>(plain)();
+  if (n == before) return nullptr;
+  T& rec = arr[static_cast<size_t>(n - 1)];
+  rec.att = block;
+  return &rec;
+}
+
+template <class T>
+T* TJGdata::AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
+                             double aka, double asa, double ada) {
+  if (IsZeroRadius(ar) || IsZeroValue(ah)) return nullptr;
+  T& r = AppendEnt(kind, arr, n);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+  r.he = ah;
+  r.ka = aka;
+  r.sa = asa;
+  r.da = ada;
+  return &r;
+}
+
+void TJGdata::FillTextSettings(TJwwEntText& t) const {
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (IsMojisyuKind(t.cn)) {
+    const TJwwMojisyu& row = Mojisyu[static_cast<size_t>(t.cn)];
+    t.mw = row.W;
+    t.mh = row.H;
+    t.md = row.D;
+    t.att.Col = row.C;
+  } else {
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+  t.fo = w_Font;
+}
+
+// ---- entity appenders, working attributes ------------------------------------
+
+void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
+  if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
+  TJwwEntLine& r = AppendEnt(kKindLine, EntLine, EntLineN);
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+}
+
+void TJGdata::A_Ten(double ax, double ay) {
+  TJwwEntPnt& r = AppendEnt(kKindPoint, EntPnt, EntPntN);
+  r.px = ax;
+  r.py = ay;
+}
+
+void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
+  if (acod < -7 || acod > 11) acod = -3;
+  if (IsZeroValue(abai)) abai = 1.0;
+  TJwwEntMark& r = AppendEnt(kKindMark, EntMark, EntMarkN);
+  r.px = ax;
+  r.py = ay;
+  r.bai = abai;
+  r.ang = aang;
+  r.cod = acod;
+}
+
+void TJGdata::A_Circle(double ax, double ay, double ar) {
+  if (IsZeroRadius(ar)) return;
+  TJwwEntCircle& r = AppendEnt(kKindCircle, EntCirc, EntCircN);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+}
+
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
+  if (IsZeroRadius(ar)) return;
+  if (IsZeroValue(ah)) ah = 1.0;
+  TJwwEntArc& r = AppendEnt(kKindArc, EntArc, EntArcN);
+  r.cx = ax;
+  r.cy = ay;
+  r.cr = ar;
+  r.sa = asa;
+  r.ea = aea;
+  r.he = ah;
+  r.ka = aka;
+}
+
+void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, const std::u16string& am) {
+  if (IsZeroValue(ax2) && IsZeroValue(ay2)) return;
+  if (IsBlankText(am)) return;
+  if (ano < 0 || ano > 9) ano = 0;
+  // A copy, also because `am` may be the string of a stored text, which the
+  // append below can move.
+  std::u16string st = WithoutControls(am);
+  TJwwEntText& r = AppendEnt(kKindText, EntText, EntTextN);
+  r.no = ano;
+  FillTextSettings(r);
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.st = std::move(st);
+}
+
+void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
+                    const std::u16string& m) {
+  if (PointsCoincide(lx1, ly1, lx2, ly2)) return;
+  if (IsZeroValue(tx2) && IsZeroValue(ty2)) return;
+  // A blank text becomes the measured length; a copy as in A_Text.
+  std::u16string st = IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : WithoutControls(m);
+  TJwwEntDim& r = AppendEnt(kKindDim, EntDim, EntDimN);
+  SetWorkAttr(r.lin.att);
+  r.lin.CrvNo = 0;
+  r.lin.x1 = lx1;
+  r.lin.y1 = ly1;
+  r.lin.x2 = lx2;
+  r.lin.y2 = ly2;
+  SetWorkAttr(r.txt.att);
+  r.txt.no = 2;
+  FillTextSettings(r.txt);
+  r.txt.x1 = tx1;
+  r.txt.y1 = ty1;
+  r.txt.x2 = tx2;
+  r.txt.y2 = ty2;
+  r.txt.st = std::move(st);
+}
+
+void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
+  if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
+  TJwwEntSld2& r = AppendEnt(kKindSolid2, EntSld2, EntSld2N);
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+}
+
+void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+  if (PointsCoincide(ax1, ay1, ax2, ay2) || PointsCoincide(ax2, ay2, ax3, ay3) || PointsCoincide(ax3, ay3, ax1, ay1)) {
+    return;
+  }
+  TJwwEntSld3& r = AppendEnt(kKindSolid3, EntSld3, EntSld3N);
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.x3 = ax3;
+  r.y3 = ay3;
+}
+
+void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4, double ay4) {
+  // A corner that repeats another makes a triangle, or nothing when the
+  // repeated corners are opposite ones; the first rule that applies decides.
+  if (PointsCoincide(ax2, ay2, ax1, ay1)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+  if (PointsCoincide(ax3, ay3, ax1, ay1)) return;
+  if (PointsCoincide(ax4, ay4, ax1, ay1)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  if (PointsCoincide(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
+  if (PointsCoincide(ax4, ay4, ax2, ay2)) return;
+  if (PointsCoincide(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  TJwwEntSld4& r = AppendEnt(kKindSolid4, EntSld4, EntSld4N);
+  r.x1 = ax1;
+  r.y1 = ay1;
+  r.x2 = ax2;
+  r.y2 = ay2;
+  r.x3 = ax3;
+  r.y3 = ay3;
+  r.x4 = ax4;
+  r.y4 = ay4;
+}
+
+void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
+  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+  if (TJwwEntSldC* r = AppendRoundSolid(kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada)) r->fl = acod;
+}
+
+void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
+  if (acod != 0 && acod != 100) return;
+  if (TJwwEntSldC* r = AppendRoundSolid(kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada)) r->fl = acod;
+}
+
+void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
+  if (IsZeroRadius(ari) || !InnerRadiusFits(ari, ar)) return;
+  if (TJwwEntSldD* r = AppendRoundSolid(kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada)) r->ri = ari;
+}
+
+void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
+  if (IsZeroRadius(ari) || !InnerRadiusFits(ari, ar)) return;
+  if (TJwwEntSldD* r = AppendRoundSolid(kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada)) r->ri = ari;
+}
+
+// ---- entity appenders, with an attribute block ------------------------------
+// The block replaces the whole att the plain form set, the point, mark and
+// text colours included; a solid's RGB Color stays the working one.
+
+void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  AppendWithBlock(at, EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); });
+}
+
+void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
+  AppendWithBlock(at, EntPnt, EntPntN, [&] { A_Ten(ax, ay); });
+}
+
+void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int32_t acod) {
+  AppendWithBlock(at, EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); });
+}
+
+void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
+  AppendWithBlock(at, EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); });
+}
+
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea, double ah,
+                    double aka) {
+  AppendWithBlock(at, EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
+}
+
+void TJGdata::A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                     const std::u16string& am) {
+  // The text colour is at.Col whatever the text kind.
+  AppendWithBlock(at, EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
+}
+
+void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  TJwwEntDim* r = AppendWithBlock(at, EntDim, EntDimN, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+  if (r == nullptr) return;
+  r->lin.att = r->att;
+  r->txt.att = r->att;
+  // A dimension text of a table kind keeps the kind's colour.
+  if (IsMojisyuKind(r->txt.cn)) r->txt.att.Col = Mojisyu[static_cast<size_t>(r->txt.cn)].C;
+}
+
+void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  AppendWithBlock(at, EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
+}
+
+void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+  AppendWithBlock(at, EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
+}
+
+void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                       double ax4, double ay4) {
+  // The plain form may fall back to a triangle: whichever record it appended
+  // gets the block. Both wrappers copy `at` before the plain form runs.
+  AppendWithBlock(at, EntSld4, EntSld4N, [&] {
+    AppendWithBlock(at, EntSld3, EntSld3N, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+  });
+}
+
+void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int32_t acod) {
+  AppendWithBlock(at, EntSldC, EntSldCN, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
+}
+
+void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int32_t acod) {
+  AppendWithBlock(at, EntSldE, EntSldEN, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
+}
+
+void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  AppendWithBlock(at, EntSldO, EntSldON, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
+}
+
+void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  AppendWithBlock(at, EntSldG, EntSldGN, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
+}

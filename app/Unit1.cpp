@@ -1,0 +1,177 @@
+// The tool's window: settings, exchange file and the alignment command.
+#include "app/Unit1.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "platform/Platform.h"
+#include "platform/TextFile.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr TColor kFaceColor = RGBColor(192, 220, 192);
+constexpr char16_t kTempFileName[] = u"JWC_TEMP.TXT";
+
+bool IsPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The folder part of a path, with its trailing separator.
+std::u16string ExtractFilePath(const std::u16string& path) {
+  size_t i = path.size();
+  while (i > 0 && !IsPathDelimiter(path[i - 1]) && path[i - 1] != u':') --i;
+  return path.substr(0, i);
+}
+
+// The path with its extension (from the last "." of the file name on)
+// replaced by ext; a name without one gets ext appended.
+std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& ext) {
+  size_t i = path.size();
+  while (i > 0 && !IsPathDelimiter(path[i - 1]) && path[i - 1] != u':' && path[i - 1] != u'.') --i;
+  if (i > 0 && path[i - 1] == u'.') return path.substr(0, i - 1) + ext;
+  return path + ext;
+}
+
+}  // namespace
+
+void AlignTexts(TJGdata& g, int32_t choice) {
+  double bx = 0.0, by = 0.0;
+  if (g.IPoints.size() > 1) RotPoint(g.IPoints[1].x, g.IPoints[1].y, 0.0, 0.0, -g.Jikukaku, bx, by);
+  const size_t n = std::min(static_cast<size_t>(g.EntTextN < 0 ? 0 : g.EntTextN), g.EntText.size());
+  for (size_t i = 0; i < n; ++i) {
+    TJwwEntText& t = g.EntText[i];
+    double tx = 0.0, ty = 0.0;
+    RotPoint(t.x1, t.y1, 0.0, 0.0, -g.Jikukaku, tx, ty);
+    if (choice == 0) {
+      tx = bx;
+    } else {
+      ty = by;
+    }
+    RotPoint(tx, ty, 0.0, 0.0, g.Jikukaku, t.x1, t.y1);
+  }
+  g.SendMem(u"hd");
+  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+}
+
+TForm1::TForm1() {
+  SetCaption(u"Tsurane - 文字位置整理");
+  SetBounds(50, 50, 285, 128);
+  BorderStyle = TFormBorderStyle::bsSingle;
+  BorderIcons = TBorderIcons{true, true, false};
+  Color = kFaceColor;
+  Font = TFont{u"Tahoma", 13, clWindowText};
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+
+  Panel1 = Add<TPanel>();
+  Panel1->Align = TAlign::alClient;
+  Panel1->Color = kFaceColor;
+  Panel1->TabOrder = 0;
+  Panel1->SetBounds(0, 0, 285, 87);
+
+  RadioGroup1 = Panel1->Add<TRadioGroup>();
+  RadioGroup1->SetCaption(u"位置合わせ(&A)");
+  RadioGroup1->Color = kFaceColor;
+  RadioGroup1->Columns = 2;
+  RadioGroup1->Items = {u"水平揃え", u"垂直揃え"};
+  RadioGroup1->SetItemIndex(0);
+  RadioGroup1->TabOrder = 0;
+  RadioGroup1->SetBounds(8, 8, 273, 49);
+
+  LabelM = Panel1->Add<TLabel>();
+  LabelM->Align = TAlign::alBottom;
+  LabelM->Alignment = TAlignment::taCenter;
+  LabelM->Color = kFaceColor;
+  LabelM->SetCaption(u"LabelM");
+  LabelM->SetBounds(1, 70, 283, 16);
+
+  Panel2 = Add<TPanel>();
+  Panel2->Align = TAlign::alBottom;
+  Panel2->Color = kFaceColor;
+  Panel2->TabOrder = 1;
+  Panel2->SetBounds(0, 87, 285, 41);
+
+  Button1 = Panel2->Add<TButton>();
+  Button1->SetCaption(u"ＯＫ (&Y)");
+  Button1->Default = true;
+  Button1->TabOrder = 0;
+  Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+  Button1->SetBounds(4, 4, 85, 35);
+
+  Button2 = Panel2->Add<TButton>();
+  Button2->SetCaption(u"キャンセル (&N)");
+  Button2->Cancel = true;
+  Button2->TabOrder = 1;
+  Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+  Button2->SetBounds(100, 4, 130, 35);
+
+  Realign();
+}
+
+std::u16string TForm1::TempFileIn() const {
+  return Files.TempFileIn.empty() ? AppPath + kTempFileName : Files.TempFileIn;
+}
+
+std::u16string TForm1::TempFileOut() const {
+  if (!Files.TempFileOut.empty()) return Files.TempFileOut;
+  return TempFileIn();
+}
+
+void TForm1::OpenDatFile() {
+  SetLeft(50);
+  SetTop(50);
+  RadioGroup1->SetItemIndex(0);
+  if (!FileExist(DatFile)) return;
+  std::vector<std::u16string> lines;
+  if (!textfile::LoadLines(DatFile, lines)) return;
+  for (size_t i = 0; i < lines.size() && i < 3; ++i) {
+    const int32_t v = StrToI(lines[i]);
+    if (i == 0) SetLeft(v);
+    if (i == 1) SetTop(v);
+    if (i == 2) RadioGroup1->SetItemIndex(v);
+  }
+}
+
+void TForm1::SaveDatFile() {
+  const std::u16string lines[3] = {IToStr(Left()), IToStr(Top()), IToStr(RadioGroup1->ItemIndex())};
+  if (!textfile::SaveLines(DatFile, lines, 3, true)) {
+    if (FileExist(DatFile)) FileDel(DatFile);
+  }
+}
+
+void TForm1::FormShow(TObject*) {
+  const std::u16string exe = Files.ExeName.empty() ? platform::ExecutablePath() : Files.ExeName;
+  AppPath = ExtractFilePath(exe);
+  DatFile = ChangeFileExt(exe, u".dat");
+  if (Files.UseDatFile) OpenDatFile();
+  LabelM->SetCaption(u"");
+  OKflag = false;
+  JG = std::make_unique<TJGdata>();
+  TempFileOpened = JG->OpenTempFile(TempFileIn());
+  JG->S_Init();
+}
+
+void TForm1::FormClose(TObject*, TCloseAction&) {
+  if (OKflag && JG != nullptr) {
+    const int32_t choice = RadioGroup1->ItemIndex();
+    LabelM->SetCaption(u"文字位置変更中です");
+    Repaint();
+    AlignTexts(*JG, choice);
+    LabelM->SetCaption(u"ファイル生成中です");
+    Repaint();
+    TempFileSaved = JG->SaveTempFile(TempFileOut());
+  }
+  JG.reset();
+  if (Files.UseDatFile) SaveDatFile();
+}
+
+void TForm1::Button1Click(TObject*) {
+  OKflag = true;
+  Close();
+}
+
+void TForm1::Button2Click(TObject*) {
+  OKflag = false;
+  Close();
+}

@@ -1,0 +1,66 @@
+// Unit1: the tool's one window. The show handler loads the window settings
+// and the exchange file; the close handler, when the user confirmed, lines
+// the selected texts up with indicated point 1 and writes the exchange file
+// back for the host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "exchange/JwwGaibu.h"
+#include "ui/Forms.h"
+
+// The alignment command: moves the start point of every text of g onto the
+// line through indicated point 1 that runs along the drawing's axis system
+// (choice 0: same x in that system; any other choice: same y), then fills
+// the output buffer with "hd" and the whole store.
+void AlignTexts(TJGdata& g, int32_t choice);
+
+// Where the window's files are. Empty members keep the window's own places;
+// the command line and the tests redirect them here. The window itself never
+// sets any of them.
+struct TForm1Files {
+  std::u16string ExeName;      // the program's full path (default: the running executable)
+  std::u16string TempFileIn;   // exchange file read at show (default: AppPath + "JWC_TEMP.TXT")
+  std::u16string TempFileOut;  // exchange file saved on OK (default: the same)
+  bool UseDatFile = true;      // read and write the settings file
+};
+
+class TForm1 : public TForm {
+ public:
+  TForm1();
+
+  // Controls, as designed (Panel1 above Panel2, both filling the width).
+  TPanel* Panel1;
+  TRadioGroup* RadioGroup1;
+  TLabel* LabelM;
+  TPanel* Panel2;
+  TButton* Button1;
+  TButton* Button2;
+
+  std::u16string AppPath;  // the program's folder, with the trailing separator
+  std::u16string DatFile;  // the program's path with the extension ".dat"
+  bool OKflag = false;     // the window is closing through OK
+  std::unique_ptr<TJGdata> JG;
+
+  void OpenDatFile();
+  void SaveDatFile();
+
+  void FormShow(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+
+  TForm1Files Files;
+  // What happened to the exchange file; the window looks at neither, the
+  // command line reports them.
+  bool TempFileOpened = false;
+  bool TempFileSaved = false;
+
+ private:
+  std::u16string TempFileIn() const;
+  std::u16string TempFileOut() const;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,13 @@
+// Tsurane.exe: program entry of the window.
+#include <windows.h>
+
+#include "app/Unit1.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  Application->Initialize();
+  Application->MainFormOnTaskBar = true;
+  Application->Title = u"Tsurane - 文字位置整理";
+  Application->CreateForm(Form1);
+  Application->Run();
+  return 0;
+}

@@ -1,0 +1,301 @@
+// TForm1 on the headless backend: the show and close handlers, the
+// exchange file and the settings file, on real files in a fresh folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/Unit1.h"
+#include "tests/testutil.h"
+#include "ui/headless/Headless.h"
+
+namespace {
+
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// The program as if installed in a fresh folder: Tsurane.exe, its settings
+// file Tsurane.dat and the exchange file JWC_TEMP.TXT beside it.
+class TForm1Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless::ClearRepaintLog();
+    Application->Reset();
+  }
+  void TearDown() override {
+    Application->Reset();
+    Form1 = nullptr;
+  }
+
+  // Program entry as the window's main does it, then the window is shown.
+  TForm1* Start() {
+    Application->Initialize();
+    Application->MainFormOnTaskBar = true;
+    Application->Title = u"Tsurane - 文字位置整理";
+    Application->CreateForm(Form1);
+    Form1->Files.ExeName = dir.File("Tsurane.exe");
+    Application->Run();
+    return Form1;
+  }
+
+  std::filesystem::path Temp() const { return dir.FilePath("JWC_TEMP.TXT"); }
+  std::filesystem::path Dat() const { return dir.FilePath("Tsurane.dat"); }
+
+  testutil::TempDir dir;
+};
+
+std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt"); }
+
+TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
+  TForm1* f = Start();
+  EXPECT_EQ((dir.path() / "").u16string(), f->AppPath);
+  EXPECT_EQ(dir.File("Tsurane.dat"), f->DatFile);
+  EXPECT_EQ(u"", f->LabelM->Caption());
+  EXPECT_FALSE(f->OKflag);
+  ASSERT_NE(nullptr, f->JG);
+  EXPECT_FALSE(f->Closed());
+  // Defaults without a settings file.
+  EXPECT_EQ(50, f->Left());
+  EXPECT_EQ(50, f->Top());
+  EXPECT_EQ(0, f->RadioGroup1->ItemIndex());
+}
+
+// Without a redirection the running program's path decides: this test
+// program ("app_test", or "app_test.exe" on Windows) has app_test.dat.
+TEST_F(TForm1Test, PathsOfTheRunningProgram) {
+  Application->CreateForm(Form1);
+  Form1->Files.UseDatFile = false;
+  Form1->Show();
+  ASSERT_FALSE(Form1->AppPath.empty());
+  const char16_t last = Form1->AppPath.back();
+  EXPECT_TRUE(last == u'/' || last == u'\\');
+  EXPECT_EQ(Form1->AppPath + u"app_test.dat", Form1->DatFile);
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(Form1->AppPath)));
+  Form1->Close();
+}
+
+TEST_F(TForm1Test, DesignedControls) {
+  TForm1* f = Start();
+  struct TRow {
+    int32_t left, top, width, height;
+    const TControl* c;
+  };
+  const TRow rows[] = {
+      {0, 0, 285, 87, f->Panel1},  {8, 8, 273, 49, f->RadioGroup1}, {1, 70, 283, 16, f->LabelM},
+      {0, 87, 285, 41, f->Panel2}, {4, 4, 85, 35, f->Button1},      {100, 4, 130, 35, f->Button2},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << "control at " << r.left << "," << r.top);
+    EXPECT_EQ(r.left, r.c->Left());
+    EXPECT_EQ(r.top, r.c->Top());
+    EXPECT_EQ(r.width, r.c->Width());
+    EXPECT_EQ(r.height, r.c->Height());
+  }
+  EXPECT_EQ(285, f->Width());
+  EXPECT_EQ(128, f->Height());
+  EXPECT_EQ(f->Button1, f->DefaultButton());
+  EXPECT_EQ(f->Button2, f->CancelButton());
+}
+
+// Only OK writes the exchange file; every close writes the settings file.
+TEST_F(TForm1Test, EveryWayOfClosing) {
+  struct TRow {
+    bool written;
+    const char* how;
+    std::function<void(TForm1&)> close;
+  };
+  const TRow rows[] = {
+      {false, "close box", [](TForm1& f) { f.Close(); }},
+      {false, "Cancel", [](TForm1& f) { f.Button2->Click(); }},
+      {false, "Escape", [](TForm1& f) { f.CancelButton()->Click(); }},
+      {true, "OK", [](TForm1& f) { f.Button1->Click(); }},
+      {true, "Enter", [](TForm1& f) { f.DefaultButton()->Click(); }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.how);
+    Application->Reset();
+    WriteBytes(Temp(), Fixture());
+    std::filesystem::remove(Dat());
+    TForm1* f = Start();
+    f->RadioGroup1->SetItemIndex(1);
+    r.close(*f);
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ(nullptr, f->JG);
+    const std::string after = ReadBytes(Temp());
+    if (r.written) {
+      EXPECT_EQ("hd\r\n", after.substr(0, 4));
+    } else {
+      EXPECT_EQ(Fixture(), after);
+    }
+    EXPECT_EQ(kBom + "50\r\n50\r\n1\r\n", ReadBytes(Dat()));
+  }
+}
+
+TEST_F(TForm1Test, MissingExchangeFileOkCreatesIt) {
+  TForm1* f = Start();
+  EXPECT_FALSE(f->TempFileOpened);
+  f->Button1->Click();
+  // "hd", then the closing layer group and layer of an empty store, in the
+  // ANSI code page (no signature).
+  EXPECT_EQ("hd\r\nlg0\r\nly0\r\n", ReadBytes(Temp()));
+  EXPECT_TRUE(f->TempFileSaved);
+}
+
+TEST_F(TForm1Test, MissingExchangeFileCancelWritesNothing) {
+  Start()->Button2->Click();
+  EXPECT_FALSE(std::filesystem::exists(Temp()));
+  EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
+}
+
+TEST_F(TForm1Test, StatusTextsArePaintedBeforeEachStep) {
+  WriteBytes(Temp(), Fixture());
+  TForm1* f = Start();
+  EXPECT_TRUE(headless::RepaintLog().empty());
+  f->Button1->Click();
+  const std::vector<std::u16string> expected = {u"文字位置変更中です", u"ファイル生成中です"};
+  EXPECT_EQ(expected, headless::RepaintLog());
+}
+
+// The choice is read when the window closes, and OK writes every entity back
+// after "hd": texts moved, everything else as read, in file order.
+TEST_F(TForm1Test, OkAlignsWithTheChoiceAtClose) {
+  struct TRow {
+    int32_t choice;
+  };
+  for (const TRow& r : {TRow{0}, TRow{1}}) {
+    SCOPED_TRACE(r.choice);
+    Application->Reset();
+    WriteBytes(Temp(), Fixture());
+    TJGdata before;
+    ASSERT_TRUE(before.OpenTempFile(Temp().u16string()));
+    TForm1* f = Start();
+    f->RadioGroup1->SetItemIndex(1 - r.choice);
+    f->RadioGroup1->SetItemIndex(r.choice);
+    f->Button1->Click();
+    const std::string bytes = ReadBytes(Temp());
+    EXPECT_EQ("hd\r\n", bytes.substr(0, 4));
+    EXPECT_NE(0, bytes.compare(0, 3, kBom));
+
+    TJGdata after;
+    ASSERT_TRUE(after.OpenTempFile(Temp().u16string()));
+    ASSERT_EQ(before.EntN, after.EntN);
+    for (int32_t i = 0; i < before.EntN; ++i) {
+      EXPECT_EQ(before.EntNo[i].yn, after.EntNo[i].yn) << i;
+      EXPECT_EQ(before.EntNo[i].no, after.EntNo[i].no) << i;
+    }
+    ASSERT_EQ(3, after.EntTextN);
+    for (int32_t i = 0; i < 3; ++i) {
+      const TJwwEntText &b = before.EntText[i], &a = after.EntText[i];
+      EXPECT_EQ(r.choice == 0 ? 25.0 : b.x1, a.x1) << i;
+      EXPECT_EQ(r.choice == 0 ? b.y1 : 60.0, a.y1) << i;
+      EXPECT_EQ(b.x2, a.x2) << i;
+      EXPECT_EQ(b.y2, a.y2) << i;
+      EXPECT_EQ(b.st, a.st) << i;
+      EXPECT_EQ(b.att.Col, a.att.Col) << i;
+      EXPECT_EQ(b.att.Lay, a.att.Lay) << i;
+    }
+    ASSERT_EQ(1, after.EntDimN);
+    EXPECT_EQ(before.EntDim[0].txt.x1, after.EntDim[0].txt.x1);
+    EXPECT_EQ(before.EntDim[0].txt.y1, after.EntDim[0].txt.y1);
+    EXPECT_EQ(before.EntDim[0].txt.st, after.EntDim[0].txt.st);
+    ASSERT_EQ(1, after.EntLineN);
+    EXPECT_EQ(100.0, after.EntLine[0].x2);
+    ASSERT_EQ(1, after.EntCircN);
+    EXPECT_EQ(10.0, after.EntCirc[0].cr);
+  }
+}
+
+// A file read as UTF-8 is written back as UTF-8 with its signature.
+TEST_F(TForm1Test, Utf8InUtf8Out) {
+  WriteBytes(Temp(), kBom + "hq\r\nhp1 5 6\r\nch 1 2 3 0 \"\xE6\x96\x87\xE5\xAD\x97\r\n");
+  Start()->Button1->Click();
+  const std::string bytes = ReadBytes(Temp());
+  EXPECT_EQ(kBom + "hd\r\n", bytes.substr(0, 7));
+  EXPECT_NE(std::string::npos, bytes.find("\"\xE6\x96\x87\xE5\xAD\x97\r\n"));
+}
+
+TEST_F(TForm1Test, SettingsFile) {
+  struct TRow {
+    int32_t left, top, choice;
+    std::string writtenBack;  // after closing without moving the window
+    const char* what;
+    std::string content;  // empty: no settings file
+  };
+  const TRow rows[] = {
+      {50, 50, 0, "50\r\n50\r\n0\r\n", "none", ""},
+      {120, 80, 1, "120\r\n80\r\n1\r\n", "plain", "120\r\n80\r\n1\r\n"},
+      {120, 80, 1, "120\r\n80\r\n1\r\n", "signature, LF, no final break", kBom + "120\n80\n1"},
+      {120, 80, 1, "120\r\n80\r\n1\r\n", "CR only", "120\r80\r1\r"},
+      {120, 80, 1, "120\r\n80\r\n1\r\n", "UTF-16 LE",
+       std::string("\xFF\xFE"
+                   "1\0"
+                   "2\0"
+                   "0\0\r\0\n\0"
+                   "8\0"
+                   "0\0\r\0\n\0"
+                   "1\0",
+                   22)},
+      {10, 20, 1, "10\r\n20\r\n1\r\n", "choice 5", "10\r\n20\r\n5\r\n"},
+      {10, 20, -1, "10\r\n20\r\n-1\r\n", "choice -3", "10\r\n20\r\n-3\r\n"},
+      {-40, 20, -1, "-40\r\n20\r\n-1\r\n", "negative position, no choice", "-40\r\n20\r\n-1\r\n"},
+      {120, 80, 0, "120\r\n80\r\n0\r\n", "two lines", "120\r\n80\r\n"},
+      {0, 80, 1, "0\r\n80\r\n1\r\n", "left not a number", "abc\r\n80\r\n1\r\n"},
+      {120, 0, 0, "120\r\n0\r\n0\r\n", "empty lines", "120\r\n\r\n\r\n"},
+      {7, 8, 1, "7\r\n8\r\n1\r\n", "lines after the third", "7\r\n8\r\n1\r\n999\r\nzzz\r\n"},
+      {255, 50, 0, "255\r\n50\r\n0\r\n", "hexadecimal and spaces", "  $FF\r\n 50\r\n0x0\r\n"},
+      {50, 50, 0, "50\r\n50\r\n0\r\n", "empty file", "x"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    Application->Reset();
+    std::filesystem::remove(Dat());
+    if (!r.content.empty()) WriteBytes(Dat(), r.content == "x" ? "" : r.content);
+    TForm1* f = Start();
+    EXPECT_EQ(r.left, f->Left());
+    EXPECT_EQ(r.top, f->Top());
+    EXPECT_EQ(r.choice, f->RadioGroup1->ItemIndex());
+    f->Button2->Click();
+    EXPECT_EQ(kBom + r.writtenBack, ReadBytes(Dat()));
+  }
+}
+
+TEST_F(TForm1Test, SettingsRecordTheWindowAtClose) {
+  WriteBytes(Temp(), Fixture());
+  TForm1* f = Start();
+  f->SetLeft(300);
+  f->SetTop(-12);
+  f->RadioGroup1->SetItemIndex(-1);
+  f->Close();
+  EXPECT_EQ(kBom + "300\r\n-12\r\n-1\r\n", ReadBytes(Dat()));
+  EXPECT_EQ(Fixture(), ReadBytes(Temp()));
+}
+
+// A settings file that cannot be saved is not left behind: here its name is
+// taken by a folder, so the save fails and nothing of that name is a file.
+TEST_F(TForm1Test, SettingsSaveFailureLeavesNoFile) {
+  std::filesystem::create_directory(Dat());
+  Start()->Close();
+  EXPECT_TRUE(std::filesystem::is_directory(Dat()));
+}
+
+#ifndef _WIN32
+// A settings file whose save fails is deleted, so the next start falls back
+// to the defaults instead of reading stale or broken lines. The save fails
+// here because the settings file's name (254 characters) leaves no room in a
+// file name for the temporary file beside it that the save writes first.
+TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
+  const std::string stem(250, 'a');
+  const std::filesystem::path dat = dir.FilePath(stem + ".dat");
+  WriteBytes(dat, "120\r\n80\r\n1\r\n");
+  Application->CreateForm(Form1);
+  Form1->Files.ExeName = dir.File(stem + ".exe");
+  Form1->Show();
+  EXPECT_EQ(120, Form1->Left());
+  Form1->Close();
+  EXPECT_FALSE(std::filesystem::exists(dat));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# End-to-end test of the window: the real Tsurane.exe under Wine on an Xvfb
+# display, driven as a user would, in a fresh folder per case. After each case
+# the exchange file and the settings file are compared byte for byte.
+#
+#   run_e2e.sh TSURANE_EXE WINPOST_EXE DATA_DIR WORK_DIR
+#
+# DATA_DIR holds the exchange file the host wrote (JWC_TEMP.TXT, code page
+# 932) and what OK must make of it (expected_horizontal.txt,
+# expected_vertical.txt). WORK_DIR keeps the Wine prefix between runs, the
+# case folders of the last run and screenshot.png of the window.
+# Exit status: 0 all cases passed, 1 a case failed, 77 a tool is missing.
+set -uo pipefail
+
+exe=$1 winpost=$2 data=$3 work=$4
+
+for tool in wine Xvfb xdotool import cmp iconv; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "e2e: $tool is not installed (scripts/setup.sh installs it); skipped"
+    exit 77
+  fi
+done
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "e2e: the ja_JP.UTF-8 locale is missing (scripts/setup.sh generates it); skipped"
+  exit 77
+fi
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+# Wine's ANSI code page follows the locale: 932, as on the host's machines.
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# A display of our own; Xvfb picks a free number and writes it to fd 3.
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 100); do
+  display=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
+  [[ -n $display ]] && break
+  sleep 0.1
+done
+if [[ -z $display ]]; then
+  echo "e2e: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$display"
+
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "e2e: creating the Wine prefix"
+  wineboot -i >"$work/wineboot.log" 2>&1
+  wineserver -w
+  # Wine draws the window frame itself (there is no window manager on the
+  # display), and Tahoma borrows its Japanese glyphs from Noto Sans CJK JP.
+  link=$(printf 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP\0\0' | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//; s/,$//; s/\([0-9a-f][0-9a-f]\)/\1,00/g')
+  cat >"$work/prefix.reg" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Managed"="N"
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]
+"Tahoma"=hex(7):$link
+REG
+  wine regedit /S "$work/prefix.reg"
+  wineserver -w
+fi
+
+bom=$'\xEF\xBB\xBF'
+failures=0
+title="Tsurane - 文字位置整理"
+
+fail() {
+  echo "e2e: $case: $*"
+  failures=$((failures + 1))
+}
+
+# The window's client point (x, y) on the screen.
+at() { wine "$winpost" at "$1" "$2" | tr -d '\r'; }
+click() { local p; p=$(at "$1" "$2"); xdotool mousemove ${p} click 1; }
+keys() { xdotool key --delay 120 "$@"; }
+
+# run_case NAME SETTINGS-BEFORE (empty: none) ACTIONS...
+# Starts the tool in a fresh folder, waits for its window, performs the
+# actions (functions or xdotool key names) and waits for the tool to end.
+run_case() {
+  case=$1 settings=$2
+  shift 2
+  dir="$work/$case"
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp "$exe" "$dir/Tsurane.exe"
+  cp "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+  [[ -n $settings ]] && printf '%s' "$settings" >"$dir/Tsurane.dat"
+  (cd "$dir" && exec wine Tsurane.exe >"$dir/wine.log" 2>&1) &
+  pid=$!
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+  if [[ -z $wid ]]; then
+    fail "the window did not appear"
+    kill "$pid" 2>/dev/null
+    return
+  fi
+  # The keys go to the window with the X input focus, as a user's would.
+  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  sleep 0.5
+  for a in "$@"; do
+    if declare -F "$a" >/dev/null; then "$a"; else keys "$a"; fi
+  done
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the tool did not end"
+    kill "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null
+}
+
+expect_file() {  # NAME EXPECTED-FILE
+  if ! cmp -s "$2" "$dir/$1"; then
+    fail "$1 differs from $(basename "$2")"
+    diff <(iconv -f CP932 -t UTF-8 "$2") <(iconv -f CP932 -t UTF-8 "$dir/$1") | head -n 20
+  fi
+}
+expect_settings() {  # LEFT TOP CHOICE
+  local want="$bom$1"$'\r\n'"$2"$'\r\n'"$3"$'\r\n'
+  if [[ ! -f $dir/Tsurane.dat ]] || ! cmp -s <(printf '%s' "$want") "$dir/Tsurane.dat"; then
+    fail "Tsurane.dat is $(od -An -c "$dir/Tsurane.dat" 2>/dev/null | tr -s ' ' | tr -d '\n'), not $1 $2 $3"
+  fi
+}
+
+screenshot() { import -window "$wid" "$work/screenshot.png"; }
+choose_vertical() { click 167 39; }  # the item "垂直揃え" of the radio group
+click_ok() { click 46 108; }           # the middle of "ＯＫ (&Y)"
+close_box() { wine "$winpost" close; }
+check_size() {
+  local size
+  size=$(wine "$winpost" size | tr -d '\r')
+  [[ $size == "285 128" ]] || fail "client area is $size, not 285 128"
+}
+check_position() {
+  local pos
+  pos=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([-0-9]*,[-0-9]*\).*/\1/p')
+  [[ $pos == 120,80 ]] || fail "window at $pos, not at 120,80 from the settings file"
+}
+
+echo "e2e: Tsurane.exe on display :$display"
+original="$data/JWC_TEMP.TXT"
+
+# Enter right after start: OK with the choice of the settings file (none: 0).
+run_case enter "" check_size screenshot Return
+expect_file JWC_TEMP.TXT "$data/expected_horizontal.txt"; expect_settings 50 50 0
+
+# Choose "垂直揃え" with the mouse, then OK by its accelerator.
+run_case vertical_alt_y "" choose_vertical alt+y
+expect_file JWC_TEMP.TXT "$data/expected_vertical.txt"; expect_settings 50 50 1
+
+# Escape cancels; the settings file placed the window and chose "垂直揃え".
+run_case escape $'120\r\n80\r\n1\r\n' check_position Escape
+expect_file JWC_TEMP.TXT "$original"; expect_settings 120 80 1
+
+# The close box after switching the choice with the arrow key.
+run_case close_box "" Right close_box
+expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 1
+
+# Cancel by its accelerator, and Alt+F4.
+run_case alt_n "" alt+n
+expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
+run_case alt_f4 $'10\r\n20\r\n-1\r\n' alt+F4
+expect_file JWC_TEMP.TXT "$original"; expect_settings 10 20 -1
+
+# The system menu's Close, opened with Alt+Space.
+run_case system_menu "" alt+space c
+expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
+
+# The mouse alone: "垂直揃え", then the OK button.
+run_case mouse "" choose_vertical click_ok
+expect_file JWC_TEMP.TXT "$data/expected_vertical.txt"; expect_settings 50 50 1
+
+# Tab twice reaches Cancel; Enter then presses the focused button.
+run_case tab_tab_enter "" Tab Tab Return
+expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
+
+# Alt+A brings the focus back to the radio group, Down chooses "垂直揃え",
+# Enter presses the default button.
+run_case alt_a "" Tab alt+a Down Return
+expect_file JWC_TEMP.TXT "$data/expected_vertical.txt"; expect_settings 50 50 1
+
+if ((failures > 0)); then
+  echo "e2e: $failures check(s) failed"
+  exit 1
+fi
+echo "e2e: 10 cases passed"

@@ -1,0 +1,17 @@
+// Cli: tsurane-cli, the window's job without a window. The command line is
+// turned into what a user would do (open the program on the file, choose,
+// press OK) and carried out by the same TForm1 on the headless backend.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Runs the command line args (without the program name). Paths are UTF-16.
+// Messages go to out (help) and err (one line per problem). Returns the exit
+// status: 0 done, 1 a file could not be read or written, 2 a bad command line.
+int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

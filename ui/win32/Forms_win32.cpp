@@ -1,0 +1,478 @@
+// The Win32 backend: real windows, and the message loop with the dialog
+// manager (IsDialogMessageW) so that Enter, Escape, Tab, the arrow keys and
+// the Alt+letter accelerators behave as in any Windows dialog.
+//
+// Forms and panels are windows of our own classes; the controls are the
+// system's BUTTON and STATIC classes, styled by common controls v6 through
+// the program's manifest. Every window keeps its TControl in GWLP_USERDATA,
+// and command messages are routed back to the control that sent them.
+#include <windows.h>
+// after windows.h, whose types it uses
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Backend.h"
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TsuraneForm";
+constexpr wchar_t kPanelClass[] = L"TsuranePanel";
+constexpr int kFirstItemId = 1000;
+constexpr int kFirstButtonId = 100;
+
+struct TWin : TNativeControl {
+  HWND hwnd = nullptr;
+  HWND groupBox = nullptr;   // radio group: the frame with the caption
+  std::vector<HWND> items;   // radio group: one button per item
+  HBRUSH brush = nullptr;    // background
+  HFONT font = nullptr;      // form: the font every control uses
+  HWND lastFocus = nullptr;  // form: focus to restore on activation
+  bool ownsWindow = false;   // form: destroys the window tree
+
+  ~TWin() override {
+    if (ownsWindow && hwnd != nullptr) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd);
+    }
+    if (brush != nullptr) DeleteObject(brush);
+    if (font != nullptr) DeleteObject(font);
+  }
+};
+
+TWin* Win(const TControl& c) { return static_cast<TWin*>(c.Native()); }
+
+std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+
+COLORREF ColorRef(TColor c) {
+  if (c == clWindowText) return GetSysColor(COLOR_WINDOWTEXT);
+  if (c == clBtnFace) return GetSysColor(COLOR_BTNFACE);
+  return static_cast<COLORREF>(c);
+}
+
+TControl* ControlOf(HWND h) {
+  return h == nullptr ? nullptr : reinterpret_cast<TControl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
+
+// The accelerator letter of a caption ("&A" gives 'a'); 0 when it has none.
+wchar_t Accelerator(const std::u16string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return static_cast<wchar_t>(towlower(static_cast<wint_t>(caption[i + 1])));
+  }
+  return 0;
+}
+
+// The form's outer rectangle for its client size, at its Left and Top.
+RECT OuterRect(const TForm& f, DWORD style, DWORD exStyle) {
+  RECT r{0, 0, f.Width(), f.Height()};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  const LONG w = r.right - r.left, h = r.bottom - r.top;
+  // The fields, not the window: this runs while the window is being placed.
+  const LONG left = f.StoredLeft(), top = f.StoredTop();
+  return RECT{left, top, left + w, top + h};
+}
+
+// ---- command routing -----------------------------------------------------------
+
+void SelectItem(TRadioGroup& g, int index);
+
+// A command from a child window: a button was pressed (by mouse, Space, its
+// accelerator, or by the dialog manager for Enter and Escape), or a radio
+// item was chosen.
+bool Command(HWND from, WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  HWND child = reinterpret_cast<HWND>(lParam);
+  TControl* c = ControlOf(child);
+  if (c != nullptr && code == BN_CLICKED) {
+    if (auto* b = dynamic_cast<TButton*>(c)) {
+      b->Click();
+      return true;
+    }
+    if (auto* g = dynamic_cast<TRadioGroup*>(c); g != nullptr && id >= kFirstItemId) {
+      SelectItem(*g, id - kFirstItemId);
+      return true;
+    }
+  }
+  // Enter and Escape: the dialog manager names the default or cancel button
+  // by its id; it may not find the window itself, as it sits in a panel.
+  if (id == IDOK || id == IDCANCEL) {
+    TForm* f = ControlOf(from) != nullptr ? ControlOf(from)->OwnerForm() : nullptr;
+    TButton* b = f == nullptr ? nullptr : (id == IDOK ? f->DefaultButton() : f->CancelButton());
+    if (b != nullptr && IsWindowEnabled(Win(*b)->hwnd)) b->Click();
+    return true;
+  }
+  return false;
+}
+
+LRESULT ColorMessage(HWND parent, HDC dc, HWND child) {
+  TControl* p = ControlOf(parent);
+  TControl* c = ControlOf(child);
+  const TControl* painted = c != nullptr ? c : p;
+  TForm* f = p != nullptr ? p->OwnerForm() : nullptr;
+  SetTextColor(dc, ColorRef(f != nullptr ? f->Font.Color : clWindowText));
+  SetBkColor(dc, ColorRef(painted != nullptr ? painted->Color : clBtnFace));
+  if (painted != nullptr && Win(*painted) != nullptr && Win(*painted)->brush != nullptr)
+    return reinterpret_cast<LRESULT>(Win(*painted)->brush);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// What forms and panels share: background, bevel, colours of the controls
+// inside, and commands passed on.
+bool ContainerMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(h, &r);
+      TControl* c = ControlOf(h);
+      HBRUSH b = c != nullptr && Win(*c) != nullptr ? Win(*c)->brush : nullptr;
+      FillRect(reinterpret_cast<HDC>(wParam), &r, b != nullptr ? b : GetSysColorBrush(COLOR_BTNFACE));
+      if (auto* p = dynamic_cast<TPanel*>(c); p != nullptr && p->BevelWidth > 0)
+        DrawEdge(reinterpret_cast<HDC>(wParam), &r, BDR_RAISEDINNER, BF_RECT);
+      result = 1;
+      return true;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      result = ColorMessage(h, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      return true;
+    case WM_COMMAND: {
+      // Commands travel up to the form, which owns the routing.
+      if (Command(h, wParam, lParam)) {
+        result = 0;
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  LRESULT r = 0;
+  if (ControlOf(h) != nullptr && ContainerMessage(h, msg, wParam, lParam, r)) return r;
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* form = dynamic_cast<TForm*>(ControlOf(h));
+  if (form == nullptr) return DefWindowProcW(h, msg, wParam, lParam);
+  LRESULT r = 0;
+  switch (msg) {
+    case WM_CLOSE:
+      // The close box, the system menu, Alt+F4: all go through Close.
+      form->Close();
+      return 0;
+    case DM_GETDEFID:
+      if (form->DefaultButton() != nullptr) return MAKELRESULT(IDOK, DC_HASDEFID);
+      return 0;
+    case WM_ACTIVATE:
+      if (Win(*form) != nullptr) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus != nullptr && IsChild(h, focus)) Win(*form)->lastFocus = focus;
+        } else if (Win(*form)->lastFocus != nullptr && IsWindow(Win(*form)->lastFocus)) {
+          SetFocus(Win(*form)->lastFocus);
+          return 0;
+        }
+      }
+      break;
+    default:
+      if (ContainerMessage(h, msg, wParam, lParam, r)) return r;
+  }
+  return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FormProc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = static_cast<HICON>(
+      LoadImageW(inst, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+  if (wc.hIcon == nullptr) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+  wc.lpfnWndProc = PanelProc;
+  wc.hIcon = wc.hIconSm = nullptr;
+  wc.lpszClassName = kPanelClass;
+  RegisterClassExW(&wc);
+}
+
+// ---- radio group -----------------------------------------------------------------
+
+// Only the selected item is a tab stop, so Tab enters the group at the
+// selection and the arrow keys move within it.
+void UpdateItems(TRadioGroup& g) {
+  TWin* w = Win(g);
+  const int sel = g.ItemIndex();
+  for (size_t i = 0; i < w->items.size(); ++i) {
+    HWND item = w->items[i];
+    SendMessageW(item, BM_SETCHECK, static_cast<int>(i) == sel ? BST_CHECKED : BST_UNCHECKED, 0);
+    LONG_PTR style = GetWindowLongPtrW(item, GWL_STYLE);
+    const bool stop = static_cast<int>(i) == (sel < 0 ? 0 : sel);
+    style = stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrW(item, GWL_STYLE, style);
+  }
+}
+
+void SelectItem(TRadioGroup& g, int index) {
+  g.UserSelected(index);
+  UpdateItems(g);
+}
+
+// Items in columns, filling each column from the top; the rows share the
+// height below the caption.
+void LayoutItems(TRadioGroup& g, HDC dc) {
+  TWin* w = Win(g);
+  if (w->items.empty()) return;
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int n = static_cast<int>(w->items.size());
+  const int cols = std::max(1, std::min(g.Columns, n));
+  const int perCol = (n + cols - 1) / cols;
+  const int buttonWidth = (g.Width() - 10) / cols;
+  const int space = g.Height() - tm.tmHeight - 5;
+  const int buttonHeight = space / perCol;
+  const int topMargin = tm.tmHeight + 1 + (space % perCol) / 2;
+  for (int i = 0; i < n; ++i) {
+    MoveWindow(w->items[static_cast<size_t>(i)], (i / perCol) * buttonWidth + 8,
+               (i % perCol) * buttonHeight + topMargin, buttonWidth, buttonHeight, TRUE);
+  }
+}
+
+// ---- creation --------------------------------------------------------------------
+
+HWND CreateChild(const wchar_t* cls, const std::u16string& text, DWORD style, DWORD exStyle, const TControl& c,
+                 HWND parent, int id, void* param) {
+  return CreateWindowExW(exStyle, cls, W(text).c_str(), WS_CHILD | WS_VISIBLE | style, c.Left(), c.Top(), c.Width(),
+                         c.Height(), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), param);
+}
+
+void SetFont(HWND h, HFONT f) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE); }
+
+void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId) {
+  auto w = std::make_unique<TWin>();
+  TWin* win = w.get();
+  c.SetNative(std::move(w));
+  win->brush = CreateSolidBrush(ColorRef(c.Color));
+  if (auto* b = dynamic_cast<TButton*>(&c)) {
+    const int id = b->Default ? IDOK : b->Cancel ? IDCANCEL : nextId++;
+    win->hwnd = CreateChild(L"BUTTON", c.Caption(), WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, c,
+                            parent, id, nullptr);
+  } else if (auto* l = dynamic_cast<TLabel*>(&c)) {
+    win->hwnd = CreateChild(L"STATIC", c.Caption(), l->Alignment == TAlignment::taCenter ? SS_CENTER : SS_LEFT, 0, c,
+                            parent, -1, nullptr);
+  } else if (auto* g = dynamic_cast<TRadioGroup*>(&c)) {
+    win->hwnd = CreateChild(kPanelClass, u"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, c, parent, nextId++, &c);
+    SetWindowLongPtrW(win->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+    win->groupBox = CreateWindowExW(0, L"BUTTON", W(c.Caption()).c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
+                                    c.Width(), c.Height(), win->hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(win->groupBox, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+    SetFont(win->groupBox, font);
+    for (size_t i = 0; i < g->Items.size(); ++i) {
+      HWND item = CreateWindowExW(0, L"BUTTON", W(g->Items[i]).c_str(),
+                                  WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON | (i == 0 ? WS_GROUP : 0), 0, 0, 10, 10,
+                                  win->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstItemId + i)),
+                                  GetModuleHandleW(nullptr), nullptr);
+      SetWindowLongPtrW(item, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+      SetFont(item, font);
+      win->items.push_back(item);
+    }
+    HDC dc = GetDC(win->hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    LayoutItems(*g, dc);
+    SelectObject(dc, old);
+    ReleaseDC(win->hwnd, dc);
+    UpdateItems(*g);
+  } else {
+    win->hwnd =
+        CreateChild(kPanelClass, u"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, c, parent, nextId++, &c);
+  }
+  SetWindowLongPtrW(win->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+  SetFont(win->hwnd, font);
+  // Window order is the order the dialog manager tabs through.
+  std::vector<TControl*> kids = c.Controls();
+  std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) { return a->TabOrder < b->TabOrder; });
+  for (TControl* k : kids) CreateTree(*k, win->hwnd, font, nextId);
+}
+
+// Radio items are plain radio buttons that we check ourselves, as the
+// selection belongs to the TRadioGroup; arrow keys in the group choose too.
+void ArrowSelects(MSG& m) {
+  if (m.message != WM_KEYDOWN) return;
+  if (m.wParam != VK_UP && m.wParam != VK_DOWN && m.wParam != VK_LEFT && m.wParam != VK_RIGHT) return;
+  auto* g = dynamic_cast<TRadioGroup*>(ControlOf(m.hwnd));
+  if (g == nullptr) return;
+  const int n = static_cast<int>(g->Items.size());
+  int i = GetDlgCtrlID(m.hwnd) - kFirstItemId;
+  if (i < 0 || i >= n) return;
+  i = (m.wParam == VK_UP || m.wParam == VK_LEFT) ? (i + n - 1) % n : (i + 1) % n;
+  SelectItem(*g, i);
+  SetFocus(Win(*g)->items[static_cast<size_t>(i)]);
+  m.message = WM_NULL;
+}
+
+// Alt+letter of a radio group's caption moves the focus to its selected item
+// (the first one when none is selected), without changing the selection.
+bool GroupAccelerator(TControl& c, wchar_t key) {
+  if (auto* g = dynamic_cast<TRadioGroup*>(&c); g != nullptr && Accelerator(c.Caption()) == key) {
+    TWin* w = Win(*g);
+    if (!w->items.empty()) SetFocus(w->items[static_cast<size_t>(std::max(0, g->ItemIndex()))]);
+    return true;
+  }
+  for (TControl* k : c.Controls())
+    if (GroupAccelerator(*k, key)) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace ui_backend {
+
+void Initialize(TApplication&) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  RegisterClasses();
+}
+
+void Create(TForm& form) {
+  RegisterClasses();
+  auto w = std::make_unique<TWin>();
+  TWin* win = w.get();
+  form.SetNative(std::move(w));
+  win->ownsWindow = true;
+  win->brush = CreateSolidBrush(ColorRef(form.Color));
+  win->font =
+      CreateFontW(-form.Font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, W(form.Font.Name).c_str());
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+  if (form.BorderIcons.SystemMenu) style |= WS_SYSMENU;
+  if (form.BorderIcons.Minimize) style |= WS_MINIMIZEBOX;
+  if (form.BorderIcons.Maximize) style |= WS_MAXIMIZEBOX;
+  if (form.BorderStyle == TFormBorderStyle::bsSizeable) style |= WS_THICKFRAME;
+  const DWORD exStyle = WS_EX_CONTROLPARENT | (Application->MainFormOnTaskBar ? WS_EX_APPWINDOW : 0);
+  const RECT r = OuterRect(form, style, exStyle);
+  // Created hidden; the native side exists before its position is read.
+  win->hwnd = CreateWindowExW(exStyle, kFormClass, W(form.Caption()).c_str(), style, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), &form);
+  SetFont(win->hwnd, win->font);
+  int nextId = kFirstButtonId;
+  std::vector<TControl*> kids = form.Controls();
+  std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) { return a->TabOrder < b->TabOrder; });
+  for (TControl* k : kids) CreateTree(*k, win->hwnd, win->font, nextId);
+}
+
+void Changed(TControl& c) {
+  TWin* w = Win(c);
+  if (w == nullptr || w->hwnd == nullptr) return;
+  if (auto* f = dynamic_cast<TForm*>(&c)) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(w->hwnd, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(w->hwnd, GWL_EXSTYLE));
+    const RECT r = OuterRect(*f, style, exStyle);
+    SetWindowPos(w->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    MoveWindow(w->hwnd, c.Left(), c.Top(), c.Width(), c.Height(), TRUE);
+  }
+  if (auto* g = dynamic_cast<TRadioGroup*>(&c)) {
+    SetWindowTextW(w->groupBox, W(c.Caption()).c_str());
+    MoveWindow(w->groupBox, 0, 0, c.Width(), c.Height(), TRUE);
+    UpdateItems(*g);
+  } else if (dynamic_cast<TPanel*>(&c) == nullptr) {
+    SetWindowTextW(w->hwnd, W(c.Caption()).c_str());
+  }
+}
+
+bool Position(const TControl& c, int32_t& left, int32_t& top) {
+  TWin* w = Win(c);
+  if (w == nullptr || w->hwnd == nullptr || dynamic_cast<const TForm*>(&c) == nullptr) return false;
+  if (!IsWindowVisible(w->hwnd)) return false;
+  // A minimised window reports its place on the taskbar; the one to remember
+  // is where it will come back, in screen coordinates.
+  if (IsIconic(w->hwnd)) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (!GetWindowPlacement(w->hwnd, &wp)) return false;
+    RECT work{};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromRect(&wp.rcNormalPosition, MONITOR_DEFAULTTONEAREST), &mi)) work = mi.rcWork;
+    RECT screen = mi.rcMonitor;
+    left = wp.rcNormalPosition.left + (work.left - screen.left);
+    top = wp.rcNormalPosition.top + (work.top - screen.top);
+    return true;
+  }
+  RECT r;
+  if (!GetWindowRect(w->hwnd, &r)) return false;
+  left = r.left;
+  top = r.top;
+  return true;
+}
+
+void Repaint(TControl& c) {
+  TWin* w = Win(c);
+  if (w == nullptr || w->hwnd == nullptr) return;
+  RedrawWindow(w->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void Show(TForm& form) {
+  TWin* w = Win(form);
+  if (w == nullptr) return;
+  // The fields hold the place OnShow chose; move there before appearing.
+  Changed(form);
+  ShowWindow(w->hwnd, SW_SHOWNORMAL);
+  SetForegroundWindow(w->hwnd);
+  HWND first = GetNextDlgTabItem(w->hwnd, nullptr, FALSE);
+  if (first != nullptr) SetFocus(first);
+  UpdateWindow(w->hwnd);
+}
+
+void Hide(TForm& form, bool isMainForm) {
+  if (TWin* w = Win(form); w != nullptr && w->hwnd != nullptr) ShowWindow(w->hwnd, SW_HIDE);
+  if (isMainForm) PostQuitMessage(0);
+}
+
+void Run(TApplication& app) {
+  TForm* main = app.MainForm();
+  if (main == nullptr || Win(*main) == nullptr) return;
+  HWND form = Win(*main)->hwnd;
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    if (m.message == WM_SYSCHAR && (m.hwnd == form || IsChild(form, m.hwnd)) &&
+        GroupAccelerator(*main, static_cast<wchar_t>(towlower(static_cast<wint_t>(m.wParam)))))
+      continue;
+    if (m.hwnd != nullptr && IsChild(form, m.hwnd)) ArrowSelects(m);
+    if (m.message == WM_NULL) continue;
+    if (IsDialogMessageW(form, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+}  // namespace ui_backend
