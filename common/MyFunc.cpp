@@ -229,32 +229,73 @@ int FToStrBuf(double x, char16_t* out) noexcept {
   char digits[20];
   int nDigits = 0, e10 = 0;
   bool done = false;
-  if (a >= 1e-9 && a < 1e15) {
-    // Fastest path, for the short decimals drawings are made of. With K
-    // decimals (K <= 9, and a * 10^K below 10^15), K-decimals lie more than
-    // four units of the last place of a apart: at most one of them reads
-    // back as a, and the integer m nearest the rounded product a * 10^K
-    // (off by under 0.11) is that one whenever it exists; m / 10^K == a,
-    // one correctly rounded division of exact operands, tells. Every
-    // shorter decimal that reads back as a is m with zeros cut off its end,
-    // so m's digits without them are the shortest round-trip digits, and
-    // with at most 15 of them the answer (below).
-    constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    int k = 9;
+  bool longer = false;  // the shortest digits are known to be more than 15
+  if (a >= 1e-8 && a < 1e15) {
+    // Fastest path. K is the most decimals with a * 10^K below 10^15, so
+    // every text of at most 15 digits near a is a K-decimal. K-decimals lie
+    // more than four units of the last place of a apart: at most one of
+    // them reads back as a, and the integer m nearest the rounded product
+    // a * 10^K (off by under 0.11) is that one whenever it exists;
+    // m / 10^K == a, one correctly rounded division of exact operands,
+    // tells. So when it holds, m without the zeros at its end gives the
+    // shortest round-trip digits, at most 15 of them and so the answer
+    // (below); when it fails, the shortest digits are more than 15.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int k = 14 - ((e2 * 78913) >> 18);  // 14 - floor(e2 * log10(2)), within one of the mark
+    if (k > 22) k = 22;
     while (k > 0 && a * kPow10[k] >= 1e15) --k;
+    while (k < 22 && a * kPow10[k + 1] < 1e15) ++k;
     const double m = static_cast<double>(static_cast<int64_t>(a * kPow10[k] + 0.5));
     if (m >= 1 && m / kPow10[k] == a) {
       auto mi = static_cast<uint64_t>(m);
+      if (a >= 1e-4) {
+        // From 10^-4 on the layout is positional: the integer part, and the
+        // k decimals without their trailing zeros.
+        int d = k;
+        while (d >= 8 && mi % 100000000 == 0) mi /= 100000000, d -= 8;
+        if (d >= 4 && mi % 10000 == 0) mi /= 10000, d -= 4;
+        if (d >= 2 && mi % 100 == 0) mi /= 100, d -= 2;
+        if (d >= 1 && mi % 10 == 0) mi /= 10, --d;
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char16_t tmp[40];
+        int t = 40;
+        int q = 0;
+        for (; q + 2 <= d; q += 2) {
+          const auto r = static_cast<size_t>(mi % 100) * 2;
+          mi /= 100;
+          tmp[--t] = static_cast<char16_t>(kPairs[r + 1]);
+          tmp[--t] = static_cast<char16_t>(kPairs[r]);
+        }
+        if (q < d) {
+          tmp[--t] = static_cast<char16_t>(u'0' + mi % 10);
+          mi /= 10;
+        }
+        if (d > 0) tmp[--t] = u'.';
+        while (mi >= 100) {
+          const auto r = static_cast<size_t>(mi % 100) * 2;
+          mi /= 100;
+          tmp[--t] = static_cast<char16_t>(kPairs[r + 1]);
+          tmp[--t] = static_cast<char16_t>(kPairs[r]);
+        }
+        if (mi >= 10) {
+          tmp[--t] = static_cast<char16_t>(kPairs[mi * 2 + 1]);
+          tmp[--t] = static_cast<char16_t>(kPairs[mi * 2]);
+        } else {
+          tmp[--t] = static_cast<char16_t>(u'0' + mi);
+        }
+        if (negative) put('-');
+        while (t < 40) out[pos++] = tmp[t++];
+        return pos;
+      }
       int cut = 0;
-      while (mi % 10000 == 0) {
-        mi /= 10000;
-        cut += 4;
-      }
-      if (mi % 100 == 0) {
-        mi /= 100;
-        cut += 2;
-      }
-      if (mi % 10 == 0) {
+      while (mi % 10 == 0) {
         mi /= 10;
         ++cut;
       }
@@ -268,9 +309,11 @@ int FToStrBuf(double x, char16_t* out) noexcept {
       for (int q = 0; q < n; ++q) digits[q] = rev[n - 1 - q];
       e10 = n - 1 + cut - k;
       done = true;
+    } else {
+      longer = true;
     }
   }
-  if (!done && a >= std::numeric_limits<double>::min()) {
+  if (!done && !longer && a >= std::numeric_limits<double>::min()) {
     // Fast path. When the shortest text that reads back as x has at most 15
     // digits D, it lies within half a unit of the last place of x, which is
     // under 0.12 units of the 15th digit: the 18-digit rounding then sits
