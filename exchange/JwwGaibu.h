@@ -680,19 +680,26 @@ class TJGdata {
   // Splits one line into the field table and dispatches it on field 0.
   void ParseLine(std::u16string_view line);
 
-  // The field table of the line being interpreted, reused from line to line
-  // so that a line costs no allocation once the buffer has grown to the
-  // longest line: fields only ever grow at the end, so their code units lie
-  // one after another in r_Buf, field i at [r_FldPos[i], r_FldPos[i + 1]).
+  // The field table of the line being interpreted. As a rule a field is a
+  // piece of the line itself, field i at [r_FldBeg[i], r_FldEnd[i]) from
+  // r_FldBase, so splitting copies nothing. A line whose fields are not
+  // pieces of it (a dropped control character, a quote inside a field) is
+  // split into r_Buf instead, reused from line to line so that it costs no
+  // allocation once the buffer has grown to the longest such line. The
+  // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
   std::u16string r_Buf;
-  std::array<size_t, kMaxFields + 1> r_FldPos{};
+  const char16_t* r_FldBase = nullptr;
+  std::array<size_t, kMaxFields + 1> r_FldBeg{};
+  std::array<size_t, kMaxFields + 1> r_FldEnd{};
   int32_t r_FldN = 0;  // field count n of the current line
   // Field i of the current line; empty at or beyond n.
   std::u16string_view Fld(int32_t i) const noexcept {
-    return i < r_FldN ? std::u16string_view(r_Buf.data() + r_FldPos[i], r_FldPos[i + 1] - r_FldPos[i])
+    return i < r_FldN ? std::u16string_view(r_FldBase + r_FldBeg[i], r_FldEnd[i] - r_FldBeg[i])
                       : std::u16string_view();
   }
+  // The copying split of SplitFields.
+  void SplitFieldsCopy(std::u16string_view line);
   void SplitFields(std::u16string_view line);
   struct TRecords;  // one function per record kind (reader.cpp)
 
