@@ -102,6 +102,11 @@ int main(int argc, char** argv) {
     lap("release");
     return 0;
   }
+  // The tool reads one file in a fresh process, into memory it has never
+  // touched. A fixed mmap threshold keeps glibc from raising it after the
+  // first frees, so every round gets fresh pages for its large buffers, at
+  // 10^5 entities as at 10^6, instead of warm ones from the round before.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
   struct TCase {
     int64_t n;
