@@ -3,6 +3,8 @@
 //   bench_path --path FILE [OUT]      the tool's whole path once on FILE
 //   bench_path --baseline FILE [OUT]  the baseline loop once on FILE
 //   bench_path --phases FILE          the path once, with the time of each step
+//   bench_path --procs [ROUNDS]       the same timings, each run a fresh process
+//                                     (as the tool runs), with its max RSS
 //   bench_path [ROUNDS]               timings on generated files of 10^5 and
 //                                     10^6 entities, code page 932 and UTF-8
 //
@@ -15,7 +17,9 @@
 #include "bench_path.h"
 
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +63,24 @@ std::string Rss() {
     if (line.starts_with("VmRSS") || line.starts_with("VmHWM")) out += line.substr(0, 5) + line.substr(6) + " ";
   }
   return out;
+}
+
+// Runs this program with mode and file in a fresh process; its wall time
+// in seconds and its max RSS in bytes.
+bool RunChild(const char* mode, const std::string& file, double& seconds, double& rssBytes) {
+  const std::string out = (fs::temp_directory_path() / "tsurane-path-out.txt").string();
+  char self[] = "/proc/self/exe";
+  std::string m = mode, f = file, o = out;
+  char* args[] = {self, m.data(), f.data(), o.data(), nullptr};
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0) return false;
+  int status = 0;
+  rusage use{};
+  if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  rssBytes = static_cast<double>(use.ru_maxrss) * 1024.0;
+  return true;
 }
 
 }  // namespace
@@ -107,6 +129,11 @@ int main(int argc, char** argv) {
   // first frees, so every round gets fresh pages for its large buffers, at
   // 10^5 entities as at 10^6, instead of warm ones from the round before.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  const bool procs = argc >= 2 && std::string_view(argv[1]) == "--procs";
+  if (procs) {
+    --argc;
+    ++argv;
+  }
   const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
   struct TCase {
     int64_t n;
@@ -128,9 +155,24 @@ int main(int argc, char** argv) {
     const std::u16string in = Path16(file);
     // At 10^5 a round is short: repeat it ten times more.
     const int r = c.n < 1000000 ? rounds * 10 : rounds;
+    double baseRss = 0, pathRss = 0;
     for (int k = 0; k < r; ++k) {
-      c.base = std::min(c.base, Seconds(benchpath::Baseline, in, out));
-      c.path = std::min(c.path, Seconds(benchpath::WholePath, in, out));
+      if (procs) {
+        double t = 0, rss = 0;
+        if (!RunChild("--baseline", file, t, rss)) return 1;
+        c.base = std::min(c.base, t);
+        baseRss = std::max(baseRss, rss);
+        if (!RunChild("--path", file, t, rss)) return 1;
+        c.path = std::min(c.path, t);
+        pathRss = std::max(pathRss, rss);
+      } else {
+        c.base = std::min(c.base, Seconds(benchpath::Baseline, in, out));
+        c.path = std::min(c.path, Seconds(benchpath::WholePath, in, out));
+      }
+    }
+    if (procs) {
+      std::printf("%s %8lld ents  max RSS per entity: baseline %.0f B, path %.0f B\n", c.utf8 ? "utf8 " : "cp932",
+                  static_cast<long long>(c.n), baseRss / static_cast<double>(c.n), pathRss / static_cast<double>(c.n));
     }
     std::printf("%s %8lld ents %6.1f MB  baseline %8.2f ms  path %8.2f ms  ratio %.3f  path %6.1f MB/s %6.1f ns/ent\n",
                 c.utf8 ? "utf8 " : "cp932", static_cast<long long>(c.n), static_cast<double>(c.bytes) / 1e6,
