@@ -378,6 +378,13 @@ class TJwwMemLines {
     sp.wide = 1;
     if (n != 0) std::memcpy(wide_.Extend(n), s.data(), n * sizeof(char16_t));
   }
+  // Appends lines 0 to count - 1, each followed by CR LF, as the file holds
+  // them: UTF-8 with its signature when utf8, else the ANSI code page (as
+  // textfile::EncodeLines). False if no converter is available.
+  bool Encode(size_t count, bool utf8, std::string& out) const;
+  // For code written against the former vector of lines:
+  // textfile::EncodeLines(t_Mem.data(), n, utf8, out) still encodes them.
+  const TJwwMemLines* data() const noexcept { return this; }
   // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
   std::string_view AsciiAt(size_t i) const noexcept;
@@ -406,6 +413,13 @@ inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
   }
   return a[n - 1];
 }
+
+namespace textfile {
+// EncodeLines over the output buffer (TJwwMemLines::Encode).
+inline bool EncodeLines(const TJwwMemLines* lines, size_t count, bool utf8, std::string& out) {
+  return lines->Encode(count, utf8, out);
+}
+}  // namespace textfile
 
 struct TJGdataProbe;  // tests' one way in to the private members
 

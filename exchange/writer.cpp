@@ -119,6 +119,22 @@ bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
   return true;
 }
 
+bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
+  if (count > size()) count = size();
+  if (utf8) out.append(textfile::kUtf8Signature);
+  for (size_t i = 0; i < count; ++i) {
+    if (IsAscii(i)) {
+      out.append(AsciiAt(i));
+    } else if (utf8) {
+      textfile::AppendUtf8(WideAt(i), out);
+    } else if (!textfile::AppendAnsi(WideAt(i), out)) {
+      return false;
+    }
+    out.append("\r\n", 2);
+  }
+  return true;
+}
+
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
 
 void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN) = t_Line; }
@@ -156,27 +172,33 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       saved = textfile::SaveLines(fn, &hq, 1, MojiCode);
     } else {
       const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
-      // One pass over the pools: ASCII lines are copied as they stand, the
-      // others encoded. Room for the most they can take is made up front
-      // (three bytes a unit in UTF-8, two in the code page), so the string
-      // never grows by copying; room not written is never touched.
+      // Encoded piece by piece while the file is written, so the encoded
+      // text is never held whole beside the buffer: ASCII lines are copied
+      // as they stand, the others encoded. A piece holds the lines that
+      // start before it passes 1 MB; its room is reused.
+      constexpr size_t kPiece = size_t{1} << 20;
       std::string bytes;
-      size_t room = textfile::kUtf8Signature.size() + 2 * count;
-      for (size_t i = 0; i < count; ++i) room += t_Mem.Length(i) * (t_Mem.IsAscii(i) ? 1 : 3);
-      bytes.reserve(room);
-      if (MojiCode) bytes.append(textfile::kUtf8Signature);
-      bool encoded = true;
-      for (size_t i = 0; i < count && encoded; ++i) {
-        if (t_Mem.IsAscii(i)) {
-          bytes.append(t_Mem.AsciiAt(i));
-        } else if (MojiCode) {
-          textfile::AppendUtf8(t_Mem.WideAt(i), bytes);
-        } else {
-          encoded = textfile::AppendAnsi(t_Mem.WideAt(i), bytes);
+      size_t i = 0;
+      bool first = true;
+      saved = textfile::SaveBytePieces(fn, [&](std::string_view& piece, bool& failed) {
+        if (i >= count && !first) return false;
+        bytes.clear();
+        if (first && MojiCode) bytes.append(textfile::kUtf8Signature);
+        first = false;
+        for (; i < count && bytes.size() < kPiece; ++i) {
+          if (t_Mem.IsAscii(i)) {
+            bytes.append(t_Mem.AsciiAt(i));
+          } else if (MojiCode) {
+            textfile::AppendUtf8(t_Mem.WideAt(i), bytes);
+          } else if (!textfile::AppendAnsi(t_Mem.WideAt(i), bytes)) {
+            failed = true;
+            return false;
+          }
+          bytes.append("\r\n", 2);
         }
-        bytes.append("\r\n", 2);
-      }
-      saved = encoded && textfile::SaveBytes(fn, bytes);
+        piece = bytes;
+        return true;
+      });
     }
   } catch (...) {
     saved = false;

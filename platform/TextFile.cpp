@@ -261,6 +261,11 @@ bool AppendAnsi(std::u16string_view line, std::string& out) {
 
 bool SaveBytes(const std::u16string& path, std::string_view bytes) { return platform::WriteFileAtomic(path, bytes); }
 
+bool SaveBytePieces(const std::u16string& path,
+                    const std::function<bool(std::string_view& piece, bool& failed)>& next) {
+  return platform::WriteFileAtomicPieces(path, next);
+}
+
 bool SaveLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8) {
   std::string bytes;
   if (!EncodeLines(lines, count, utf8, bytes)) return false;

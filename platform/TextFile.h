@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -92,8 +93,10 @@ inline constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
 void AppendUtf8(std::u16string_view line, std::string& out);
 bool AppendAnsi(std::u16string_view line, std::string& out);
 
-// Writes bytes atomically (Platform.h WriteFileAtomic).
+// Writes bytes atomically (Platform.h WriteFileAtomic), or bytes made
+// piece by piece while they are written (WriteFileAtomicPieces).
 bool SaveBytes(const std::u16string& path, std::string_view bytes);
+bool SaveBytePieces(const std::u16string& path, const std::function<bool(std::string_view& piece, bool& failed)>& next);
 
 // Encodes and writes lines atomically (Platform.h WriteFileAtomic).
 bool SaveLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8);
