@@ -159,9 +159,9 @@ double StrToF(std::u16string_view s) noexcept {
   double value = 0;
   const auto r = std::from_chars(buf, buf + n, value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Either side of the range: an overflow is malformed (0), an underflow
-    // rounds to zero and keeps its sign. Tell them apart by the decimal
-    // exponent of the first significant digit.
+    // Either side of the range: an overflow saturates at the largest double,
+    // an underflow rounds to zero and keeps its sign. Tell them apart by the
+    // decimal exponent of the first significant digit.
     long long intLen = 0, firstNonzero = -1, digitIndex = 0;
     bool seenPoint = false;
     size_t k = 0;
@@ -183,7 +183,12 @@ double StrToF(std::u16string_view s) noexcept {
       for (; k < n && expValue < 1000000000; ++k) expValue = expValue * 10 + (buf[k] - '0');
     }
     const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -expValue : expValue);
-    if (magnitude >= 0) return 0;  // overflow: malformed
+    if (magnitude >= 0) {
+      // FToStr's 15 digits round the largest doubles up past the range
+      // ("1.79769313486232E308"): they must read back as what was written.
+      constexpr double kMax = std::numeric_limits<double>::max();
+      return negative ? -kMax : kMax;
+    }
     return negative ? -0.0 : 0.0;
   }
   if (r.ec != std::errc() || r.ptr != buf + n) return 0;
