@@ -733,6 +733,8 @@ class TJGdata {
 
 
   // ---- re-emission internals (reemit.cpp) ----
+  template <class F>
+  void PutBitsAnd(int32_t attr, F&& entity);
   void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
                 int32_t wid);
