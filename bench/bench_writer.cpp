@@ -1,5 +1,5 @@
-// Writing an exchange file back: the tool's whole path (read, S_Init, "hd",
-// S_EntAll, SaveTempFile) on the generator's 10^6-entity files, against the
+// Writing an exchange file back: the tool's whole path (read, S_Init, the
+// alignment, "hd", S_EntAll, SaveTempFile) on the generator's 10^6-entity files, against the
 // least work any implementation must do, measured in the same run on the same
 // files: cut the text into lines and fields, parse every number with
 // std::from_chars, format it back with std::to_chars, encode and write.
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_path.h"
 #include "exchange/JwwGaibu.h"
 #include "gen_big.cpp"  // the reader's generator, so that both measure the same files
 #include "platform/TextFile.h"
@@ -86,56 +87,7 @@ void SetCounters(benchmark::State& state, int64_t bytes, int64_t entities, size_
   state.counters["peak_heap_per_ent"] = static_cast<double>(peakBytes) / static_cast<double>(entities);
 }
 
-// ---- the baseline ---------------------------------------------------------------
-
-// One field: a number goes through from_chars and back through to_chars;
-// anything else is copied. The text behind a double quote is copied whole.
-void CopyField(std::u16string_view f, std::u16string& out) {
-  char buf[64];
-  if (f.size() < sizeof buf) {
-    size_t k = 0;
-    for (; k < f.size() && f[k] < 0x80; ++k) buf[k] = static_cast<char>(f[k]);
-    if (k == f.size()) {
-      double v = 0;
-      const auto r = std::from_chars(buf, buf + k, v);
-      if (r.ec == std::errc() && r.ptr == buf + k) {
-        char num[32];
-        const auto w = std::to_chars(num, num + sizeof num, v);
-        for (const char* p = num; p < w.ptr; ++p) out.push_back(static_cast<char16_t>(*p));
-        return;
-      }
-    }
-  }
-  out.append(f);
-}
-
-bool Baseline(const std::u16string& in, const std::u16string& outFile) {
-  textfile::TLoadedText t;
-  if (!textfile::Load(in, t)) return false;
-  std::vector<std::u16string> lines;
-  lines.emplace_back(u"hd");
-  std::u16string line;
-  textfile::ForEachLine(t.text, [&](std::u16string_view s) {
-    line.clear();
-    size_t i = 0;
-    while (i < s.size()) {
-      if (s[i] == u'"') {
-        line.append(s.substr(i));
-        break;
-      }
-      size_t j = i;
-      while (j < s.size() && s[j] != u' ' && s[j] != u'"') ++j;
-      if (j > i) {
-        if (!line.empty()) line.push_back(u' ');
-        CopyField(s.substr(i, j - i), line);
-      }
-      i = j;
-      while (i < s.size() && s[i] == u' ') ++i;
-    }
-    lines.push_back(line);
-  });
-  return textfile::SaveLines(outFile, lines.data(), lines.size(), t.encoding == textfile::TEncoding::Utf8Bom);
-}
+// ---- the baseline and the tool's path (bench_path.h) ------------------------------
 
 void BM_Baseline(benchmark::State& state) {
   const TFile& f = File(state.range(0));
@@ -145,7 +97,7 @@ void BM_Baseline(benchmark::State& state) {
   for (auto _ : state) {
     const size_t base = gLive;
     gPeak = gLive;
-    if (!Baseline(in, out)) state.SkipWithError("baseline failed");
+    if (!benchpath::Baseline(in, out)) state.SkipWithError("baseline failed");
     peak = gPeak - base;
   }
   SetCounters(state, f.bytes, f.entities, peak);
@@ -161,14 +113,8 @@ void BM_WholePath(benchmark::State& state) {
   for (auto _ : state) {
     const size_t base = gLive;
     gPeak = gLive;
-    auto g = std::make_unique<TJGdata>();
-    g->OpenTempFile(in);
-    g->S_Init();
-    g->SendMem(u"hd");
-    g->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    if (!g->SaveTempFile(out)) state.SkipWithError("save failed");
-    peak = gPeak - base;
-    g.reset();  // the tool ends here; releasing is part of the run
+    if (!benchpath::WholePath(in, out)) state.SkipWithError("save failed");
+    peak = gPeak - base;  // releasing the store is part of the run, as in the tool
   }
   SetCounters(state, f.bytes, f.entities, peak);
 }

@@ -159,9 +159,9 @@ double StrToF(std::u16string_view s) noexcept {
   double value = 0;
   const auto r = std::from_chars(buf, buf + n, value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Either side of the range: an overflow is malformed (0), an underflow
-    // rounds to zero and keeps its sign. Tell them apart by the decimal
-    // exponent of the first significant digit.
+    // Either side of the range: an overflow saturates at the largest double,
+    // an underflow rounds to zero and keeps its sign. Tell them apart by the
+    // decimal exponent of the first significant digit.
     long long intLen = 0, firstNonzero = -1, digitIndex = 0;
     bool seenPoint = false;
     size_t k = 0;
@@ -183,7 +183,12 @@ double StrToF(std::u16string_view s) noexcept {
       for (; k < n && expValue < 1000000000; ++k) expValue = expValue * 10 + (buf[k] - '0');
     }
     const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -expValue : expValue);
-    if (magnitude >= 0) return 0;  // overflow: malformed
+    if (magnitude >= 0) {
+      // FToStr's 15 digits round the largest doubles up past the range
+      // ("1.79769313486232E308"): they must read back as what was written.
+      constexpr double kMax = std::numeric_limits<double>::max();
+      return negative ? -kMax : kMax;
+    }
     return negative ? -0.0 : 0.0;
   }
   if (r.ec != std::errc() || r.ptr != buf + n) return 0;
@@ -229,7 +234,91 @@ int FToStrBuf(double x, char16_t* out) noexcept {
   char digits[20];
   int nDigits = 0, e10 = 0;
   bool done = false;
-  if (a >= std::numeric_limits<double>::min()) {
+  bool longer = false;  // the shortest digits are known to be more than 15
+  if (a >= 1e-8 && a < 1e15) {
+    // Fastest path. K is the most decimals with a * 10^K below 10^15, so
+    // every text of at most 15 digits near a is a K-decimal. K-decimals lie
+    // more than four units of the last place of a apart: at most one of
+    // them reads back as a, and the integer m nearest the rounded product
+    // a * 10^K (off by under 0.11) is that one whenever it exists;
+    // m / 10^K == a, one correctly rounded division of exact operands,
+    // tells. So when it holds, m without the zeros at its end gives the
+    // shortest round-trip digits, at most 15 of them and so the answer
+    // (below); when it fails, the shortest digits are more than 15.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int k = 14 - ((e2 * 78913) >> 18);  // 14 - floor(e2 * log10(2)), within one of the mark
+    if (k > 22) k = 22;
+    while (k > 0 && a * kPow10[k] >= 1e15) --k;
+    while (k < 22 && a * kPow10[k + 1] < 1e15) ++k;
+    const double m = static_cast<double>(static_cast<int64_t>(a * kPow10[k] + 0.5));
+    if (m >= 1 && m / kPow10[k] == a) {
+      auto mi = static_cast<uint64_t>(m);
+      if (a >= 1e-4) {
+        // From 10^-4 on the layout is positional: the integer part, and the
+        // k decimals without their trailing zeros.
+        int d = k;
+        while (d >= 8 && mi % 100000000 == 0) mi /= 100000000, d -= 8;
+        if (d >= 4 && mi % 10000 == 0) mi /= 10000, d -= 4;
+        if (d >= 2 && mi % 100 == 0) mi /= 100, d -= 2;
+        if (d >= 1 && mi % 10 == 0) mi /= 10, --d;
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char16_t tmp[40];
+        int t = 40;
+        int q = 0;
+        for (; q + 2 <= d; q += 2) {
+          const auto r = static_cast<size_t>(mi % 100) * 2;
+          mi /= 100;
+          tmp[--t] = static_cast<char16_t>(kPairs[r + 1]);
+          tmp[--t] = static_cast<char16_t>(kPairs[r]);
+        }
+        if (q < d) {
+          tmp[--t] = static_cast<char16_t>(u'0' + mi % 10);
+          mi /= 10;
+        }
+        if (d > 0) tmp[--t] = u'.';
+        while (mi >= 100) {
+          const auto r = static_cast<size_t>(mi % 100) * 2;
+          mi /= 100;
+          tmp[--t] = static_cast<char16_t>(kPairs[r + 1]);
+          tmp[--t] = static_cast<char16_t>(kPairs[r]);
+        }
+        if (mi >= 10) {
+          tmp[--t] = static_cast<char16_t>(kPairs[mi * 2 + 1]);
+          tmp[--t] = static_cast<char16_t>(kPairs[mi * 2]);
+        } else {
+          tmp[--t] = static_cast<char16_t>(u'0' + mi);
+        }
+        if (negative) put('-');
+        while (t < 40) out[pos++] = tmp[t++];
+        return pos;
+      }
+      int cut = 0;
+      while (mi % 10 == 0) {
+        mi /= 10;
+        ++cut;
+      }
+      char rev[20];
+      int n = 0;
+      do {
+        rev[n++] = static_cast<char>('0' + mi % 10);
+        mi /= 10;
+      } while (mi != 0);
+      nDigits = n;
+      for (int q = 0; q < n; ++q) digits[q] = rev[n - 1 - q];
+      e10 = n - 1 + cut - k;
+      done = true;
+    } else {
+      longer = true;
+    }
+  }
+  if (!done && !longer && a >= std::numeric_limits<double>::min()) {
     // Fast path. When the shortest text that reads back as x has at most 15
     // digits D, it lies within half a unit of the last place of x, which is
     // under 0.12 units of the 15th digit: the 18-digit rounding then sits

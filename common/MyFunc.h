@@ -27,9 +27,11 @@ std::u16string IToStr(int32_t n);
 // sign, digits with an optional "." and more digits, an optional exponent
 // ("E" or "e", optional sign, digits). Nothing may follow. The value is the
 // decimal rounded to the nearest double. Anything else gives 0.
-// A text whose magnitude lies outside the range of a double (such as "1E400")
-// also gives 0: a written "INF" is not a number the host reads, so such a
-// field counts as malformed. Underflow rounds to the nearest double (a
+// A text whose magnitude lies beyond the largest double (such as "1E400")
+// gives the largest double with its sign: the 15 digits that FToStr writes
+// round the largest doubles up past the range, and they must read back; an
+// infinity is never produced (a written "INF" is not a number the host
+// reads). Underflow rounds to the nearest double (a
 // subnormal or 0). Does not allocate, except one buffer for a number text of
 // more than 128 code units.
 double StrToF(std::u16string_view s) noexcept;

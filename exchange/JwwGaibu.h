@@ -12,6 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,11 +213,213 @@ T& GrowByBlock(std::vector<T>& a, int32_t& count) {
   const size_t n = static_cast<size_t>(count);
   if (count % 1000 == 1 || a.size() < n) {
     const size_t want = n + 999;
-    if (a.capacity() < want) a.reserve(want > 2 * a.capacity() ? want : 2 * a.capacity());
+    // Half again as much: still geometric, and at most a third of the
+    // reserve lies idle, where doubling could leave half.
+    const size_t grown = a.capacity() + a.capacity() / 2;
+    if (a.capacity() < want) a.reserve(want > grown ? want : grown);
     if (a.size() < want) a.resize(want);
   }
   return a[n - 1];
 }
+
+// ---- Output buffer ------------------------------------------------------------------
+// The writer's lines. A drawing of a million entities makes close to two
+// million lines, and a string object per line (with its own heap block) cost
+// more memory than the drawing itself and an allocation per record. So the
+// lines lie one after another in two pools: a line of ASCII as its bytes
+// (most records are keywords and numbers, and ASCII is written unchanged in
+// both encodings of the file), any other line as UTF-16. t_Mem[i] reads as
+// the line's text (a std::u16string) and can be assigned a new text;
+// size() is the visible length of the block rule, lines beyond the count
+// read as empty.
+// A growable array of plain values in one malloc block. It grows through
+// realloc, which moves a large block by remapping its pages instead of
+// copying them, and touches no memory beyond what is written. Value-
+// initialised elements are zero bytes.
+template <class T>
+class TJwwPodArray {
+ public:
+  TJwwPodArray() = default;
+  TJwwPodArray(const TJwwPodArray& o) {
+    reserve(o.n_);
+    if (o.n_ != 0) std::memcpy(p_, o.p_, o.n_ * sizeof(T));
+    n_ = o.n_;
+  }
+  TJwwPodArray& operator=(const TJwwPodArray& o) {
+    if (this != &o) {
+      TJwwPodArray copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  TJwwPodArray(TJwwPodArray&& o) noexcept { swap(o); }
+  TJwwPodArray& operator=(TJwwPodArray&& o) noexcept {
+    TJwwPodArray moved(static_cast<TJwwPodArray&&>(o));
+    swap(moved);
+    return *this;
+  }
+  ~TJwwPodArray() { std::free(p_); }
+  void swap(TJwwPodArray& o) noexcept {
+    T* p = p_;
+    p_ = o.p_, o.p_ = p;
+    size_t t = n_;
+    n_ = o.n_, o.n_ = t;
+    t = cap_;
+    cap_ = o.cap_, o.cap_ = t;
+  }
+
+  size_t size() const noexcept { return n_; }
+  size_t capacity() const noexcept { return cap_; }
+  T* data() noexcept { return p_; }
+  const T* data() const noexcept { return p_; }
+  T& operator[](size_t i) noexcept { return p_[i]; }
+  const T& operator[](size_t i) const noexcept { return p_[i]; }
+  void clear() noexcept { n_ = 0; }
+  // Exactly n places (never fewer than held); std::bad_alloc when memory is out.
+  void reserve(size_t n) {
+    if (n <= cap_) return;
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* q = std::realloc(p_, n * sizeof(T));
+    if (q == nullptr) throw std::bad_alloc();
+    p_ = static_cast<T*>(q);
+    cap_ = n;
+  }
+  // Room for extra more, half again as much as before when it grows; the
+  // new elements are not initialised. Returns the first of them.
+  T* Extend(size_t extra) {
+    const size_t need = n_ + extra;
+    if (need > cap_) {
+      const size_t grown = cap_ + cap_ / 2;
+      reserve(need > grown ? need : grown);
+    }
+    T* first = p_ + n_;
+    n_ = need;
+    return first;
+  }
+  // Shorter: drops the end; longer: zero elements at the end.
+  void resize(size_t n) {
+    if (n > n_) {
+      const size_t old = n_;
+      Extend(n - n_);
+      std::memset(static_cast<void*>(p_ + old), 0, (n - old) * sizeof(T));
+    }
+    n_ = n;
+  }
+
+ private:
+  T* p_ = nullptr;
+  size_t n_ = 0;
+  size_t cap_ = 0;
+};
+
+class TJwwMemLines {
+ public:
+  // Line i of the buffer: converts to its text, compares with a text, and
+  // takes a new one by assignment.
+  class TLine {
+   public:
+    TLine(TJwwMemLines& lines, size_t i) noexcept : lines_(&lines), i_(i) {}
+    operator std::u16string() const { return lines_->Text(i_); }
+    std::u16string str() const { return lines_->Text(i_); }
+    size_t size() const noexcept { return lines_->Length(i_); }
+    bool empty() const noexcept { return size() == 0; }
+    TLine& operator=(std::u16string_view s) {
+      lines_->Set(i_, s);
+      return *this;
+    }
+    TLine& operator=(const TLine& o) { return *this = std::u16string_view(o.str()); }
+    TLine(const TLine&) = default;
+    friend bool operator==(const TLine& a, std::u16string_view b) noexcept { return a.lines_->Equals(a.i_, b); }
+    friend bool operator==(const TLine& a, const TLine& b) { return a.lines_->Equals(a.i_, b.str()); }
+
+   private:
+    TJwwMemLines* lines_;
+    size_t i_;
+  };
+
+  TLine operator[](size_t i) noexcept { return TLine(*this, i); }
+  std::u16string operator[](size_t i) const { return Text(i); }
+  size_t size() const noexcept { return spans_.size(); }
+  bool empty() const noexcept { return spans_.size() == 0; }
+  size_t capacity() const noexcept { return spans_.capacity(); }
+  // New lines are empty; a shorter buffer keeps its pools (Release frees them).
+  void resize(size_t n) { spans_.resize(n); }
+  void reserve(size_t n) { spans_.reserve(n); }
+  void clear() noexcept;
+  void swap(TJwwMemLines& o) noexcept;
+
+  std::u16string Text(size_t i) const;
+  size_t Length(size_t i) const noexcept { return i < spans_.size() ? spans_[i].len : 0; }
+  bool Equals(size_t i, std::u16string_view s) const noexcept;
+  // Line i := s. A replaced text stays in its pool unused until the buffer
+  // is emptied; replacing is rare (the writer only appends).
+  void Set(size_t i, std::u16string_view s) {
+    if (i >= spans_.size()) spans_.resize(i + 1);
+    const size_t n = s.size();
+    if (n > UINT32_MAX) throw std::bad_alloc();  // no line comes near it
+    // Narrowed while copied; a unit beyond ASCII sends the line to the wide
+    // pool instead, and the bytes written so far are taken back.
+    const size_t base = ascii_.size();
+    char* dst = ascii_.Extend(n);
+    char16_t any = 0;
+    for (size_t k = 0; k < n; ++k) {
+      any |= s[k];
+      dst[k] = static_cast<char>(s[k]);
+    }
+    TSpan& sp = spans_[i];
+    sp.len = static_cast<uint32_t>(n);
+    if (any < 0x80) {
+      sp.pos = base;
+      sp.wide = 0;
+      return;
+    }
+    ascii_.resize(base);
+    sp.pos = wide_.size();
+    sp.wide = 1;
+    if (n != 0) std::memcpy(wide_.Extend(n), s.data(), n * sizeof(char16_t));
+  }
+  // Appends lines 0 to count - 1, each followed by CR LF, as the file holds
+  // them: UTF-8 with its signature when utf8, else the ANSI code page (as
+  // textfile::EncodeLines). False if no converter is available.
+  bool Encode(size_t count, bool utf8, std::string& out) const;
+  // For code written against the former vector of lines:
+  // textfile::EncodeLines(t_Mem.data(), n, utf8, out) still encodes them.
+  const TJwwMemLines* data() const noexcept { return this; }
+  // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
+  bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
+  std::string_view AsciiAt(size_t i) const noexcept;
+  std::u16string_view WideAt(size_t i) const noexcept;
+
+ private:
+  struct TSpan {
+    uint64_t pos = 0;  // start in its pool
+    uint32_t len = 0;  // code units (= bytes for ASCII)
+    uint32_t wide = 0;  // 1: in wide_, 0: in ascii_
+  };
+  TJwwPodArray<TSpan> spans_;
+  TJwwPodArray<char> ascii_;
+  TJwwPodArray<char16_t> wide_;
+};
+
+// The block rule of GrowByBlock for the output buffer; returns the new line.
+inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
+  ++count;
+  const size_t n = static_cast<size_t>(count);
+  if (count % 1000 == 1 || a.size() < n) {
+    const size_t want = n + 999;
+    const size_t grown = a.capacity() + a.capacity() / 2;
+    if (a.capacity() < want) a.reserve(want > grown ? want : grown);
+    if (a.size() < want) a.resize(want);
+  }
+  return a[n - 1];
+}
+
+namespace textfile {
+// EncodeLines over the output buffer (TJwwMemLines::Encode).
+inline bool EncodeLines(const TJwwMemLines* lines, size_t count, bool utf8, std::string& out) {
+  return lines->Encode(count, utf8, out);
+}
+}  // namespace textfile
 
 struct TJGdataProbe;  // tests' one way in to the private members
 
@@ -467,7 +672,7 @@ class TJGdata {
 
   // ---- writer ----
   int32_t t_MemN = 0;
-  std::vector<std::u16string> t_Mem;  // output lines, without line ends
+  TJwwMemLines t_Mem;  // output lines, without line ends (see TJwwMemLines)
   int32_t t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;     // collected polyline segments
 
@@ -489,19 +694,26 @@ class TJGdata {
   // Splits one line into the field table and dispatches it on field 0.
   void ParseLine(std::u16string_view line);
 
-  // The field table of the line being interpreted, reused from line to line
-  // so that a line costs no allocation once the buffer has grown to the
-  // longest line: fields only ever grow at the end, so their code units lie
-  // one after another in r_Buf, field i at [r_FldPos[i], r_FldPos[i + 1]).
+  // The field table of the line being interpreted. As a rule a field is a
+  // piece of the line itself, field i at [r_FldBeg[i], r_FldEnd[i]) from
+  // r_FldBase, so splitting copies nothing. A line whose fields are not
+  // pieces of it (a dropped control character, a quote inside a field) is
+  // split into r_Buf instead, reused from line to line so that it costs no
+  // allocation once the buffer has grown to the longest such line. The
+  // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
   std::u16string r_Buf;
-  std::array<size_t, kMaxFields + 1> r_FldPos{};
+  const char16_t* r_FldBase = nullptr;
+  std::array<size_t, kMaxFields + 1> r_FldBeg{};
+  std::array<size_t, kMaxFields + 1> r_FldEnd{};
   int32_t r_FldN = 0;  // field count n of the current line
   // Field i of the current line; empty at or beyond n.
   std::u16string_view Fld(int32_t i) const noexcept {
-    return i < r_FldN ? std::u16string_view(r_Buf.data() + r_FldPos[i], r_FldPos[i + 1] - r_FldPos[i])
+    return i < r_FldN ? std::u16string_view(r_FldBase + r_FldBeg[i], r_FldEnd[i] - r_FldBeg[i])
                       : std::u16string_view();
   }
+  // The copying split of SplitFields.
+  void SplitFieldsCopy(std::u16string_view line);
   void SplitFields(std::u16string_view line);
   struct TRecords;  // one function per record kind (reader.cpp)
 
@@ -521,6 +733,8 @@ class TJGdata {
 
 
   // ---- re-emission internals (reemit.cpp) ----
+  template <class F>
+  void PutBitsAnd(int32_t attr, F&& entity);
   void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
                 int32_t wid);

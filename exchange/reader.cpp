@@ -451,10 +451,64 @@ struct TJGdata::TRecords {
   }
 };
 
+// Cuts the line into the field table, as SplitFieldsCopy does, with fields
+// that are pieces of the line. Gives up for SplitFieldsCopy where they are
+// not: a control character that would be dropped, or a double quote that
+// ends the separating inside a field (its halves would join).
+void TJGdata::SplitFields(std::u16string_view line) {
+  const char16_t* const p = line.data();
+  const size_t len = line.size();
+  int32_t i = 0;
+  r_FldBeg[0] = 0;
+  bool open = false;  // field i has code units
+  for (size_t k = 0; k < len; ++k) {
+    const char16_t c = p[k];
+    if (c > u' ' && c != u'"' && c != u'=') {
+      if (!open) {
+        r_FldBeg[static_cast<size_t>(i)] = k;
+        open = true;
+      }
+      continue;
+    }
+    if (c == u' ' || c == u'\t') {
+      if (!open) continue;  // a run of separators starts one field
+      r_FldEnd[static_cast<size_t>(i)] = k;
+      if (i + 1 == kMaxFields) {  // a 401st field: the rest of the line is ignored
+        r_FldBase = p;
+        r_FldN = i + 1;
+        return;
+      }
+      ++i;
+      r_FldBeg[static_cast<size_t>(i)] = k + 1;
+      open = false;
+      continue;
+    }
+    if (c < 0x20) return SplitFieldsCopy(line);  // dropped: the field would not be a piece
+    // A quote or an equals sign: the rest of the line belongs to this field
+    // (after the quote, which is not kept; the equals sign is). A piece only
+    // if no control character follows, and for a quote, if the field is
+    // still empty.
+    if (c == u'"' && open) return SplitFieldsCopy(line);
+    for (size_t q = k + 1; q < len; ++q) {
+      if (p[q] < 0x20) return SplitFieldsCopy(line);
+    }
+    if (!open) r_FldBeg[static_cast<size_t>(i)] = c == u'"' ? k + 1 : k;
+    r_FldEnd[static_cast<size_t>(i)] = len;
+    r_FldBase = p;
+    r_FldN = i + 1;
+    return;
+  }
+  if (!open) r_FldBeg[static_cast<size_t>(i)] = len;  // empty
+  r_FldEnd[static_cast<size_t>(i)] = len;
+  r_FldBase = p;
+  r_FldN = i + 1;
+}
+
 // Cuts the line into the field table. Each code unit takes the first rule
 // that fits; "separating" ends at the first double quote or equals sign, and
 // from there on the rest of the line is one field, spaces included.
-void TJGdata::SplitFields(std::u16string_view line) {
+void TJGdata::SplitFieldsCopy(std::u16string_view line) {
+  std::array<size_t, kMaxFields + 1> pos;  // field i at [pos[i], pos[i + 1]) in r_Buf
   // A field never holds more code units than the line, so the buffer only
   // grows for a line longer than every line before it.
   if (r_Buf.size() < line.size()) r_Buf.resize(line.size());
@@ -462,7 +516,7 @@ void TJGdata::SplitFields(std::u16string_view line) {
   size_t w = 0;
   int32_t i = 0;
   bool separating = true;
-  r_FldPos[0] = 0;
+  pos[0] = 0;
   const size_t len = line.size();
   for (size_t k = 0; k < len; ++k) {
     const char16_t c = line[k];
@@ -477,9 +531,9 @@ void TJGdata::SplitFields(std::u16string_view line) {
       out[w++] = c;
       separating = false;
     } else if (separating && (c == u' ' || c == u'\t')) {  // 3. a run of separators starts one field
-      if (w == r_FldPos[static_cast<size_t>(i)]) continue;
+      if (w == pos[static_cast<size_t>(i)]) continue;
       if (i + 1 == kMaxFields) break;  // a 401st field: the rest of the line is ignored
-      r_FldPos[static_cast<size_t>(++i)] = w;
+      pos[static_cast<size_t>(++i)] = w;
     } else if (c < 0x20) {  // 4. control characters are dropped
     } else if (c >= 0xD800 && c <= 0xDBFF && k + 1 < len && line[k + 1] >= 0xDC00 &&
                line[k + 1] <= 0xDFFF) {  // 5. a surrogate pair is one character
@@ -490,7 +544,12 @@ void TJGdata::SplitFields(std::u16string_view line) {
     }
   }
   r_FldN = i + 1;
-  r_FldPos[static_cast<size_t>(r_FldN)] = w;
+  pos[static_cast<size_t>(r_FldN)] = w;
+  r_FldBase = r_Buf.data();
+  for (int32_t f = 0; f < r_FldN; ++f) {
+    r_FldBeg[static_cast<size_t>(f)] = pos[static_cast<size_t>(f)];
+    r_FldEnd[static_cast<size_t>(f)] = pos[static_cast<size_t>(f) + 1];
+  }
 }
 
 void TJGdata::ParseLine(std::u16string_view line) {
@@ -551,11 +610,15 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   try {
     if (!FileExist(fn)) return false;
-    textfile::TLoadedText loaded;
-    if (!textfile::Load(fn, loaded)) return false;
-    MojiCode = loaded.encoding == textfile::TEncoding::Utf8Bom;
-    textfile::ForEachLine(loaded.text, [this](std::u16string_view line) { ParseLine(line); });
-    return true;
+    // Piece by piece: the decoded text of a large file would take twice its
+    // size again, beside the store being filled.
+    textfile::TEncoding encoding = textfile::TEncoding::Ansi;
+    const bool read = textfile::LoadEachLine(fn, encoding, [this, &encoding](std::u16string_view line) {
+      MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
+      ParseLine(line);
+    });
+    MojiCode = read && encoding == textfile::TEncoding::Utf8Bom;
+    return read;
   } catch (...) {
     // Only memory can run out here; the lines read so far stay in the store.
     return false;

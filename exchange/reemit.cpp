@@ -46,6 +46,18 @@ void SortPolyMembers(std::vector<TPolyMember>& members, int32_t highest) {
 
 // ---- one entity ------------------------------------------------------------------
 
+// Attribute bits belong to the one entity they precede. When the entity
+// command drops a degenerate entity, its bits are taken back: left in the
+// buffer, the host would give them to the next entity.
+template <class F>
+void TJGdata::PutBitsAnd(int32_t attr, F&& entity) {
+  const int32_t before = t_MemN;
+  S_Attr(attr);
+  const int32_t withBits = t_MemN;
+  entity();
+  if (t_MemN == withBits) t_MemN = before;
+}
+
 void TJGdata::PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay) {
   S_LGrp(LayerOr(lgrp, a.LGrp));
   S_Lay(LayerOr(lay, a.Lay));
@@ -75,8 +87,11 @@ void TJGdata::PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t co
 void TJGdata::PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs) {
   // A recoloured text has no text kind of that colour: it goes out as a free
   // size with its own width, height and spacing.
+  // A kind outside 0..10 was read with the free size, so it goes out as one:
+  // the writer would otherwise put the drawing's current kind in its place
+  // and the text would change size and colour.
   if (mcol == -1) {
-    S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
+    S_Mjs(t.cn >= 0 && t.cn <= 10 ? t.cn : 0, t.mw, t.mh, t.md, t.att.Col, 0);
   } else {
     S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
   }
@@ -87,8 +102,7 @@ void TJGdata::PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs) {
 void TJGdata::PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
   PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
-  S_Attr(e.att.Attr);
-  S_Line(e.x1, e.y1, e.x2, e.y2);
+  PutBitsAnd(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
@@ -99,8 +113,7 @@ bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32
     S_PLineStart();
     crvNo = e.CrvNo;
   }
-  S_Attr(e.att.Attr);
-  S_Line(e.x1, e.y1, e.x2, e.y2);
+  PutBitsAnd(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 
   // The polyline goes on when the order-list entry behind p is the next line
   // of the same polyline.
@@ -117,23 +130,20 @@ bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32
 void TJGdata::PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntCircle& e = EntCirc[static_cast<size_t>(i)];
   PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
-  S_Attr(e.att.Attr);
-  S_Circle(e.cx, e.cy, e.cr);
+  PutBitsAnd(e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntArc& e = EntArc[static_cast<size_t>(i)];
   PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
-  S_Attr(e.att.Attr);
-  S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+  PutBitsAnd(e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs) {
   const TJwwEntText& e = EntText[static_cast<size_t>(i)];
   PutLayers(e.att, lgrp, lay);
   PutTextAttrs(e, mcol, mbs);
-  S_Attr(e.att.Attr);
-  S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+  PutBitsAnd(e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
@@ -141,8 +151,7 @@ void TJGdata::PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t 
   PutLayers(e.att, lgrp, lay);
   S_PCol(ValueOr(col, e.att.Col), 0);
   S_Wid(ValueOr(wid, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Ten(e.px, e.py);
+  PutBitsAnd(e.att.Attr, [&] { S_Ten(e.px, e.py); });
 }
 
 void TJGdata::PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
@@ -150,8 +159,7 @@ void TJGdata::PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t
   PutLayers(e.att, lgrp, lay);
   S_PCol(ValueOr(col, e.att.Col), 0);
   S_Wid(ValueOr(wid, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+  PutBitsAnd(e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
 void TJGdata::PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol,
@@ -162,8 +170,8 @@ void TJGdata::PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t 
   S_Ltp(ValueOr(ltp, e.lin.att.Ltp), 0);
   S_Wid(ValueOr(wid, e.lin.att.Wid));
   PutTextAttrs(e.txt, mcol, mbs);
-  S_Attr(e.att.Attr);
-  S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+  PutBitsAnd(e.att.Attr,
+             [&] { S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st); });
 }
 
 void TJGdata::PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
@@ -171,32 +179,28 @@ void TJGdata::PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
   S_Wid(ValueOr(wid, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_Solid2(e.x1, e.y1, e.x2, e.y2);
+  PutBitsAnd(e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSld3& e = EntSld3[static_cast<size_t>(i)];
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
-  S_Attr(e.att.Attr);
-  S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+  PutBitsAnd(e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSld4& e = EntSld4[static_cast<size_t>(i)];
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
-  S_Attr(e.att.Attr);
-  S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+  PutBitsAnd(e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 void TJGdata::PutSolidC(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSldC& e = EntSldC[static_cast<size_t>(i)];
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
-  S_Attr(e.att.Attr);
-  S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  PutBitsAnd(e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
@@ -204,24 +208,21 @@ void TJGdata::PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
   S_Wid(ValueOr(wid, e.att.Wid));
-  S_Attr(e.att.Attr);
-  S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  PutBitsAnd(e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSldD& e = EntSldO[static_cast<size_t>(i)];
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
-  S_Attr(e.att.Attr);
-  S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  PutBitsAnd(e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSldD& e = EntSldG[static_cast<size_t>(i)];
   PutLayers(e.att, lgrp, lay);
   PutSolidColour(e.att, e.Color, col, scol);
-  S_Attr(e.att.Attr);
-  S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  PutBitsAnd(e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 // ---- the whole store ----------------------------------------------------------------

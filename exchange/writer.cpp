@@ -80,9 +80,64 @@ void AddText(std::u16string& b, std::u16string_view s) {
 
 // ---- output buffer and saving ---------------------------------------------------
 
-void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = std::move(s); }
+void TJwwMemLines::clear() noexcept {
+  spans_.clear();
+  ascii_.clear();
+  wide_.clear();
+}
 
-void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN).assign(t_Line); }
+void TJwwMemLines::swap(TJwwMemLines& o) noexcept {
+  spans_.swap(o.spans_);
+  ascii_.swap(o.ascii_);
+  wide_.swap(o.wide_);
+}
+
+std::string_view TJwwMemLines::AsciiAt(size_t i) const noexcept {
+  if (i >= spans_.size() || spans_[i].wide) return {};
+  return std::string_view(ascii_.data() + spans_[i].pos, spans_[i].len);
+}
+
+std::u16string_view TJwwMemLines::WideAt(size_t i) const noexcept {
+  if (i >= spans_.size() || !spans_[i].wide) return {};
+  return std::u16string_view(wide_.data() + spans_[i].pos, spans_[i].len);
+}
+
+std::u16string TJwwMemLines::Text(size_t i) const {
+  if (i >= spans_.size()) return {};
+  if (spans_[i].wide) return std::u16string(WideAt(i));
+  const std::string_view a = AsciiAt(i);
+  return std::u16string(a.begin(), a.end());
+}
+
+bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
+  if (Length(i) != s.size()) return false;
+  if (spans_[i].wide) return WideAt(i) == s;
+  const std::string_view a = AsciiAt(i);
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] != static_cast<unsigned char>(a[k])) return false;
+  }
+  return true;
+}
+
+bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
+  if (count > size()) count = size();
+  if (utf8) out.append(textfile::kUtf8Signature);
+  for (size_t i = 0; i < count; ++i) {
+    if (IsAscii(i)) {
+      out.append(AsciiAt(i));
+    } else if (utf8) {
+      textfile::AppendUtf8(WideAt(i), out);
+    } else if (!textfile::AppendAnsi(WideAt(i), out)) {
+      return false;
+    }
+    out.append("\r\n", 2);
+  }
+  return true;
+}
+
+void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
+
+void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN) = t_Line; }
 
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
@@ -117,7 +172,33 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
       saved = textfile::SaveLines(fn, &hq, 1, MojiCode);
     } else {
       const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
-      saved = textfile::SaveLines(fn, t_Mem.data(), count, MojiCode);
+      // Encoded piece by piece while the file is written, so the encoded
+      // text is never held whole beside the buffer: ASCII lines are copied
+      // as they stand, the others encoded. A piece holds the lines that
+      // start before it passes 1 MB; its room is reused.
+      constexpr size_t kPiece = size_t{1} << 20;
+      std::string bytes;
+      size_t i = 0;
+      bool first = true;
+      saved = textfile::SaveBytePieces(fn, [&](std::string_view& piece, bool& failed) {
+        if (i >= count && !first) return false;
+        bytes.clear();
+        if (first && MojiCode) bytes.append(textfile::kUtf8Signature);
+        first = false;
+        for (; i < count && bytes.size() < kPiece; ++i) {
+          if (t_Mem.IsAscii(i)) {
+            bytes.append(t_Mem.AsciiAt(i));
+          } else if (MojiCode) {
+            textfile::AppendUtf8(t_Mem.WideAt(i), bytes);
+          } else if (!textfile::AppendAnsi(t_Mem.WideAt(i), bytes)) {
+            failed = true;
+            return false;
+          }
+          bytes.append("\r\n", 2);
+        }
+        piece = bytes;
+        return true;
+      });
     }
   } catch (...) {
     saved = false;

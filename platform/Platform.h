@@ -28,6 +28,14 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes);
 // replaced file keeps its permissions and a new one gets 0666 less the umask.
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes);
 
+// As WriteFileAtomic, with the bytes made while they are written, so that
+// they are never all held at once. next(piece, failed) is called until it
+// returns false: each time it points piece at its next bytes (valid until
+// the following call); setting failed abandons the save, which then ends as
+// on a write failure. An exception from next is caught and ends it so too.
+using TBytePieces = std::function<bool(std::string_view& piece, bool& failed)>;
+bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next);
+
 // Full path of the running executable.
 std::u16string ExecutablePath();
 

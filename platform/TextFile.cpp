@@ -86,6 +86,8 @@ bool DecodeUtf16(std::string_view s, bool bigEndian, std::u16string& out) {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+}  // namespace
+
 // Appends line in UTF-8. Writes through a pointer into room made up front:
 // at most three bytes per unit, trimmed afterwards. The string's capacity
 // grows geometrically, so the resize costs nothing but the line itself.
@@ -123,6 +125,8 @@ void AppendUtf8(std::u16string_view line, std::string& out) {
   out.resize(static_cast<size_t>(reinterpret_cast<char*>(dst) - out.data()));
 }
 
+namespace {
+
 bool IsAscii(std::u16string_view line) {
   char16_t any = 0;
   for (char16_t c : line) any |= c;
@@ -154,6 +158,54 @@ bool Load(const std::u16string& path, TLoadedText& out) {
   std::string bytes;
   if (!platform::ReadFileBytes(path, bytes)) return false;
   Decode(bytes, out);
+  return true;
+}
+
+bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
+                void* context) {
+  std::string bytes;
+  if (!platform::ReadFileBytes(path, bytes)) return false;
+  const std::string_view all = bytes;
+  size_t pos = 0;
+  if (all.substr(0, 3) == kUtf8Bom) {
+    encoding = TEncoding::Utf8Bom;
+    pos = 3;
+  } else if (all.size() >= 2 && ((all[0] == '\xFF' && all[1] == '\xFE') || (all[0] == '\xFE' && all[1] == '\xFF'))) {
+    // Rare: decoded whole, as Load does.
+    TLoadedText t;
+    Decode(all, t);
+    encoding = t.encoding;
+    const size_t nul = t.text.find(u'\0');
+    onPiece(context, std::u16string_view(t.text).substr(0, nul));
+    return true;
+  } else {
+    encoding = TEncoding::Ansi;
+  }
+  // In UTF-8 and in the code page a NUL, CR or LF byte is that character
+  // and never part of another, so cutting the bytes there cuts the text at
+  // the same place.
+  size_t end = all.find('\0', pos);
+  if (end == std::string_view::npos) end = all.size();
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::u16string text;
+  while (pos < end) {
+    size_t cut = end;
+    if (end - pos > kPiece) {
+      const size_t brk = all.find_first_of("\r\n", pos + kPiece);
+      if (brk < end) {
+        cut = brk + 1;
+        if (all[brk] == '\r' && cut < end && all[cut] == '\n') ++cut;
+      }
+    }
+    const std::string_view piece = all.substr(pos, cut - pos);
+    if (encoding == TEncoding::Utf8Bom) {
+      DecodeUtf8(piece, text);
+    } else {
+      platform::AnsiToUtf16(piece, text);
+    }
+    onPiece(context, text);
+    pos = cut;
+  }
   return true;
 }
 
@@ -193,6 +245,25 @@ bool EncodeLines(const std::u16string* lines, size_t count, bool utf8, std::stri
     out.append("\r\n", 2);
   }
   return true;
+}
+
+bool AppendAnsi(std::u16string_view line, std::string& out) {
+  if (IsAscii(line)) {
+    // ASCII is the same in every ANSI code page the host runs on.
+    const size_t base = out.size();
+    out.resize(base + line.size());
+    char* dst = out.data() + base;
+    for (char16_t c : line) *dst++ = static_cast<char>(c);
+    return true;
+  }
+  return platform::Utf16ToAnsi(line, out);
+}
+
+bool SaveBytes(const std::u16string& path, std::string_view bytes) { return platform::WriteFileAtomic(path, bytes); }
+
+bool SaveBytePieces(const std::u16string& path,
+                    const std::function<bool(std::string_view& piece, bool& failed)>& next) {
+  return platform::WriteFileAtomicPieces(path, next);
 }
 
 bool SaveLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8) {

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace textfile {
@@ -54,6 +56,26 @@ void ForEachLine(std::u16string_view text, F&& onLine) {
   if (start < n) onLine(text.substr(start));
 }
 
+// Decodes the file's bytes in pieces that end at a line break, each passed
+// to onPiece(void* context, std::u16string_view text) and then reused: the
+// whole decoded text never exists at once. Together the pieces are the text
+// Load gives, with its first NUL and everything behind it left out. Lines end
+// at CR, LF or CR LF, and no piece ends between the two of a pair, so no line
+// is split. encoding gets the signature's encoding. False if the file cannot
+// be read (onPiece is then not called).
+bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
+                void* context);
+
+// Calls onLine(std::u16string_view) for every line of the file, as
+// ForEachLine does on the text Load gives, decoding piece by piece.
+template <class F>
+bool LoadEachLine(const std::u16string& path, TEncoding& encoding, F&& onLine) {
+  auto onPiece = [](void* context, std::u16string_view text) {
+    ForEachLine(text, *static_cast<std::remove_reference_t<F>*>(context));
+  };
+  return LoadPieces(path, encoding, onPiece, &onLine);
+}
+
 // Loads a file and cuts it into lines, replacing lines; false (lines as they
 // were) if it cannot be read.
 bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines);
@@ -63,6 +85,18 @@ bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines);
 // lacks becomes "?"). Appends to out, in one pass with room reserved up front.
 // False if the encoding failed.
 bool EncodeLines(const std::u16string* lines, size_t count, bool utf8, std::string& out);
+
+// The pieces of EncodeLines, for a caller that holds its lines otherwise:
+// the signature, and one line's text without its line end, in UTF-8 or in
+// the ANSI code page (false if no converter is available).
+inline constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
+void AppendUtf8(std::u16string_view line, std::string& out);
+bool AppendAnsi(std::u16string_view line, std::string& out);
+
+// Writes bytes atomically (Platform.h WriteFileAtomic), or bytes made
+// piece by piece while they are written (WriteFileAtomicPieces).
+bool SaveBytes(const std::u16string& path, std::string_view bytes);
+bool SaveBytePieces(const std::u16string& path, const std::function<bool(std::string_view& piece, bool& failed)>& next);
 
 // Encodes and writes lines atomically (Platform.h WriteFileAtomic).
 bool SaveLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8);

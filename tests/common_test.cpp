@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -290,11 +291,12 @@ TEST(StrToFTest, Grammar) {
       {0, u"."},
       {0, u"E5"},
       {0, u"-.e1"},
-      // Out of range: overflow is malformed, underflow rounds to zero.
-      {0, u"1E400"},
-      {0, u"-1E400"},
-      {0, u"1.8E308"},
-      {0, u"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000e300"},
+      // Out of range: overflow saturates at the largest double, underflow rounds to zero.
+      {DBL_MAX, u"1E400"},
+      {-DBL_MAX, u"-1E400"},
+      {DBL_MAX, u"1.8E308"},
+      {DBL_MAX, u"1.79769313486232E308"},  // what FToStr writes for DBL_MAX
+      {DBL_MAX, u"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000e300"},
       {0, u"1E-400"},
       {0, u"0.0000000000000000000000000000000000000000000000000000000000000000000000000000000001e-300"},
       {0, u"0e999999999999999999999"},
@@ -319,7 +321,7 @@ TEST(StrToFTest, LongDigitStringsRoundCorrectly) {
   EXPECT_EQ(9007199254740994.0, StrToF(Repeat(u"9007199254740993.", 300, u'0', u"1")));
   EXPECT_EQ(-9007199254740994.0, StrToF(Repeat(u"  -9007199254740993.", 300, u'0', u"1E0")));
   EXPECT_EQ(1e300, StrToF(Repeat(u"1", 300, u'0', u"")));
-  EXPECT_EQ(0, StrToF(Repeat(u"1", 309, u'0', u"")));  // overflow
+  EXPECT_EQ(DBL_MAX, StrToF(Repeat(u"1", 309, u'0', u"")));  // overflow saturates
   EXPECT_EQ(1e-201, StrToF(Repeat(u"0.", 200, u'0', u"1")));
   EXPECT_EQ(0, StrToF(Repeat(u"", 300, u'1', u" ")));
 }
@@ -406,7 +408,8 @@ TEST(NumberTextTest, RandomTextsAgainstPattern) {
     if (std::regex_match(t, m, floatPattern)) {
       const std::string number = m[2].str();
       const auto r = std::from_chars(number.data(), number.data() + number.size(), wantF);
-      if (r.ec != std::errc()) wantF = 0;
+      // Out of range: an overflow saturates at the largest double, an underflow gives 0.
+      if (r.ec != std::errc()) wantF = std::isinf(std::strtod(number.c_str(), nullptr)) ? DBL_MAX : 0;
       if (m[1].str() == "-") wantF = -wantF;
     }
     const double gotF = StrToF(text);

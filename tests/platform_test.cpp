@@ -168,6 +168,43 @@ TEST(TextFileLines, LoadLinesReadsARealFile) {
   EXPECT_FALSE(textfile::LoadLines(dir.File("missing.txt"), lines));
 }
 
+// Piece by piece gives the lines of the whole decoded text, on files longer
+// than a piece full of line breaks, lead bytes before them, invalid
+// sequences and a NUL, in each encoding.
+TEST(TextFileLines, PiecesGiveTheLinesOfTheWholeText) {
+  testutil::TempDir dir;
+  const std::string alphabet[] = {"\r",   "\n",       "\r\n",         "a",    "12.5 ",
+                                  "\x82", "\x82\xA0", "\xE3\x81\x82", "\xE3", "\xF0\x9F\x98\x80",
+                                  "\xFF", "\xC0\x80", "\x81"};
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<size_t>(seed >> 33);
+  };
+  for (const std::string signature : {"", "\xEF\xBB\xBF", "\xFF\xFE"}) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(testing::Message() << "signature " << signature.size() << " round " << round);
+      std::string bytes = signature;
+      while (bytes.size() < 300000) bytes += alphabet[next() % std::size(alphabet)];
+      if (round == 3) bytes[250000] = '\0';  // the text ends there
+      if (round == 2) bytes += "\r";
+      testutil::WriteBytes(dir.FilePath("p.txt"), bytes);
+
+      textfile::TLoadedText whole;
+      ASSERT_TRUE(textfile::Load(dir.File("p.txt"), whole));
+      std::vector<std::u16string> expected, actual;
+      textfile::ForEachLine(whole.text, [&](std::u16string_view line) { expected.emplace_back(line); });
+      textfile::TEncoding encoding = textfile::TEncoding::Utf16BE;
+      ASSERT_TRUE(textfile::LoadEachLine(dir.File("p.txt"), encoding,
+                                         [&](std::u16string_view line) { actual.emplace_back(line); }));
+      EXPECT_EQ(whole.encoding, encoding);
+      EXPECT_EQ(expected, actual);
+    }
+  }
+  textfile::TEncoding encoding = textfile::TEncoding::Ansi;
+  EXPECT_FALSE(textfile::LoadEachLine(dir.File("missing.txt"), encoding, [](std::u16string_view) {}));
+}
+
 TEST(TextFileEncode, ExactBytesAndRoundTrip) {
   REQUIRE_CP932();
   struct TRow {

@@ -203,6 +203,30 @@ TEST(PutEntity, CommandSequencePerKind) {
       FillOneOfEach);
 }
 
+// Bits written for an entity that its command then drops would reach the next
+// entity in the host; they are taken back. Cached attributes stay: they are
+// state, and the cache knows they were written.
+TEST(PutEntity, DroppedEntityTakesItsAttributeBitsBack) {
+  TJGdata g;
+  AddCircle(g, Att(0, 0, 1, 1, 0, 2 | 4), 0.0);  // radius 0: dropped
+  AddCircle(g, Att(0, 0, 1, 1, 0, 0), 5.0);
+  g.S_Init();
+  P::PutCircle(g, 0, -1, -1, -1, -1, -1);
+  P::PutCircle(g, 1, -1, -1, -1, -1, -1);
+  EXPECT_EQ("lg0\nly0\nlc1\nlt1\nci 0 0 5\n", Out(g));
+}
+
+// A text kind outside 0..10 was read with the free size; it goes out as one,
+// so the text keeps its size and colour instead of taking the current kind's.
+TEST(PutEntity, TextKindOutsideTheTableGoesOutAsFreeSize) {
+  TJGdata g;
+  g.CurMjs = 3;
+  Add(g, g.EntText, g.EntTextN, kKindText) = MakeText(Att(0, 0, 6, 1, 0), 0, 0, 73, u"F", u"A");
+  g.S_Init();
+  P::PutText(g, 0, -1, -1, -1, -1);
+  EXPECT_EQ("lg0\nly0\ncn0 2.5 3 0.5 6\ncc0\ncn\"$F\nch 10 20 5 0 \"A\n", Out(g));
+}
+
 TEST(PutEntity, PolylineAwareLine) {
   auto fill = [](TJGdata& g) {
     AddLine(g, Att(0, 0, 1, 1, 0), 3, 0, 0, 1, 0);     // position 0: a one-member polyline 3

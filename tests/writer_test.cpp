@@ -590,6 +590,34 @@ TEST(SaveTempFile, EncodingFollowsMojiCode) {
       testutil::ReadBytes(dir.FilePath("a.txt")));
 }
 
+// A buffer of several megabytes goes to the file in pieces: the file holds
+// exactly the encoding of the whole buffer, lines of both pools in order.
+TEST(SaveTempFile, LargeBufferIsWrittenWhole) {
+  testutil::TempDir dir;
+  TJGdata g;
+  for (int i = 0; i < 200000; ++i) {
+    g.SendMem(i % 7 == 0 ? u"ch 0 0 1 0 \"寸法" + IToStr(i) : u"lc" + IToStr(i % 10) + u" 12.5 -3 4");
+  }
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
+    if (!utf8 && !AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page here is not 932";
+    g.MojiCode = utf8;
+    std::string expected;
+    ASSERT_TRUE(g.t_Mem.Encode(static_cast<size_t>(g.t_MemN), utf8, expected));
+    EXPECT_GT(expected.size(), size_t{3} << 20);
+    ASSERT_TRUE(g.SaveTempFile(dir.File("big.txt")));
+    EXPECT_TRUE(expected == testutil::ReadBytes(dir.FilePath("big.txt")));  // megabytes: no dump
+    std::string first;  // and line by line, the exact bytes
+    ASSERT_TRUE(g.t_Mem.Encode(1, utf8, first));
+    EXPECT_EQ(utf8 ? "\xEF\xBB\xBF"
+                     "ch 0 0 1 0 \"\xE5\xAF\xB8\xE6\xB3\x95"
+                     "0\r\n"
+                   : "ch 0 0 1 0 \"\x90\xA1\x96\x40"
+                     "0\r\n",
+              first);
+  }
+}
+
 TEST(SaveTempFile, FailureLeavesNoFileBehind) {
   testutil::TempDir dir;
   TJGdata g;

@@ -313,6 +313,16 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+  bool given = false;
+  return WriteFileAtomicPieces(path, [&](std::string_view& piece, bool&) {
+    if (given) return false;
+    piece = bytes;
+    given = true;
+    return true;
+  });
+}
+
+bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
   const std::string target = PathToUtf8(path);
   if (target.empty() || target.back() == '/') return false;
   const std::string folder = FolderOf(target);
@@ -334,7 +344,14 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
   struct stat st {};
   bool ok = true;
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
+  try {
+    std::string_view piece;
+    bool failed = false;
+    while (ok && next(piece, failed) && !failed) ok = WriteAll(fd, piece.data(), piece.size());
+    ok = ok && !failed;
+  } catch (...) {
+    ok = false;
+  }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

@@ -99,6 +99,16 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
+  bool given = false;
+  return WriteFileAtomicPieces(path, [&](std::string_view& piece, bool&) {
+    if (given) return false;
+    piece = bytes;
+    given = true;
+    return true;
+  });
+}
+
+bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
   if (path.empty() || path.back() == u'\\' || path.back() == u'/') return false;
   // The temporary file sits beside the target, so the rename stays on one
   // volume and is a plain replace.
@@ -117,14 +127,23 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
   if (!h.ok()) return false;
 
   bool ok = true;
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (ok && left > 0) {
-    const DWORD chunk = left < (DWORD{1} << 30) ? static_cast<DWORD>(left) : (DWORD{1} << 30);
-    DWORD written = 0;
-    ok = WriteFile(h.get(), p, chunk, &written, nullptr) && written > 0;
-    p += written;
-    left -= written;
+  try {
+    std::string_view piece;
+    bool failed = false;
+    while (ok && next(piece, failed) && !failed) {
+      const char* p = piece.data();
+      size_t left = piece.size();
+      while (ok && left > 0) {
+        const DWORD chunk = left < (DWORD{1} << 30) ? static_cast<DWORD>(left) : (DWORD{1} << 30);
+        DWORD written = 0;
+        ok = WriteFile(h.get(), p, chunk, &written, nullptr) && written > 0;
+        p += written;
+        left -= written;
+      }
+    }
+    ok = ok && !failed;
+  } catch (...) {
+    ok = false;
   }
   ok = ok && FlushFileBuffers(h.get());
   ok = h.Close() && ok;

@@ -1,0 +1,102 @@
+// The two loops every whole-path figure compares: the tool's path as the
+// window's OK runs it, and the least work any implementation of it must do.
+#pragma once
+
+#include <charconv>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/MyFunc.h"
+#include "exchange/JwwGaibu.h"
+#include "platform/TextFile.h"
+
+namespace benchpath {
+
+// One field: a number goes through from_chars and back through to_chars;
+// anything else is copied. The text behind a double quote is copied whole.
+inline void CopyField(std::u16string_view f, std::u16string& out) {
+  char buf[64];
+  if (f.size() < sizeof buf) {
+    size_t k = 0;
+    for (; k < f.size() && f[k] < 0x80; ++k) buf[k] = static_cast<char>(f[k]);
+    if (k == f.size()) {
+      double v = 0;
+      const auto r = std::from_chars(buf, buf + k, v);
+      if (r.ec == std::errc() && r.ptr == buf + k) {
+        char num[32];
+        const auto w = std::to_chars(num, num + sizeof num, v);
+        for (const char* p = num; p < w.ptr; ++p) out.push_back(static_cast<char16_t>(*p));
+        return;
+      }
+    }
+  }
+  out.append(f);
+}
+
+// The baseline: load and decode, cut into lines and fields, parse every
+// number, format it back, encode, write atomically.
+inline bool Baseline(const std::u16string& in, const std::u16string& outFile) {
+  textfile::TLoadedText t;
+  if (!textfile::Load(in, t)) return false;
+  std::vector<std::u16string> lines;
+  lines.emplace_back(u"hd");
+  std::u16string line;
+  textfile::ForEachLine(t.text, [&](std::u16string_view s) {
+    line.clear();
+    size_t i = 0;
+    while (i < s.size()) {
+      if (s[i] == u'"') {
+        line.append(s.substr(i));
+        break;
+      }
+      size_t j = i;
+      while (j < s.size() && s[j] != u' ' && s[j] != u'"') ++j;
+      if (j > i) {
+        if (!line.empty()) line.push_back(u' ');
+        CopyField(s.substr(i, j - i), line);
+      }
+      i = j;
+      while (i < s.size() && s[i] == u' ') ++i;
+    }
+    lines.push_back(line);
+  });
+  return textfile::SaveLines(outFile, lines.data(), lines.size(), t.encoding == textfile::TEncoding::Utf8Bom);
+}
+
+// The alignment of the window's OK, choice c (0 along x, else along y): every
+// text start slides onto the line through indicated point 1 in the turned
+// axis system.
+inline void AlignTexts(TJGdata& g, int32_t c) {
+  const double ang = g.Jikukaku;
+  double bx = 0, by = 0;
+  RotPoint(g.IPoints[1].x, g.IPoints[1].y, 0, 0, -ang, bx, by);
+  for (int32_t i = 0; i < g.EntTextN; ++i) {
+    TJwwEntText& t = g.EntText[static_cast<size_t>(i)];
+    double tx = 0, ty = 0;
+    RotPoint(t.x1, t.y1, 0, 0, -ang, tx, ty);
+    if (c == 0) {
+      tx = bx;
+    } else {
+      ty = by;
+    }
+    RotPoint(tx, ty, 0, 0, ang, t.x1, t.y1);
+  }
+}
+
+// The tool's whole path: read, S_Init, align, "hd", S_EntAll, save. The
+// store is released at the end, as the tool does.
+inline bool WholePath(const std::u16string& in, const std::u16string& outFile) {
+  auto g = std::make_unique<TJGdata>();
+  if (!g->OpenTempFile(in)) return false;
+  g->S_Init();
+  AlignTexts(*g, 0);
+  g->SendMem(u"hd");
+  g->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  const bool saved = g->SaveTempFile(outFile);
+  g.reset();
+  return saved;
+}
+
+}  // namespace benchpath
