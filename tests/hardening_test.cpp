@@ -408,8 +408,8 @@ TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
 }
 
 // The writer's 15 digits round the largest double up to a text past the
-// range, which the reader takes as malformed: a coordinate the host sent as
-// 1.7976931348623157e308 would come back as 0.
+// range ("1.79769313486232E308"); it must read back as the largest double,
+// not as 0.
 TEST(BadCorpus, LargestDoubleSurvivesTheRoundTrip) {
   const std::u16string in = (BadDir() / "number_edges.txt").u16string();
   TJGdata g;
@@ -419,8 +419,9 @@ TEST(BadCorpus, LargestDoubleSurvivesTheRoundTrip) {
   EXPECT_EQ(-1.7976931348623157e308, g.EntCirc[0].cy);
   EXPECT_EQ(4.9e-324, g.EntCirc[1].cx);
   EXPECT_EQ(-4.9e-324, g.EntCirc[1].cy);
-  EXPECT_EQ(0.0, g.EntCirc[3].cx);  // past the range: malformed
-  EXPECT_EQ(0.0, g.EntCirc[3].cy);  // below it: rounds to zero
+  EXPECT_EQ(1.7976931348623157e308, g.EntCirc[2].cx);  // the writer's text of the largest double
+  EXPECT_EQ(1.7976931348623157e308, g.EntCirc[3].cx);  // past the range: saturates
+  EXPECT_EQ(0.0, g.EntCirc[3].cy);                     // below it: rounds to zero
   TempDir dir;
   ExpectSavedFileReadsBack(in, dir.FilePath("out1.txt"), dir.FilePath("out2.txt"));
   TJGdata back;
