@@ -362,10 +362,13 @@ class TJwwMemLines {
     const size_t base = ascii_.size();
     char* dst = ascii_.Extend(n);
     char16_t any = 0;
+    char16_t lowest = 0xFFFF;
     for (size_t k = 0; k < n; ++k) {
       any |= s[k];
+      lowest = s[k] < lowest ? s[k] : lowest;
       dst[k] = static_cast<char>(s[k]);
     }
+    if (lowest < 0x20 && SetWithoutBreaks(i, s, base)) return;
     TSpan& sp = spans_[i];
     sp.len = static_cast<uint32_t>(n);
     if (any < 0x80) {
@@ -382,6 +385,9 @@ class TJwwMemLines {
   // them: UTF-8 with its signature when utf8, else the ANSI code page (as
   // textfile::EncodeLines). False if no converter is available.
   bool Encode(size_t count, bool utf8, std::string& out) const;
+  // Appends lines from i on, without a signature, until count or until out
+  // holds at least limit bytes; i moves past the lines appended.
+  bool EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const;
   // For code written against the former vector of lines:
   // textfile::EncodeLines(t_Mem.data(), n, utf8, out) still encodes them.
   const TJwwMemLines* data() const noexcept { return this; }
@@ -391,6 +397,11 @@ class TJwwMemLines {
   std::u16string_view WideAt(size_t i) const noexcept;
 
  private:
+  // A line holds no line break and no NUL: either would end the record in
+  // the written file and start records of the text's choosing (the reader
+  // drops control characters too). Stores s without them, when it has any.
+  bool SetWithoutBreaks(size_t i, std::u16string_view s, size_t base);
+
   struct TSpan {
     uint64_t pos = 0;  // start in its pool
     uint32_t len = 0;  // code units (= bytes for ASCII)

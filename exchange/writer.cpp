@@ -12,6 +12,7 @@
 // as such); nothing else is lost or reordered. The file is replaced
 // atomically, so a crash or a full disk never leaves a torn exchange file.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "common/MyFunc.h"
@@ -119,10 +120,21 @@ bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
   return true;
 }
 
-bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
+bool TJwwMemLines::SetWithoutBreaks(size_t i, std::u16string_view s, size_t base) {
+  if (s.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos) return false;
+  ascii_.resize(base);
+  std::u16string kept;
+  for (char16_t c : s) {
+    if (c != u'\r' && c != u'\n' && c != u'\0') kept += c;
+  }
+  Set(i, kept);
+  return true;
+}
+
+bool TJwwMemLines::EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const {
   if (count > size()) count = size();
-  if (utf8) out.append(textfile::kUtf8Signature);
-  for (size_t i = 0; i < count; ++i) {
+  // ASCII lines are written as they stand in both encodings.
+  for (; i < count && out.size() < limit; ++i) {
     if (IsAscii(i)) {
       out.append(AsciiAt(i));
     } else if (utf8) {
@@ -133,6 +145,12 @@ bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
     out.append("\r\n", 2);
   }
   return true;
+}
+
+bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
+  if (utf8) out.append(textfile::kUtf8Signature);
+  size_t i = 0;
+  return EncodeFrom(i, count, utf8, out, SIZE_MAX);
 }
 
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
@@ -173,9 +191,8 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     } else {
       const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
       // Encoded piece by piece while the file is written, so the encoded
-      // text is never held whole beside the buffer: ASCII lines are copied
-      // as they stand, the others encoded. A piece holds the lines that
-      // start before it passes 1 MB; its room is reused.
+      // text is never held whole beside the buffer. A piece holds the lines
+      // that start before it passes 1 MB; its room is reused.
       constexpr size_t kPiece = size_t{1} << 20;
       std::string bytes;
       size_t i = 0;
@@ -185,16 +202,9 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
         bytes.clear();
         if (first && MojiCode) bytes.append(textfile::kUtf8Signature);
         first = false;
-        for (; i < count && bytes.size() < kPiece; ++i) {
-          if (t_Mem.IsAscii(i)) {
-            bytes.append(t_Mem.AsciiAt(i));
-          } else if (MojiCode) {
-            textfile::AppendUtf8(t_Mem.WideAt(i), bytes);
-          } else if (!textfile::AppendAnsi(t_Mem.WideAt(i), bytes)) {
-            failed = true;
-            return false;
-          }
-          bytes.append("\r\n", 2);
+        if (!t_Mem.EncodeFrom(i, count, MojiCode, bytes, kPiece)) {
+          failed = true;
+          return false;
         }
         piece = bytes;
         return true;

@@ -566,6 +566,25 @@ TEST(SaveTempFile, EmptyBufferIsHqAndTheBufferStays) {
   EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
 }
 
+// A line break or NUL inside a text would end its record in the file and
+// start records of the text's choosing; every line stays one line.
+TEST(SaveTempFile, NoTextCanBreakItsLine) {
+  testutil::TempDir dir;
+  TJGdata g;
+  g.S_Init();
+  g.SendMem(u"hd");
+  g.S_Text(0, 0, 0, 1, 0, u"a\r\nci 0 0 5");
+  g.S_Comment(u"x\ny");
+  g.S_Font(std::u16string(u"F\0G", 4));
+  g.SendMem(u"\t\u65e5\n");  // a tab stays; only breaks and NUL go
+  EXPECT_EQ(u"ch 0 0 1 0 \"aci 0 0 5", std::u16string(g.t_Mem[1]));
+  const std::u16string fn = dir.File("JWC_TEMP.TXT");
+  g.MojiCode = true;
+  ASSERT_TRUE(g.SaveTempFile(fn));
+  EXPECT_EQ("\xEF\xBB\xBFhd\r\nch 0 0 1 0 \"aci 0 0 5\r\nh#xy\r\ncn\"$FG\r\n\t\xE6\x97\xA5\r\n",
+            testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
+}
+
 TEST(SaveTempFile, EncodingFollowsMojiCode) {
   testutil::TempDir dir;
   TJGdata g;
@@ -607,7 +626,7 @@ TEST(SaveTempFile, LargeBufferIsWrittenWhole) {
     EXPECT_GT(expected.size(), size_t{3} << 20);
     ASSERT_TRUE(g.SaveTempFile(dir.File("big.txt")));
     EXPECT_TRUE(expected == testutil::ReadBytes(dir.FilePath("big.txt")));  // megabytes: no dump
-    std::string first;  // and line by line, the exact bytes
+    std::string first;                                                      // and line by line, the exact bytes
     ASSERT_TRUE(g.t_Mem.Encode(1, utf8, first));
     EXPECT_EQ(utf8 ? "\xEF\xBB\xBF"
                      "ch 0 0 1 0 \"\xE5\xAF\xB8\xE6\xB3\x95"
