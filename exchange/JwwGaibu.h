@@ -388,9 +388,6 @@ class TJwwMemLines {
   // Appends lines from i on, without a signature, until count or until out
   // holds at least limit bytes; i moves past the lines appended.
   bool EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const;
-  // For code written against the former vector of lines:
-  // textfile::EncodeLines(t_Mem.data(), n, utf8, out) still encodes them.
-  const TJwwMemLines* data() const noexcept { return this; }
   // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
   std::string_view AsciiAt(size_t i) const noexcept;
@@ -424,13 +421,6 @@ inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
   }
   return a[n - 1];
 }
-
-namespace textfile {
-// EncodeLines over the output buffer (TJwwMemLines::Encode).
-inline bool EncodeLines(const TJwwMemLines* lines, size_t count, bool utf8, std::string& out) {
-  return lines->Encode(count, utf8, out);
-}
-}  // namespace textfile
 
 struct TJGdataProbe;  // tests' one way in to the private members
 
