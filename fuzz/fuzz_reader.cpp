@@ -1,7 +1,9 @@
-// Arbitrary bytes as an exchange file, read through the real file path the
-// tool uses. Whatever the bytes, reading must not crash, must not touch
-// memory outside a table, and must leave the store consistent: every order
-// entry names an existing entity, and the counts add up.
+// Arbitrary bytes as an exchange file, through the real file path the tool
+// takes: read, S_Init, "hd", whole-store emission, save, and the saved file
+// read again. Whatever the bytes, nothing may crash or touch memory outside
+// a table; every store must stay consistent (every order entry names an
+// existing entity, the counts add up); and the saved file, read back, holds
+// no entity that was not written (the writer only ever drops).
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,10 +16,22 @@
 
 namespace {
 
+// In memory where the system has a RAM file system: the save syncs its file.
+std::string TempFolder() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
+
 const std::string& TempPath() {
   static const std::string path = [] {
-    std::string p = "/tmp/tsurane-fuzz-reader-" + std::to_string(getpid()) + ".txt";
+    std::string p = TempFolder() + "/tsurane-fuzz-reader-" + std::to_string(getpid()) + ".txt";
     std::atexit([] { std::remove(TempPath().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+const std::string& SavedPath() {
+  static const std::string path = [] {
+    std::string p = TempFolder() + "/tsurane-fuzz-saved-" + std::to_string(getpid()) + ".txt";
+    std::atexit([] { std::remove(SavedPath().c_str()); });
     return p;
   }();
   return path;
@@ -87,5 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TJGdataProbe::w_Lay(built) = -7;
   Check(built.OpenTempFile(path16));
   CheckStore(built);
+
+  // The tool's OK path, then the host's view of the result.
+  fresh.S_Init();
+  fresh.SendMem(u"hd");
+  fresh.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  const std::string& saved = SavedPath();
+  const std::u16string saved16(saved.begin(), saved.end());
+  Check(fresh.SaveTempFile(saved16));
+  TJGdata back;
+  Check(back.OpenTempFile(saved16));
+  CheckStore(back);
+  Check(back.MojiCode == fresh.MojiCode);
+  Check(back.EntBlkN == 0 && back.EntN <= fresh.EntN - fresh.EntBlkN);
   return 0;
 }
