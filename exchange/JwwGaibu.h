@@ -724,6 +724,9 @@ class TJGdata {
   // copy into t_Mem and no temporaries.
   std::u16string t_Line;
   void SendLine();  // appends t_Line as the next output line
+  // The cache rule of the integer attribute records: keyword and value
+  // (decimal, or hex for layers) when forced or changed; true if written.
+  bool SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex);
   // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
   void SendSolidColour(int32_t rgb);
   // The attribute-bit records of the three S_Attr forms.

@@ -231,45 +231,35 @@ void TJGdata::S_Area() {
   SendLine();
 }
 
-void TJGdata::S_LGrp(int32_t lgrp) {
-  if (!w_FlgLGrp && lgrp == w_LGrp) return;
-  t_Line.assign(u"lg");
-  AddHex(t_Line, lgrp);
+bool TJGdata::SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex) {
+  if (!force && value == last) return false;
+  t_Line.assign(keyword);
+  if (hex) {
+    AddHex(t_Line, value);
+  } else {
+    AddDec(t_Line, value);
+  }
   SendLine();
-  w_LGrp = lgrp;
-  w_FlgLGrp = false;
-  // The host selects the layer within the new group afresh.
-  w_FlgLay = true;
+  last = value;
+  force = false;
+  return true;
 }
 
-void TJGdata::S_Lay(int32_t lay) {
-  if (!w_FlgLay && lay == w_Lay) return;
-  t_Line.assign(u"ly");
-  AddHex(t_Line, lay);
-  SendLine();
-  w_Lay = lay;
-  w_FlgLay = false;
+void TJGdata::S_LGrp(int32_t lgrp) {
+  // The host selects the layer within the new group afresh.
+  if (SendCached(w_FlgLGrp, w_LGrp, lgrp, u"lg", true)) w_FlgLay = true;
 }
+
+void TJGdata::S_Lay(int32_t lay) { SendCached(w_FlgLay, w_Lay, lay, u"ly", true); }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (!w_FlgCol && col == w_Col) return;
-  t_Line.assign(u"lc");
-  AddDec(t_Line, col);
-  SendLine();
-  w_Col = col;
-  w_FlgCol = false;
-  w_FlgSCol = false;
+  if (SendCached(w_FlgCol, w_Col, col, u"lc", false)) w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
   if (mode == 1) ltp = ConvLtp(ltp);
-  if (!w_FlgLtp && ltp == w_Ltp) return;
-  t_Line.assign(u"lt");
-  AddDec(t_Line, ltp);
-  SendLine();
-  w_Ltp = ltp;
-  w_FlgLtp = false;
+  SendCached(w_FlgLtp, w_Ltp, ltp, u"lt", false);
 }
 
 void TJGdata::S_Wid(int32_t wid) {
@@ -277,12 +267,7 @@ void TJGdata::S_Wid(int32_t wid) {
   if (!WidF) return;
   if (wid == -1) wid = CurWid;
   if (wid < 0 || wid > 30000) wid = 0;
-  if (!w_FlgWid && wid == w_Wid) return;
-  t_Line.assign(u"lw");
-  AddDec(t_Line, wid);
-  SendLine();
-  w_Wid = wid;
-  w_FlgWid = false;
+  SendCached(w_FlgWid, w_Wid, wid, u"lw", false);
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
@@ -319,12 +304,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
 
 void TJGdata::S_Mbs(int32_t mbs) {
   if (mbs < 0 || mbs > 8) mbs = 0;
-  if (!w_FlgMbs && mbs == w_Mbs) return;
-  t_Line.assign(u"cc");
-  AddDec(t_Line, mbs);
-  SendLine();
-  w_Mbs = mbs;
-  w_FlgMbs = false;
+  SendCached(w_FlgMbs, w_Mbs, mbs, u"cc", false);
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
@@ -340,12 +320,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (!w_FlgPCol && col == w_PtCol) return;
-  t_Line.assign(u"pn");
-  AddDec(t_Line, col);
-  SendLine();
-  w_PtCol = col;
-  w_FlgPCol = false;
+  SendCached(w_FlgPCol, w_PtCol, col, u"pn", false);
 }
 
 void TJGdata::SendSolidColour(int32_t rgb) {
