@@ -113,11 +113,8 @@ int main(int argc, char** argv) {
     g->OpenTempFile(Path16(argv[2]));
     lap("read");
     g->S_Init();
-    benchpath::AlignTexts(*g, 0);
-    lap("align");
-    g->SendMem(u"hd");
-    g->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    lap("emit");
+    AlignTexts(*g, 0);  // the window's alignment command: moves the texts, then "hd" and S_EntAll
+    lap("align and emit");
     g->SaveTempFile(out);
     lap("save");
     g.reset();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Unit1.h"  // AlignTexts: the window's own alignment
 #include "common/MyFunc.h"
 #include "exchange/JwwGaibu.h"
 #include "platform/TextFile.h"
@@ -65,35 +66,13 @@ inline bool Baseline(const std::u16string& in, const std::u16string& outFile) {
   return textfile::SaveLines(outFile, lines.data(), lines.size(), t.encoding == textfile::TEncoding::Utf8Bom);
 }
 
-// The alignment of the window's OK, choice c (0 along x, else along y): every
-// text start slides onto the line through indicated point 1 in the turned
-// axis system.
-inline void AlignTexts(TJGdata& g, int32_t c) {
-  const double ang = g.Jikukaku;
-  double bx = 0, by = 0;
-  RotPoint(g.IPoints[1].x, g.IPoints[1].y, 0, 0, -ang, bx, by);
-  for (int32_t i = 0; i < g.EntTextN; ++i) {
-    TJwwEntText& t = g.EntText[static_cast<size_t>(i)];
-    double tx = 0, ty = 0;
-    RotPoint(t.x1, t.y1, 0, 0, -ang, tx, ty);
-    if (c == 0) {
-      tx = bx;
-    } else {
-      ty = by;
-    }
-    RotPoint(tx, ty, 0, 0, ang, t.x1, t.y1);
-  }
-}
-
 // The tool's whole path: read, S_Init, align, "hd", S_EntAll, save. The
 // store is released at the end, as the tool does.
 inline bool WholePath(const std::u16string& in, const std::u16string& outFile) {
   auto g = std::make_unique<TJGdata>();
   if (!g->OpenTempFile(in)) return false;
   g->S_Init();
-  AlignTexts(*g, 0);
-  g->SendMem(u"hd");
-  g->S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  AlignTexts(*g, 0);  // the window's alignment command: moves the texts, then "hd" and S_EntAll
   const bool saved = g->SaveTempFile(outFile);
   g.reset();
   return saved;
