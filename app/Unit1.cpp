@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/MyFunc.h"
-#include "platform/Platform.h"
-#include "platform/TextFile.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 
 TForm1* Form1 = nullptr;
 

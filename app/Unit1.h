@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "ui/Forms.h"
 
 // The alignment command: moves the start point of every text of g onto the

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/Unit1.h"  // AlignTexts: the window's own alignment
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
-#include "platform/TextFile.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace benchpath {
 

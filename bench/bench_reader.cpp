@@ -18,10 +18,10 @@
 #include <memory>
 #include <new>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "gen_big.cpp"     // the generator itself, so that both agree on the files
 #include "heap_counter.h"  // gLive, gPeak
-#include "platform/TextFile.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace {
 

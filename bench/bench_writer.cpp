@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench_path.h"
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "gen_big.cpp"     // the reader's generator, so that both measure the same files
 #include "heap_counter.h"  // gLive, gPeak
-#include "platform/TextFile.h"
+#include "tsurane/platform/TextFile.h"
 #include "tests/probe.h"  // the rescanning form below calls the private re-emitter
 
 namespace {

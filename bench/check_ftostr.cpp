@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/MyFunc.h"
+#include "tsurane/common/MyFunc.h"
 
 namespace {
 

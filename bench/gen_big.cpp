@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/MyFunc.h"
-#include "platform/Platform.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/platform/Platform.h"
 
 namespace genbig {
 

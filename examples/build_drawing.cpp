@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

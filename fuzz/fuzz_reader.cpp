@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "tests/probe.h"
 
 namespace {

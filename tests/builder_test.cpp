@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
 

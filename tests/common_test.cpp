@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/MyFunc.h"
-#include "platform/Platform.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/platform/Platform.h"
 #include "tests/testutil.h"
 
 namespace {

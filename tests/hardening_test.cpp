@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
-#include "platform/Platform.h"
-#include "platform/TextFile.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
 

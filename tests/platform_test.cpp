@@ -11,8 +11,8 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Platform.h"
-#include "platform/TextFile.h"
+#include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 #include "tests/testutil.h"
 
 namespace {

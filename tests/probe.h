@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 // Field accessors return references, so tests can both read and set them.
 #define JW_PROBE_FIELD(name) \

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
-#include "platform/Platform.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
 

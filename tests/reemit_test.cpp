@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
-#include "platform/Platform.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
 

@@ -2,7 +2,7 @@
 // and the colour and line-type codes.
 #include <gtest/gtest.h>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "tests/probe.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 namespace testutil {
 

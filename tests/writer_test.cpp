@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
-#include "platform/Platform.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

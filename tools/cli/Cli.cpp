@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "app/Unit1.h"
-#include "common/MyFunc.h"
-#include "platform/Platform.h"
-#include "platform/TextFile.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 #include "ui/headless/Headless.h"
 
 namespace cli {

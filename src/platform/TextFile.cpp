@@ -1,7 +1,7 @@
 // Text files in and out.
-#include "platform/TextFile.h"
+#include "tsurane/platform/TextFile.h"
 
-#include "platform/Platform.h"
+#include "tsurane/platform/Platform.h"
 
 namespace textfile {
 namespace {

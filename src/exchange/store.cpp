@@ -1,5 +1,5 @@
 // The drawing store: creation, reset, release and the order list.
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
 

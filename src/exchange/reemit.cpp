@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
 

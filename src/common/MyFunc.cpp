@@ -1,5 +1,5 @@
 // Common routines: number texts, 0-based text handling, geometry, files, keys.
-#include "common/MyFunc.h"
+#include "tsurane/common/MyFunc.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <new>
 #include <system_error>
 
-#include "platform/Platform.h"
+#include "tsurane/platform/Platform.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
-#include "platform/TextFile.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/Platform.h"
+#include "tsurane/platform/Platform.h"
 
 namespace platform {
 namespace {

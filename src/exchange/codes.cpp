@@ -1,6 +1,6 @@
 // Colour and line-type codes: caller numbering to host numbering, and the
 // screen colour of a host colour number.
-#include "exchange/JwwGaibu.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 int32_t TJGdata::ConvCol(int32_t c) {
   if (c <= 0) return CurCol;

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/Platform.h"
+#include "tsurane/platform/Platform.h"
 
 namespace platform {
 namespace {

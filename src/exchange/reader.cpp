@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
-#include "platform/TextFile.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/MyFunc.h"
-#include "exchange/JwwGaibu.h"
+#include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
 
