@@ -18,9 +18,9 @@
 #include <memory>
 #include <new>
 
-#include "tsurane/exchange/JwwGaibu.h"
 #include "gen_big.cpp"     // the generator itself, so that both agree on the files
 #include "heap_counter.h"  // gLive, gPeak
+#include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "bench_path.h"
-#include "tsurane/exchange/JwwGaibu.h"
 #include "gen_big.cpp"     // the reader's generator, so that both measure the same files
 #include "heap_counter.h"  // gLive, gPeak
+#include "tests/probe.h"   // the rescanning form below calls the private re-emitter
+#include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
-#include "tests/probe.h"  // the rescanning form below calls the private re-emitter
 
 namespace {
 

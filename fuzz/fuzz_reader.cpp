@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tsurane/exchange/JwwGaibu.h"
 #include "tests/probe.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
 

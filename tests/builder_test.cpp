@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tsurane/exchange/JwwGaibu.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
+#include "tsurane/exchange/JwwGaibu.h"
 
 using P = TJGdataProbe;
 

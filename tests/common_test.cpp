@@ -3,10 +3,10 @@
 
 #include <bit>
 #include <cfloat>
-#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/testutil.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
-#include "tests/testutil.h"
 
 namespace {
 

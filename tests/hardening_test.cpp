@@ -15,11 +15,11 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/probe.h"
+#include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
-#include "tests/probe.h"
-#include "tests/testutil.h"
 
 #ifdef JW_HARDEN_WITH_APP
 #include "app/Unit1.h"

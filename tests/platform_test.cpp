@@ -11,9 +11,9 @@
 #include <unistd.h>
 #endif
 
+#include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
-#include "tests/testutil.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #define JW_PROBE_FIELD(name) \
   static auto& name(TJGdata& g) { return g.name; }
 // Operation forwarders.
-#define JW_PROBE_CALL(name)                                   \
-  template <class... A>                                       \
-  static decltype(auto) name(TJGdata& g, A&&... a) {          \
-    return g.name(std::forward<A>(a)...);                     \
+#define JW_PROBE_CALL(name)                          \
+  template <class... A>                              \
+  static decltype(auto) name(TJGdata& g, A&&... a) { \
+    return g.name(std::forward<A>(a)...);            \
   }
 
 struct TJGdataProbe {

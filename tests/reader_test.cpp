@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tsurane/exchange/JwwGaibu.h"
-#include "tsurane/platform/Platform.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 
 namespace {
 

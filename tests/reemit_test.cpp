@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tsurane/exchange/JwwGaibu.h"
-#include "tsurane/platform/Platform.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
+#include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 
 namespace {
 

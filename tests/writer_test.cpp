@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/probe.h"
+#include "tests/testutil.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tests/probe.h"
-#include "tests/testutil.h"
 
 namespace {
 

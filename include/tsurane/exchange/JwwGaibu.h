@@ -36,7 +36,7 @@ struct TJwwEntAttr {
 
 // One indicated point ("hp" k).
 struct TJwwIndPoint {
-  bool flg;     // the point was given
+  bool flg;  // the point was given
   double x;
   double y;
   int32_t sta;  // how the label was written: 0 plain, 1 "-", 2 "ln", 3 "ci", 4 "ch"
@@ -50,7 +50,7 @@ struct TJwwEntNo {
 
 struct TJwwEntLine {
   TJwwEntAttr att;
-  int32_t CrvNo;         // polyline group number; 0 = not part of one
+  int32_t CrvNo;          // polyline group number; 0 = not part of one
   double x1, y1, x2, y2;  // end points
 };
 
@@ -71,13 +71,13 @@ struct TJwwEntArc {
 
 struct TJwwEntText {
   TJwwEntAttr att;
-  int32_t no;      // text record code: 0 "ch", 1 "cv", 2 "cs", ... 9 "c2"
-  int32_t cc;      // the "cc" code 0..8 in force
-  int32_t cn;      // text kind: 1..10 a row of Mojisyu, any other value a free size
-  double mw, mh;   // character width and height
-  double md;       // character spacing
-  double x1, y1;   // start point
-  double x2, y2;   // direction vector from the start point (not an end point)
+  int32_t no;         // text record code: 0 "ch", 1 "cv", 2 "cs", ... 9 "c2"
+  int32_t cc;         // the "cc" code 0..8 in force
+  int32_t cn;         // text kind: 1..10 a row of Mojisyu, any other value a free size
+  double mw, mh;      // character width and height
+  double md;          // character spacing
+  double x1, y1;      // start point
+  double x2, y2;      // direction vector from the start point (not an end point)
   std::u16string fo;  // font name
   std::u16string st;  // the string
 };
@@ -176,8 +176,8 @@ inline constexpr int32_t kKindSolidO = 14;  // "so"
 inline constexpr int32_t kKindSolidG = 15;  // "sg"
 
 // Keywords of the text records, by text record code 0..9.
-inline constexpr std::array<std::u16string_view, 10> kTextKeywords = {
-    u"ch", u"cv", u"cs", u"cr", u"co", u"cp", u"ct", u"ck", u"cz", u"c2"};
+inline constexpr std::array<std::u16string_view, 10> kTextKeywords = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                                      u"cp", u"ct", u"ck", u"cz", u"c2"};
 
 // The default font of a new store and of the writer's reset.
 inline constexpr std::u16string_view kDefaultFont = u"<ＭＳ ゴシック>";
@@ -400,8 +400,8 @@ class TJwwMemLines {
   bool SetWithoutBreaks(size_t i, std::u16string_view s, size_t base);
 
   struct TSpan {
-    uint64_t pos = 0;  // start in its pool
-    uint32_t len = 0;  // code units (= bytes for ASCII)
+    uint64_t pos = 0;   // start in its pool
+    uint32_t len = 0;   // code units (= bytes for ASCII)
     uint32_t wide = 0;  // 1: in wide_, 0: in ascii_
   };
   TJwwPodArray<TSpan> spans_;
@@ -426,8 +426,8 @@ struct TJGdataProbe;  // tests' one way in to the private members
 
 class TJGdata {
  public:
-  TJGdata();            // Create: every field zero, then DataInit
-  virtual ~TJGdata();   // Destroy: DataFree
+  TJGdata();           // Create: every field zero, then DataInit
+  virtual ~TJGdata();  // Destroy: DataFree
 
   TJGdata(const TJGdata&) = default;
   TJGdata& operator=(const TJGdata&) = default;
@@ -554,20 +554,20 @@ class TJGdata {
   void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea, double ah, double aka);
   void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
               const std::u16string& am);
-  void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
-             double tx2, double ty2, const std::u16string& m);
+  void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+             double ty2, const std::u16string& m);
   void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
   void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
   void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                 double ax4, double ay4);
-  void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
-                double ada, int32_t acod);
-  void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
-                double ada, int32_t acod);
-  void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
-                double ada, double ari);
-  void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa,
-                double ada, double ari);
+  void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                int32_t acod);
+  void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                int32_t acod);
+  void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                double ari);
+  void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                double ari);
 
  private:
   friend struct TJGdataProbe;
@@ -587,50 +587,50 @@ class TJGdata {
 
   // Working attributes: the reader's state, the writer's last values written,
   // the store builders' attributes of the next entity.
-  int32_t w_IPNo = 0;    // indicated-point number of the next entity
-  int32_t w_LGrp = 0;    // layer group
-  int32_t w_Lay = 0;     // layer
-  int32_t w_Col = 1;     // line colour number
-  int32_t w_Ltp = 1;     // line-type number
-  int32_t w_Wid = 0;     // line width
-  int32_t w_Mjs = 1;     // text kind (1..10 a Mojisyu row, else free size)
-  double w_MjsW = 2.0;   // free-size width
-  double w_MjsH = 2.0;   // free-size height
-  double w_MjsD = 0.0;   // free-size spacing
-  int32_t w_MjsC = 1;    // free-size colour number
-  int32_t w_Mbs = 0;     // "cc" code 0..8
-  std::u16string w_Font; // font name
-  int32_t w_Attr = 0;    // attribute bits of the next entity
-  int32_t w_CrvNo = 0;   // polyline counter
-  bool w_CrvFl = false;  // inside a polyline group
-  bool w_DimFl = false;  // a "msg" announced a dimension
-  int32_t w_PtCol = 1;   // point and mark colour number
-  int32_t w_SlCol = 0;   // solid colour, RGB value
+  int32_t w_IPNo = 0;     // indicated-point number of the next entity
+  int32_t w_LGrp = 0;     // layer group
+  int32_t w_Lay = 0;      // layer
+  int32_t w_Col = 1;      // line colour number
+  int32_t w_Ltp = 1;      // line-type number
+  int32_t w_Wid = 0;      // line width
+  int32_t w_Mjs = 1;      // text kind (1..10 a Mojisyu row, else free size)
+  double w_MjsW = 2.0;    // free-size width
+  double w_MjsH = 2.0;    // free-size height
+  double w_MjsD = 0.0;    // free-size spacing
+  int32_t w_MjsC = 1;     // free-size colour number
+  int32_t w_Mbs = 0;      // "cc" code 0..8
+  std::u16string w_Font;  // font name
+  int32_t w_Attr = 0;     // attribute bits of the next entity
+  int32_t w_CrvNo = 0;    // polyline counter
+  bool w_CrvFl = false;   // inside a polyline group
+  bool w_DimFl = false;   // a "msg" announced a dimension
+  int32_t w_PtCol = 1;    // point and mark colour number
+  int32_t w_SlCol = 0;    // solid colour, RGB value
 
  public:
   // ---- drawing-wide values ----
-  bool MojiCode = false;     // the file was read as UTF-8; output is saved as UTF-8
-  double Jikukaku = 0.0;     // axis angle in degrees ("hk")
-  std::u16string ZumenFile;  // drawing file name ("file=")
+  bool MojiCode = false;               // the file was read as UTF-8; output is saved as UTF-8
+  double Jikukaku = 0.0;               // axis angle in degrees ("hk")
+  std::u16string ZumenFile;            // drawing file name ("file=")
   std::array<double, 16> LGrpScale{};  // scale per layer group ("hs")
-  double ZumenXsize = 1189.0;  // sheet size ("hzs")
+  double ZumenXsize = 1189.0;          // sheet size ("hzs")
   double ZumenYsize = 841.0;
-  std::array<TJwwMojisyu, 11> Mojisyu{};  // text-kind table, rows 1..10 (0 unused)
-  std::array<int32_t, 357> RGB{};          // "hrgb" values numbered 1..356 (0 unused)
-  bool Zusun = false;        // a "bz" record was read
+  std::array<TJwwMojisyu, 11> Mojisyu{};                          // text-kind table, rows 1..10 (0 unused)
+  std::array<int32_t, 357> RGB{};                                 // "hrgb" values numbered 1..356 (0 unused)
+  bool Zusun = false;                                             // a "bz" record was read
   double AreaX1 = 0.0, AreaY1 = 0.0, AreaX2 = 0.0, AreaY2 = 0.0;  // "hn"
-  int32_t CurLGrp = 0;       // first layer group of the file
-  int32_t CurLay = 0;        // first layer
-  int32_t CurCol = 1;        // first line colour
-  int32_t CurLtp = 1;        // first line type
-  int32_t CurWid = 0;        // first line width
-  int32_t CurMjs = 1;        // first text kind
-  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;  // free size given with it
+  int32_t CurLGrp = 0;                                            // first layer group of the file
+  int32_t CurLay = 0;                                             // first layer
+  int32_t CurCol = 1;                                             // first line colour
+  int32_t CurLtp = 1;                                             // first line type
+  int32_t CurWid = 0;                                             // first line width
+  int32_t CurMjs = 1;                                             // first text kind
+  double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;             // free size given with it
   int32_t CurMjsC = 1;
-  std::u16string CurFont;    // first font named
-  std::vector<TJwwIndPoint> IPoints;  // 100 entries; point k at index k (1..99)
-  int32_t IPointN = 0;       // indicated-point records accepted
-  bool WidF = false;         // a line-width record was read
+  std::u16string CurFont;                // first font named
+  std::vector<TJwwIndPoint> IPoints;     // 100 entries; point k at index k (1..99)
+  int32_t IPointN = 0;                   // indicated-point records accepted
+  bool WidF = false;                     // a line-width record was read
   std::vector<int32_t> LGrpStat;         // 16, by layer group
   std::vector<std::u16string> LGrpName;  // 16
   std::vector<int32_t> LayStat;          // 256, group * 16 + layer
@@ -641,7 +641,7 @@ class TJGdata {
   std::vector<TJwwEntNo> EntNo;  // file order across kinds
   int32_t EntLineN = 0;
   std::vector<TJwwEntLine> EntLine;
-  TJwwEntLine EntSunLine{};      // pending dimension line after "msg"
+  TJwwEntLine EntSunLine{};  // pending dimension line after "msg"
   int32_t EntCircN = 0;
   std::vector<TJwwEntCircle> EntCirc;
   int32_t EntArcN = 0;
@@ -675,7 +675,7 @@ class TJGdata {
   int32_t t_MemN = 0;
   TJwwMemLines t_Mem;  // output lines, without line ends (see TJwwMemLines)
   int32_t t_PLineN = 0;
-  std::vector<TJwwPLine> t_PLine;     // collected polyline segments
+  std::vector<TJwwPLine> t_PLine;  // collected polyline segments
 
   int32_t aCol = 0;   // RGB of the colour last set by A_Col, A_Mjs or A_PCol
   int32_t aSCol = 0;  // RGB of the solid colour last set by A_SCol or A_SColRGB
@@ -689,7 +689,6 @@ class TJGdata {
   int32_t ConvCol(int32_t c);
   int32_t ConvLtp(int32_t t);
   int32_t ColToRGB(int32_t c);
-
 
   // ---- reader internals (reader.cpp) ----
   // Splits one line into the field table and dispatches it on field 0.
@@ -710,14 +709,12 @@ class TJGdata {
   int32_t r_FldN = 0;  // field count n of the current line
   // Field i of the current line; empty at or beyond n.
   std::u16string_view Fld(int32_t i) const noexcept {
-    return i < r_FldN ? std::u16string_view(r_FldBase + r_FldBeg[i], r_FldEnd[i] - r_FldBeg[i])
-                      : std::u16string_view();
+    return i < r_FldN ? std::u16string_view(r_FldBase + r_FldBeg[i], r_FldEnd[i] - r_FldBeg[i]) : std::u16string_view();
   }
   // The copying split of SplitFields.
   void SplitFieldsCopy(std::u16string_view line);
   void SplitFields(std::u16string_view line);
   struct TRecords;  // one function per record kind (reader.cpp)
-
 
   // ---- writer internals (writer.cpp) ----
   // The record being built. Reused for every line, so a record costs one
@@ -735,20 +732,17 @@ class TJGdata {
   void BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka, double sa,
                           double da);
 
-
   // ---- re-emission internals (reemit.cpp) ----
   template <class F>
   void PutBitsAnd(int32_t attr, F&& entity);
   void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
-                int32_t wid);
+  bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs);
   void PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid);
   void PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid);
-  void PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol,
-              int32_t mbs);
+  void PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol, int32_t mbs);
   void PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
   void PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
   void PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
@@ -765,9 +759,8 @@ class TJGdata {
   void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
   // One order-list entry through the re-emitter of its kind (blocks and
   // unknown kinds write nothing).
-  void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                int32_t a7, int32_t a8);
-
+  void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
+                int32_t a8);
 
   // ---- builder internals (builder.cpp) ----
   // Appends one record of kind `kind`: its order entry, its slot by the growth
@@ -787,5 +780,4 @@ class TJGdata {
                       double aka, double asa, double ada);
   // Text kind, "cc" code, size, text colour and font of an appended text.
   void FillTextSettings(TJwwEntText& t) const;
-
 };
