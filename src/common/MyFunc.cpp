@@ -195,193 +195,245 @@ double StrToF(std::u16string_view s) noexcept {
   return negative ? -value : value;
 }
 
-int FToStrBuf(double x, char16_t* out) noexcept {
+// ---- FToStr in stages ----------------------------------------------------------
+// The text of a double: at most 15 significant digits, rounded from the 18
+// correctly rounded ones by the 16th digit alone (the two-stage rounding),
+// trailing zeros dropped, laid out positionally for 10^-4 <= |x| < 10^15 and
+// as "d.dddE[-]n" otherwise. Most values of a drawing have a short exact
+// decimal text; the first two stages find it without the 18-digit rounding,
+// which the third does for everything else. Each stage's result is the full
+// rule's result: bench/check_ftostr compares them on random doubles.
+
+namespace {
+
+// Significant digits d1 d2 ... dcount of |x| = d1.d2...dcount x 10^e10.
+struct TDecimalDigits {
+  char digits[20];
+  int count;
+  int e10;
+};
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "NAN", "INF", "-INF" or "0" for the values that have no digits; -1 for the rest.
+int PutSpecial(double x, char16_t* out) noexcept {
+  const char* text = nullptr;
+  if (std::isnan(x)) {
+    text = "NAN";
+  } else if (std::isinf(x)) {
+    text = std::signbit(x) ? "-INF" : "INF";
+  } else if (x == 0) {
+    text = "0";
+  } else {
+    return -1;
+  }
+  int n = 0;
+  for (; text[n] != '\0'; ++n) out[n] = static_cast<char16_t>(text[n]);
+  return n;
+}
+
+// For 10^-8 <= a < 10^15: true when the shortest text that reads back as a has
+// at most 15 digits, which is then mantissa / 10^decimals; false when it has
+// more. K, the most decimals with a * 10^K below 10^15, makes every text of at
+// most 15 digits near a a K-decimal. K-decimals lie more than four units of
+// the last place of a apart: at most one of them reads back as a, and the
+// integer m nearest the rounded product a * 10^K (off by under 0.11) is that
+// one whenever it exists; m / 10^K == a, one correctly rounded division of
+// exact operands, tells.
+bool ScaledShortest(double a, uint64_t& mantissa, int& decimals) noexcept {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  int k = 14 - ((e2 * 78913) >> 18);  // 14 - floor(e2 * log10(2)), within one of the mark
+  if (k > 22) k = 22;
+  while (k > 0 && a * kPow10[k] >= 1e15) --k;
+  while (k < 22 && a * kPow10[k + 1] < 1e15) ++k;
+  const double m = static_cast<double>(static_cast<int64_t>(a * kPow10[k] + 0.5));
+  if (m < 1 || m / kPow10[k] != a) return false;
+  mantissa = static_cast<uint64_t>(m);
+  decimals = k;
+  return true;
+}
+
+// The positional text of mantissa / 10^decimals (at most 15 digits), its
+// trailing decimal zeros dropped, written two digits at a time. Returns the
+// code units written.
+int PutPositionalScaled(uint64_t mantissa, int decimals, bool negative, char16_t* out) noexcept {
+  uint64_t mi = mantissa;
+  int d = decimals;
+  while (d >= 8 && mi % 100000000 == 0) mi /= 100000000, d -= 8;
+  if (d >= 4 && mi % 10000 == 0) mi /= 10000, d -= 4;
+  if (d >= 2 && mi % 100 == 0) mi /= 100, d -= 2;
+  if (d >= 1 && mi % 10 == 0) mi /= 10, --d;
+  char16_t tmp[40];
+  int t = 40;
+  auto putPair = [&](uint64_t pair) {
+    const auto r = static_cast<size_t>(pair) * 2;
+    tmp[--t] = static_cast<char16_t>(kDigitPairs[r + 1]);
+    tmp[--t] = static_cast<char16_t>(kDigitPairs[r]);
+  };
+  int q = 0;
+  for (; q + 2 <= d; q += 2) {
+    putPair(mi % 100);
+    mi /= 100;
+  }
+  if (q < d) {
+    tmp[--t] = static_cast<char16_t>(u'0' + mi % 10);
+    mi /= 10;
+  }
+  if (d > 0) tmp[--t] = u'.';
+  while (mi >= 100) {
+    putPair(mi % 100);
+    mi /= 100;
+  }
+  if (mi >= 10) {
+    putPair(mi);
+  } else {
+    tmp[--t] = static_cast<char16_t>(u'0' + mi);
+  }
+  int pos = 0;
+  if (negative) out[pos++] = u'-';
+  while (t < 40) out[pos++] = tmp[t++];
+  return pos;
+}
+
+// The digits of mantissa / 10^decimals without the zeros at their end.
+TDecimalDigits DigitsOfScaled(uint64_t mantissa, int decimals) noexcept {
+  TDecimalDigits r{};
+  uint64_t mi = mantissa;
+  int cut = 0;
+  while (mi % 10 == 0) {
+    mi /= 10;
+    ++cut;
+  }
+  char rev[20];
+  int n = 0;
+  do {
+    rev[n++] = static_cast<char>('0' + mi % 10);
+    mi /= 10;
+  } while (mi != 0);
+  r.count = n;
+  for (int q = 0; q < n; ++q) r.digits[q] = rev[n - 1 - q];
+  r.e10 = n - 1 + cut - decimals;
+  return r;
+}
+
+// Reads std::to_chars' scientific text "d[.ddd]e[+-]XX".
+TDecimalDigits ParseScientific(const char* p, const char* end) noexcept {
+  TDecimalDigits r{};
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') r.digits[r.count++] = *p;
+  }
+  ++p;
+  const bool expNegative = *p++ == '-';
+  for (; p < end; ++p) r.e10 = r.e10 * 10 + (*p - '0');
+  if (expNegative) r.e10 = -r.e10;
+  return r;
+}
+
+// For a normal a: true with the shortest round-trip digits when they number at
+// most 15. Those digits D lie within half a unit of the last place of a, under
+// 0.12 units of the 15th digit: the 18-digit rounding then sits just above D
+// (16th digit 0 or 1, cut) or just below it (8 or 9, rounded up to D again),
+// so D is the answer. Not for subnormals, whose last place is relatively wider.
+bool ShortestUpTo15(double a, TDecimalDigits& r) noexcept {
+  char sci[40];
+  const auto end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+  r = ParseScientific(sci, end.ptr);
+  return r.count <= 15;
+}
+
+// The full rule: 18 correctly rounded significant digits, then 15 by the 16th
+// digit alone, carrying as far as needed.
+TDecimalDigits TwoStageRounding(double a) noexcept {
+  char sci[40];
+  const auto end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17);
+  TDecimalDigits r = ParseScientific(sci, end.ptr);
+  r.count = 15;
+  if (r.digits[15] >= '5') {
+    int k = 14;
+    while (k >= 0 && r.digits[k] == '9') r.digits[k--] = '0';
+    if (k >= 0) {
+      ++r.digits[k];
+    } else {
+      r.digits[0] = '1';  // 999...9 became 1000...0
+      ++r.e10;
+    }
+  }
+  return r;
+}
+
+// Lays the digits out: positional for exponents -4..14, else "d.dddE[-]n";
+// trailing zeros dropped. Returns the code units written.
+int PutLayout(const TDecimalDigits& r, bool negative, char16_t* out) noexcept {
   int pos = 0;
   auto put = [&](char c) { out[pos++] = static_cast<char16_t>(c); };
-  auto putText = [&](const char* t) {
-    for (; *t; ++t) put(*t);
-  };
-
-  if (std::isnan(x)) {
-    putText("NAN");
-    return pos;
-  }
-  const bool negative = std::signbit(x);
-  if (std::isinf(x)) {
-    putText(negative ? "-INF" : "INF");
-    return pos;
-  }
-  if (x == 0) {
-    put('0');
-    return pos;
-  }
-
-  // Parses to_chars' scientific text "d[.ddd]e[+-]XX": digits and exponent.
-  auto parse = [](const char* p, const char* end, char* digits, int& nDigits, int& e10) {
-    nDigits = 0;
-    for (; *p != 'e'; ++p) {
-      if (*p != '.') digits[nDigits++] = *p;
-    }
-    ++p;
-    const bool expNegative = *p++ == '-';
-    e10 = 0;
-    for (; p < end; ++p) e10 = e10 * 10 + (*p - '0');
-    if (expNegative) e10 = -e10;
-  };
-
-  const double a = std::fabs(x);
-  char sci[40];
-  char digits[20];
-  int nDigits = 0, e10 = 0;
-  bool done = false;
-  bool longer = false;  // the shortest digits are known to be more than 15
-  if (a >= 1e-8 && a < 1e15) {
-    // Fastest path. K is the most decimals with a * 10^K below 10^15, so
-    // every text of at most 15 digits near a is a K-decimal. K-decimals lie
-    // more than four units of the last place of a apart: at most one of
-    // them reads back as a, and the integer m nearest the rounded product
-    // a * 10^K (off by under 0.11) is that one whenever it exists;
-    // m / 10^K == a, one correctly rounded division of exact operands,
-    // tells. So when it holds, m without the zeros at its end gives the
-    // shortest round-trip digits, at most 15 of them and so the answer
-    // (below); when it fails, the shortest digits are more than 15.
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t bits = 0;
-    std::memcpy(&bits, &a, sizeof bits);
-    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    int k = 14 - ((e2 * 78913) >> 18);  // 14 - floor(e2 * log10(2)), within one of the mark
-    if (k > 22) k = 22;
-    while (k > 0 && a * kPow10[k] >= 1e15) --k;
-    while (k < 22 && a * kPow10[k + 1] < 1e15) ++k;
-    const double m = static_cast<double>(static_cast<int64_t>(a * kPow10[k] + 0.5));
-    if (m >= 1 && m / kPow10[k] == a) {
-      auto mi = static_cast<uint64_t>(m);
-      if (a >= 1e-4) {
-        // From 10^-4 on the layout is positional: the integer part, and the
-        // k decimals without their trailing zeros.
-        int d = k;
-        while (d >= 8 && mi % 100000000 == 0) mi /= 100000000, d -= 8;
-        if (d >= 4 && mi % 10000 == 0) mi /= 10000, d -= 4;
-        if (d >= 2 && mi % 100 == 0) mi /= 100, d -= 2;
-        if (d >= 1 && mi % 10 == 0) mi /= 10, --d;
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        char16_t tmp[40];
-        int t = 40;
-        int q = 0;
-        for (; q + 2 <= d; q += 2) {
-          const auto r = static_cast<size_t>(mi % 100) * 2;
-          mi /= 100;
-          tmp[--t] = static_cast<char16_t>(kPairs[r + 1]);
-          tmp[--t] = static_cast<char16_t>(kPairs[r]);
-        }
-        if (q < d) {
-          tmp[--t] = static_cast<char16_t>(u'0' + mi % 10);
-          mi /= 10;
-        }
-        if (d > 0) tmp[--t] = u'.';
-        while (mi >= 100) {
-          const auto r = static_cast<size_t>(mi % 100) * 2;
-          mi /= 100;
-          tmp[--t] = static_cast<char16_t>(kPairs[r + 1]);
-          tmp[--t] = static_cast<char16_t>(kPairs[r]);
-        }
-        if (mi >= 10) {
-          tmp[--t] = static_cast<char16_t>(kPairs[mi * 2 + 1]);
-          tmp[--t] = static_cast<char16_t>(kPairs[mi * 2]);
-        } else {
-          tmp[--t] = static_cast<char16_t>(u'0' + mi);
-        }
-        if (negative) put('-');
-        while (t < 40) out[pos++] = tmp[t++];
-        return pos;
-      }
-      int cut = 0;
-      while (mi % 10 == 0) {
-        mi /= 10;
-        ++cut;
-      }
-      char rev[20];
-      int n = 0;
-      do {
-        rev[n++] = static_cast<char>('0' + mi % 10);
-        mi /= 10;
-      } while (mi != 0);
-      nDigits = n;
-      for (int q = 0; q < n; ++q) digits[q] = rev[n - 1 - q];
-      e10 = n - 1 + cut - k;
-      done = true;
-    } else {
-      longer = true;
-    }
-  }
-  if (!done && !longer && a >= std::numeric_limits<double>::min()) {
-    // Fast path. When the shortest text that reads back as x has at most 15
-    // digits D, it lies within half a unit of the last place of x, which is
-    // under 0.12 units of the 15th digit: the 18-digit rounding then sits
-    // just above D (16th digit 0 or 1, cut) or just below it (16th digit 8
-    // or 9, rounded up to D again). Either way the answer is D. Not for
-    // subnormals, whose last place is relatively wider.
-    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
-    parse(sci, r.ptr, digits, nDigits, e10);
-    done = nDigits <= 15;
-  }
-  if (!done) {
-    // 18 correctly rounded significant digits, then to 15 by the 16th digit
-    // alone, carrying as far as needed.
-    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17);
-    parse(sci, r.ptr, digits, nDigits, e10);
-    nDigits = 15;
-    if (digits[15] >= '5') {
-      int k = 14;
-      while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-      if (k >= 0) {
-        ++digits[k];
-      } else {
-        digits[0] = '1';  // 999...9 became 1000...0
-        ++e10;
-      }
-    }
-  }
-  const int N = e10 + 1;  // |x| ~ 0.d1d2... x 10^N
-
-  int count = nDigits;
-  while (count > 1 && digits[count - 1] == '0') --count;
+  const int n = r.e10 + 1;  // |x| ~ 0.d1d2... x 10^n
+  int count = r.count;
+  while (count > 1 && r.digits[count - 1] == '0') --count;
 
   if (negative) put('-');
-  if (N >= -3 && N <= 15) {
-    if (N >= 1) {
-      for (int k = 0; k < N; ++k) put(k < count ? digits[k] : '0');
-      if (count > N) {
+  if (n >= -3 && n <= 15) {
+    if (n >= 1) {
+      for (int k = 0; k < n; ++k) put(k < count ? r.digits[k] : '0');
+      if (count > n) {
         put('.');
-        for (int k = N; k < count; ++k) put(digits[k]);
+        for (int k = n; k < count; ++k) put(r.digits[k]);
       }
     } else {
       put('0');
       put('.');
-      for (int k = 0; k < -N; ++k) put('0');
-      for (int k = 0; k < count; ++k) put(digits[k]);
+      for (int k = 0; k < -n; ++k) put('0');
+      for (int k = 0; k < count; ++k) put(r.digits[k]);
     }
-  } else {
-    put(digits[0]);
-    if (count > 1) {
-      put('.');
-      for (int k = 1; k < count; ++k) put(digits[k]);
-    }
-    put('E');
-    int e = N - 1;
-    if (e < 0) {
-      put('-');
-      e = -e;
-    }
-    char eb[8];
-    const auto er = std::to_chars(eb, eb + sizeof eb, e);
-    for (const char* p = eb; p < er.ptr; ++p) put(*p);
+    return pos;
   }
+  put(r.digits[0]);
+  if (count > 1) {
+    put('.');
+    for (int k = 1; k < count; ++k) put(r.digits[k]);
+  }
+  put('E');
+  int e = n - 1;
+  if (e < 0) {
+    put('-');
+    e = -e;
+  }
+  char eb[8];
+  const auto er = std::to_chars(eb, eb + sizeof eb, e);
+  for (const char* p = eb; p < er.ptr; ++p) put(*p);
   return pos;
+}
+
+}  // namespace
+
+int FToStrBuf(double x, char16_t* out) noexcept {
+  const int special = PutSpecial(x, out);
+  if (special >= 0) return special;
+  const bool negative = std::signbit(x);
+  const double a = std::fabs(x);
+
+  TDecimalDigits digits{};
+  bool longer = false;  // the shortest digits are known to be more than 15
+  if (a >= 1e-8 && a < 1e15) {
+    uint64_t mantissa = 0;
+    int decimals = 0;
+    if (ScaledShortest(a, mantissa, decimals)) {
+      if (a >= 1e-4) return PutPositionalScaled(mantissa, decimals, negative, out);
+      return PutLayout(DigitsOfScaled(mantissa, decimals), negative, out);
+    }
+    longer = true;
+  }
+  if (longer || a < std::numeric_limits<double>::min() || !ShortestUpTo15(a, digits)) {
+    digits = TwoStageRounding(a);
+  }
+  return PutLayout(digits, negative, out);
 }
 
 std::u16string FToStr(double x) {
