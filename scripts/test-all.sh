@@ -43,12 +43,31 @@ step() {
   return "${rc}"
 }
 
+# CI builds treat every warning as an error; randomly seeded tests and the
+# fuzzer take fixed seeds, which these variables repeat or change.
+export TSURANE_WERROR=ON
+export TSURANE_CRASH_SEED=${TSURANE_CRASH_SEED:-42}
+export TSURANE_FUZZ_SEED=${TSURANE_FUZZ_SEED:-1}
+
 # preset NAME: configure, build and test one preset; a failed step stops it.
 preset() {
   local name=$1
-  step "${name}-configure" cmake --preset "${name}" &&
+  step "${name}-configure" cmake --preset "${name}" -DTSURANE_WERROR=ON &&
     step "${name}-build" cmake --build "build/${name}" -j "${jobs}" &&
     step "${name}-test" ctest --preset "${name}"
+}
+
+# Every C++ file as clang-format writes it.
+format_check() {
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+}
+
+# The whole tree with Clang too, warnings as errors, and its quick tests.
+clang_build() {
+  cmake -S . -B build/clang -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTSURANE_WERROR=ON &&
+    cmake --build build/clang -j "${jobs}" &&
+    ctest --test-dir build/clang --output-on-failure -LE heavy -j "${jobs}"
 }
 
 wine_prefix() {
@@ -65,7 +84,9 @@ if ! bash scripts/setup.sh </dev/null; then
 fi
 mkdir -p "${logs}"
 
+step format format_check
 preset native
+step clang clang_build
 step wine-prefix wine_prefix && preset win64
 if [[ -f scripts/fuzz.sh ]]; then
   step fuzz bash scripts/fuzz.sh 60
