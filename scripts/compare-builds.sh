@@ -60,14 +60,20 @@ echo "compare-builds: generating a drawing of $entities entities (code page 932 
 "$gen" "$entities" "$work/in/big_utf8.txt" --utf8 >/dev/null || exit 1
 inputs+=(big_cp932.txt big_utf8.txt)
 
+# Bytes that are never valid in code page 932 go through the system's code
+# page converter, which differs between Linux and Windows (Windows writes "?"
+# for them). For such an input the two Windows builds must agree.
+declare -A systemConverter=([tests_data_bad_cp932_invalid.txt]=1)
+
 failures=0
 compared=0
-same() {  # LABEL FILE-OF-native: the other builds' files must equal it
-  local label=$1 ref=$2
+same() {  # LABEL FILE-OF-native [win64]: the other builds' files must equal it (or win64's)
+  local label=$1 ref=$2 base=${3:-native} b
   for b in win64 win32; do
+    [[ $b == "$base" ]] && continue
     compared=$((compared + 1))
-    if ! cmp -s "$ref" "${ref/native/$b}"; then
-      echo "compare-builds: DIFFERENT  $label: $b differs from native ($(cmp "$ref" "${ref/native/$b}" 2>&1 | head -n1))"
+    if ! cmp -s "${ref/native/$base}" "${ref/native/$b}"; then
+      echo "compare-builds: DIFFERENT  $label: $b differs from $base ($(cmp "${ref/native/$base}" "${ref/native/$b}" 2>&1 | head -n1))"
       failures=$((failures + 1))
     fi
   done
@@ -90,8 +96,10 @@ done
 same "number probe" "$work/out-native/fp_probe.txt"
 for name in "${inputs[@]}"; do
   for choice in horizontal vertical; do
-    same "$name --$choice (exit status)" "$work/out-native/$name.$choice.status"
-    [[ -f $work/out-native/$name.$choice ]] && same "$name --$choice" "$work/out-native/$name.$choice"
+    base=native
+    [[ -n ${systemConverter[$name]:-} ]] && base=win64
+    same "$name --$choice (exit status)" "$work/out-native/$name.$choice.status" "$base"
+    [[ -f $work/out-native/$name.$choice ]] && same "$name --$choice" "$work/out-native/$name.$choice" "$base"
   done
 done
 

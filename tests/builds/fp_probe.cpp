@@ -140,5 +140,16 @@ int main() {
         break;
     }
   }
+  // Short texts with an exponent just past 10^22, beyond StrToF's own exact
+  // multiplication: read through std::from_chars.
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t r = Next(state);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lluE%d", static_cast<unsigned long long>(r % 1000000000000000ull),
+                  static_cast<int>(23 + (r >> 50) % 15));
+    const std::string s(text);
+    const double d = StrToF(std::u16string(s.begin(), s.end()));
+    std::printf("[%s] %016llx\n", text, static_cast<unsigned long long>(Bits(d)));
+  }
   return 0;
 }
