@@ -58,6 +58,8 @@ rm -rf "$out" "$zip"
 mkdir -p "$out"
 cp "$exe" "$out/Tsurane.exe"
 cp "$cli" "$out/tsurane-cli.exe"
+# No symbols: a user has no use for them, and they are most of the size.
+i686-w64-mingw32-strip "$out/Tsurane.exe" "$out/tsurane-cli.exe"
 cp packaging/Tsurane.bat "$out/Tsurane.bat"
 cp docs/screenshot.png "$out/screenshot.png"
 python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $version" "$out/はじめにお読みください.txt"
@@ -73,11 +75,7 @@ for f in "$out/はじめにお読みください.txt" "$out/README.txt"; do
   [[ $(head -c 3 "$f") == $'\xEF\xBB\xBF' ]] || die "$f lacks the UTF-8 signature"
 done
 
-if command -v zip >/dev/null 2>&1; then
-  # -UN=UTF8: the Japanese file name is stored in UTF-8 and flagged so.
-  (cd dist && zip -qrX -UN=UTF8 "$(basename "$zip")" Tsurane)
-else
-  python3 -m zipfile -c "$zip" "$out"
-fi
+# Names in code page 932 with their UTF-8 form beside: see zip-dist.py.
+python3 scripts/zip-dist.py "$zip" "$out"
 echo "package.sh: $out/ ($(du -sh "$out" | cut -f1)) and $zip ($(du -h "$zip" | cut -f1)):"
 (cd "$out" && ls -1)
