@@ -10,7 +10,7 @@
 # Exit status 0 when every output is the same in all three builds.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
+cd "$root" || exit 1
 entities=${1:-1000000}
 
 declare -A cli=([native]=build/native/tools/cli/tsurane-cli [win64]=build/win64/tools/cli/tsurane-cli.exe
