@@ -7,7 +7,7 @@
 #   はじめにお読みください.txt, README.txt
 #                                  the guides as plain text for Notepad (UTF-8
 #                                  with signature, CR LF), from packaging/*.md
-#   LICENSE.txt, CHANGELOG.txt     from the repository's root, CR LF
+#   LICENSE.txt, CHANGELOG.txt     from the repository's root, for Notepad too
 #   screenshot.png                 the window
 #
 #   bash scripts/package.sh [TSURANE_EXE [TSURANE_CLI_EXE]]
@@ -64,15 +64,17 @@ cp packaging/Tsurane.bat "$out/Tsurane.bat"
 cp docs/screenshot.png "$out/screenshot.png"
 python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $version" "$out/はじめにお読みください.txt"
 python3 scripts/guide-txt.py packaging/README.en.md "Version $version" "$out/README.txt"
-# Notepad of older Windows shows a file with bare LF as one line.
-sed 's/\r$//; s/$/\r/' LICENSE >"$out/LICENSE.txt"
-sed 's/\r$//; s/$/\r/' CHANGELOG.md >"$out/CHANGELOG.txt"
+# Notepad of older Windows shows a file with bare LF as one line, and takes
+# UTF-8 without a signature for the ANSI code page.
+bom=$'\xEF\xBB\xBF'
+{ printf '%s' "$bom"; sed 's/\r$//; s/$/\r/' LICENSE; } >"$out/LICENSE.txt"
+{ printf '%s' "$bom"; sed 's/\r$//; s/$/\r/' CHANGELOG.md; } >"$out/CHANGELOG.txt"
 
 for f in "$out"/*.txt; do
   if grep -q $'[^\r]$' "$f" || grep -q '^$' "$f"; then die "$f has a line without CR LF"; fi
 done
-for f in "$out/はじめにお読みください.txt" "$out/README.txt"; do
-  [[ $(head -c 3 "$f") == $'\xEF\xBB\xBF' ]] || die "$f lacks the UTF-8 signature"
+for f in "$out"/*.txt; do
+  [[ $(head -c 3 "$f") == "$bom" ]] || die "$f lacks the UTF-8 signature"
 done
 
 # Names in code page 932 with their UTF-8 form beside: see zip-dist.py.
