@@ -47,17 +47,16 @@ show_change() {
 }
 
 if [[ -n ${DISPLAY:-} ]] && command -v wine >/dev/null 2>&1; then
-  echo "demo: building Tsurane.exe (win64)"
-  cmake --preset win64 >/dev/null
-  cmake --build build/win64 -j4 --target Tsurane >/dev/null
-  cp build/win64/app/Tsurane.exe "$work/Tsurane.exe"
+  # The executable of the package: the 32-bit build, in a 32-bit Wine prefix
+  # prepared as the tests' are (fonts, font link).
+  echo "demo: building Tsurane.exe (win32)"
+  cmake --preset win32 >/dev/null
+  cmake --build build/win32 -j4 --target Tsurane >/dev/null
+  cp build/win32/app/Tsurane.exe "$work/Tsurane.exe"
   # Wine's ANSI code page follows the locale: 932, as on the host's machines.
-  export LANG=ja_JP.UTF-8 WINEDEBUG=-all WINEPREFIX="$root/build/demo-wineprefix"
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    echo "demo: preparing a Wine prefix in $WINEPREFIX (once, about ten seconds)"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
-  fi
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$root/build/demo-wineprefix32"
+  bash scripts/wine-prefix.sh "$WINEPREFIX" win32
   echo "demo: the window is open in $work; choose an alignment and press OK (or Escape to leave the file)"
   (cd "$work" && exec wine Tsurane.exe >/dev/null 2>&1) &
   pid=$!

@@ -1,50 +1,83 @@
 #!/usr/bin/env bash
-# Puts what a CAD user installs into dist/Tsurane/ and zips it:
-# Tsurane.exe (the win64 build), Tsurane.bat, the guides and the screenshot.
+# Puts what a CAD user installs into dist/Tsurane/ and zips it as
+# dist/Tsurane-VERSION-windows.zip:
+#   Tsurane.exe, tsurane-cli.exe   the 32-bit builds: one executable for 32-bit
+#                                  and 64-bit Windows, no DLLs beyond Windows' own
+#   Tsurane.bat                    what the host's external-transform menu runs
+#   はじめにお読みください.txt, README.txt
+#                                  the guides as plain text for Notepad (UTF-8
+#                                  with signature, CR LF), from packaging/*.md
+#   LICENSE.txt, CHANGELOG.txt     from the repository's root, for Notepad too
+#   screenshot.png                 the window
 #
-#   bash scripts/package.sh [TSURANE_EXE]
+#   bash scripts/package.sh [TSURANE_EXE [TSURANE_CLI_EXE]]
 #
-# Without an argument the win64 preset is configured and built first.
+# Without arguments the win32 preset is configured and built first. Without
+# the second argument the command line tool is taken from TSURANE_EXE's build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+die() { echo "package.sh: $*" >&2; exit 1; }
+
 exe=${1:-}
+cli=${2:-}
 if [[ -z $exe ]]; then
-  cmake --preset win64 >/dev/null
-  cmake --build build/win64 -j4 --target Tsurane
-  exe=build/win64/app/Tsurane.exe
+  cmake --preset win32 >/dev/null
+  cmake --build build/win32 -j4 --target Tsurane tsurane-cli
+  exe=build/win32/app/Tsurane.exe
 fi
-[[ -f $exe ]] || { echo "package.sh: $exe not found" >&2; exit 1; }
+[[ -n $cli ]] || cli=$(dirname "$exe")/../tools/cli/tsurane-cli.exe
+for f in "$exe" "$cli" LICENSE CHANGELOG.md docs/screenshot.png packaging/Tsurane.bat; do
+  [[ -f $f ]] || die "$f not found"
+done
+command -v python3 >/dev/null 2>&1 || die "python3 is needed for the guides (scripts/setup.sh installs it)"
 
 version=$(sed -n 's/^project(Tsurane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-out=dist/Tsurane
-zip=dist/Tsurane-${version:-0}-win64.zip
-rm -rf "$out" "$zip"
-mkdir -p "$out"
-cp "$exe" "$out/Tsurane.exe"
-cp packaging/Tsurane.bat "$out/Tsurane.bat"
-cp docs/screenshot.png "$out/screenshot.png"
-for guide in README.ja.md README.en.md; do
-  # In the repository the guides point at docs/; in the package the picture sits beside them.
-  sed 's|\.\./docs/screenshot\.png|screenshot.png|' "packaging/$guide" >"$out/$guide"
-done
+[[ -n $version ]] || die "no version in CMakeLists.txt's project() line"
+grep -q "^## \[$version\]" CHANGELOG.md || die "CHANGELOG.md has no section for $version"
 
-# One executable with no DLLs beyond Windows' own.
-if command -v x86_64-w64-mingw32-objdump >/dev/null 2>&1; then
-  dlls=$(x86_64-w64-mingw32-objdump -p "$out/Tsurane.exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+objdump=i686-w64-mingw32-objdump
+command -v "$objdump" >/dev/null 2>&1 || die "$objdump is missing (scripts/setup.sh installs it)"
+for f in "$exe" "$cli"; do
+  # The 32-bit build runs on both kinds of Windows; the 64-bit one would not.
+  "$objdump" -f "$f" | grep -q 'file format pei-i386' || die "$f is not a 32-bit Windows executable"
+  dlls=$("$objdump" -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
   for d in $dlls; do
     case ${d,,} in
       kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | msvcrt.dll | advapi32.dll | shell32.dll) ;;
-      *) echo "package.sh: Tsurane.exe needs $d, which Windows does not ship" >&2; exit 1 ;;
+      *) die "$(basename "$f") needs $d, which Windows does not ship" ;;
     esac
   done
-  echo "package.sh: Tsurane.exe imports only $dlls"
-fi
+  echo "package.sh: $(basename "$f") (32-bit) imports only $dlls"
+done
 
-if command -v zip >/dev/null 2>&1; then
-  (cd dist && zip -qrX "$(basename "$zip")" Tsurane)
-else
-  python3 -m zipfile -c "$zip" "$out"
-fi
-echo "package.sh: $out/ ($(du -sh "$out" | cut -f1)) and $zip ($(du -h "$zip" | cut -f1))"
+out=dist/Tsurane
+zip=dist/Tsurane-$version-windows.zip
+rm -rf "$out" "$zip"
+mkdir -p "$out"
+cp "$exe" "$out/Tsurane.exe"
+cp "$cli" "$out/tsurane-cli.exe"
+# No symbols: a user has no use for them, and they are most of the size.
+i686-w64-mingw32-strip "$out/Tsurane.exe" "$out/tsurane-cli.exe"
+cp packaging/Tsurane.bat "$out/Tsurane.bat"
+cp docs/screenshot.png "$out/screenshot.png"
+python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $version" "$out/はじめにお読みください.txt"
+python3 scripts/guide-txt.py packaging/README.en.md "Version $version" "$out/README.txt"
+# Notepad of older Windows shows a file with bare LF as one line, and takes
+# UTF-8 without a signature for the ANSI code page.
+bom=$'\xEF\xBB\xBF'
+{ printf '%s' "$bom"; sed 's/\r$//; s/$/\r/' LICENSE; } >"$out/LICENSE.txt"
+{ printf '%s' "$bom"; sed 's/\r$//; s/$/\r/' CHANGELOG.md; } >"$out/CHANGELOG.txt"
+
+for f in "$out"/*.txt; do
+  if grep -q $'[^\r]$' "$f" || grep -q '^$' "$f"; then die "$f has a line without CR LF"; fi
+done
+for f in "$out"/*.txt; do
+  [[ $(head -c 3 "$f") == "$bom" ]] || die "$f lacks the UTF-8 signature"
+done
+
+# Names in code page 932 with their UTF-8 form beside: see zip-dist.py.
+python3 scripts/zip-dist.py "$zip" "$out"
+echo "package.sh: $out/ ($(du -sh "$out" | cut -f1)) and $zip ($(du -h "$zip" | cut -f1)):"
+(cd "$out" && ls -1)

@@ -7,13 +7,14 @@ packages=(
   cmake make g++                      # the native build
   libgtest-dev googletest             # tests (googletest: the sources the cross build compiles)
   libbenchmark-dev                    # benchmarks
-  g++-mingw-w64-x86-64-posix          # the Windows build
-  wine wine64                         # the Windows tests
+  g++-mingw-w64-x86-64-posix          # the 64-bit Windows build
+  g++-mingw-w64-i686-posix            # the 32-bit Windows build
+  wine wine64 wine32:i386 fonts-wine  # the Windows tests (64- and 32-bit), Wine's Tahoma and Marlett
   xvfb xauth xdotool x11-utils        # the window tests: a display, keys, window queries
   imagemagick fonts-noto-cjk          # screenshots, with Japanese glyphs
   locales                             # ja_JP.UTF-8 gives Wine the ANSI code page 932
   clang-14 libclang-rt-14-dev         # fuzzing and sanitizers
-  zip                                 # the release archive
+  zip python3                         # the release archive, its plain-text guides
 )
 
 if [[ ${EUID} -eq 0 ]]; then
@@ -23,6 +24,12 @@ elif command -v sudo >/dev/null 2>&1; then
 else
   echo "setup.sh: packages must be installed as root; run as root or install sudo" >&2
   exit 1
+fi
+
+# wine32 is an i386 package: the architecture must be known to dpkg first.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup.sh: adding the i386 architecture (for wine32)"
+  "${as_root[@]}" dpkg --add-architecture i386
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test, on a fresh Debian 12 machine: installs what is missing, builds
-# the native and Windows presets, runs the native tests and the same tests
-# under Wine, then the fuzzer (when present) and the sanitizer build.
+# the native and Windows presets (64- and 32-bit), runs the native tests and
+# the same tests under Wine, compares the three builds' outputs, packs the
+# zip, then the fuzzer (when present) and the sanitizer build.
 # Exits non-zero if any step fails; a summary of every step comes last.
 #
 #   JOBS=N   build with N jobs (default: every core)
@@ -71,11 +72,7 @@ clang_build() {
 }
 
 wine_prefix() {
-  if [[ -f "${WINEPREFIX}/system.reg" ]]; then
-    echo "Wine prefix ready: ${WINEPREFIX}"
-    return 0
-  fi
-  LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wineboot -i && wineserver -w
+  bash scripts/wine-prefix.sh "${WINEPREFIX}" win64 && echo "Wine prefix ready: ${WINEPREFIX}"
 }
 
 if ! bash scripts/setup.sh </dev/null; then
@@ -88,6 +85,10 @@ step format format_check
 preset native
 step clang clang_build
 step wine-prefix wine_prefix && preset win64
+# The 32-bit build, in a 32-bit prefix of its own; then the three builds' outputs side by side.
+step wine-prefix32 bash scripts/wine-prefix.sh "${root}/build/wineprefix32" win32 && preset win32
+step compare-builds bash scripts/compare-builds.sh
+step package bash scripts/package.sh
 if [[ -f scripts/fuzz.sh ]]; then
   step fuzz bash scripts/fuzz.sh 60
 fi

@@ -3,16 +3,18 @@
 # display, driven as a user would, in a fresh folder per case. After each case
 # the exchange file and the settings file are compared byte for byte.
 #
-#   run_e2e.sh TSURANE_EXE WINPOST_EXE DATA_DIR WORK_DIR
+#   run_e2e.sh TSURANE_EXE WINPOST_EXE FONTCHECK_EXE DATA_DIR WORK_DIR [win64|win32]
 #
 # DATA_DIR holds the exchange file the host wrote (JWC_TEMP.TXT, code page
 # 932) and what OK must make of it (expected_horizontal.txt,
 # expected_vertical.txt). WORK_DIR keeps the Wine prefix between runs, the
-# case folders of the last run and screenshot.png of the window.
+# case folders of the last run and screenshot.png of the window; the prefix
+# is 32-bit for a 32-bit build.
 # Exit status: 0 all cases passed, 1 a case failed, 77 a tool is missing.
 set -uo pipefail
 
-exe=$1 winpost=$2 data=$3 work=$4
+exe=$1 winpost=$2 fontcheck=$3 data=$4 work=$5 arch=${6:-win64}
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
 
 for tool in wine Xvfb xdotool import cmp iconv; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -53,24 +55,13 @@ if [[ -z $display ]]; then
 fi
 export DISPLAY=":$display"
 
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  echo "e2e: creating the Wine prefix"
-  wineboot -i >"$work/wineboot.log" 2>&1
-  wineserver -w
-  # Wine draws the window frame itself (there is no window manager on the
-  # display), and Tahoma borrows its Japanese glyphs from Noto Sans CJK JP.
-  link=$(printf 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP\0\0' | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//; s/,$//; s/\([0-9a-f][0-9a-f]\)/\1,00/g')
-  cat >"$work/prefix.reg" <<REG
-REGEDIT4
-
-[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
-"Managed"="N"
-
-[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]
-"Tahoma"=hex(7):$link
-REG
-  wine regedit /S "$work/prefix.reg"
-  wineserver -w
+# Fonts, font link and window frames as on Windows; then proof that the
+# window's faces really are drawn (the screenshot below shows them).
+if ! bash "$scripts/wine-prefix.sh" "$WINEPREFIX" "$arch"; then
+  echo "e2e: the Wine prefix could not be prepared"; exit 1
+fi
+if ! wine "$fontcheck" | tr -d '\r'; then
+  echo "e2e: the prefix does not draw the window's fonts"; exit 1
 fi
 
 bom=$'\xEF\xBB\xBF'

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The native, 64-bit Windows and 32-bit Windows builds must write the same
+# bytes. Runs tsurane-cli of each build on every fixture and on a generated
+# large drawing (code page 932 and UTF-8), both alignments, and the number
+# probe of each build; compares the results byte for byte.
+#
+#   bash scripts/compare-builds.sh [ENTITIES]     (default 1000000)
+#
+# Needs build/native (with bench/gen_big), build/win64 and build/win32 built.
+# Exit status 0 when every output is the same in all three builds.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root" || exit 1
+entities=${1:-1000000}
+
+declare -A cli=([native]=build/native/tools/cli/tsurane-cli [win64]=build/win64/tools/cli/tsurane-cli.exe
+  [win32]=build/win32/tools/cli/tsurane-cli.exe)
+declare -A probe=([native]=build/native/tests/builds/fp_probe [win64]=build/win64/tests/builds/fp_probe.exe
+  [win32]=build/win32/tests/builds/fp_probe.exe)
+declare -A prefix=([win64]="$root/build/wineprefix" [win32]="$root/build/wineprefix32")
+builds=(native win64 win32)
+gen=build/native/bench/gen_big
+for f in "${cli[@]}" "${probe[@]}" "$gen"; do
+  [[ -x $f || -f $f ]] || { echo "compare-builds: $f is missing (build the native, win64 and win32 presets)" >&2; exit 1; }
+done
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+for b in win64 win32; do
+  bash scripts/wine-prefix.sh "${prefix[$b]}" "$b" || exit 1
+  # One Wine server per prefix for the whole run: each start is then quick.
+  WINEPREFIX=${prefix[$b]} wineserver -p
+done
+work=$(mktemp -d "$root/build/compare.XXXXXX")
+cleanup() {
+  for b in win64 win32; do WINEPREFIX=${prefix[$b]} wineserver -k 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# run BUILD PROGRAM ARGS...: in $work, so that every build sees the same relative names.
+run() {
+  local b=$1
+  shift
+  if [[ $b == native ]]; then
+    (cd "$work" && "$root/$1" "${@:2}")
+  else
+    (cd "$work" && WINEPREFIX=${prefix[$b]} wine "$root/$1" "${@:2}")
+  fi
+}
+
+mkdir -p "$work/in"
+inputs=()
+while IFS= read -r f; do
+  name=$(echo "${f#./}" | tr '/' '_')
+  cp "$f" "$work/in/$name"
+  inputs+=("$name")
+done < <(find tests/data tests/e2e/data packaging/example -type f | sort)
+echo "compare-builds: generating a drawing of $entities entities (code page 932 and UTF-8)"
+"$gen" "$entities" "$work/in/big_cp932.txt" >/dev/null || exit 1
+"$gen" "$entities" "$work/in/big_utf8.txt" --utf8 >/dev/null || exit 1
+inputs+=(big_cp932.txt big_utf8.txt)
+
+# Bytes that are never valid in code page 932 go through the system's code
+# page converter, which differs between Linux and Windows (Windows writes "?"
+# for them). For such an input the two Windows builds must agree.
+declare -A systemConverter=([tests_data_bad_cp932_invalid.txt]=1)
+
+failures=0
+compared=0
+same() {  # LABEL FILE-OF-native [win64]: the other builds' files must equal it (or win64's)
+  local label=$1 ref=$2 base=${3:-native} b
+  for b in win64 win32; do
+    [[ $b == "$base" ]] && continue
+    compared=$((compared + 1))
+    if ! cmp -s "${ref/native/$base}" "${ref/native/$b}"; then
+      echo "compare-builds: DIFFERENT  $label: $b differs from $base ($(cmp "${ref/native/$base}" "${ref/native/$b}" 2>&1 | head -n1))"
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+for b in "${builds[@]}"; do
+  mkdir -p "$work/out-$b"
+  run "$b" "${probe[$b]}" >"$work/out-$b/fp_probe.txt" || echo "exit $?" >>"$work/out-$b/fp_probe.txt"
+  for name in "${inputs[@]}"; do
+    for choice in horizontal vertical; do
+      out="out-$b/$name.$choice"
+      run "$b" "${cli[$b]}" "--$choice" --out "$out" "in/$name" >/dev/null 2>&1
+      echo "exit $?" >"$work/$out.status"
+      [[ -f $work/$out ]] || echo "no output" >>"$work/$out.status"
+    done
+  done
+  echo "compare-builds: $b done"
+done
+
+same "number probe" "$work/out-native/fp_probe.txt"
+for name in "${inputs[@]}"; do
+  for choice in horizontal vertical; do
+    base=native
+    [[ -n ${systemConverter[$name]:-} ]] && base=win64
+    same "$name --$choice (exit status)" "$work/out-native/$name.$choice.status" "$base"
+    [[ -f $work/out-native/$name.$choice ]] && same "$name --$choice" "$work/out-native/$name.$choice" "$base"
+  done
+done
+
+echo "compare-builds: ${#inputs[@]} inputs x 2 alignments and the number probe ($(wc -l <"$work/out-native/fp_probe.txt") lines), $((${#builds[@]})) builds"
+echo "compare-builds: large drawing: $(du -h "$work/in/big_cp932.txt" | cut -f1) (code page 932), $(du -h "$work/in/big_utf8.txt" | cut -f1) (UTF-8)"
+echo "compare-builds: $((compared - failures)) passed, $failures failed"
+((failures == 0))
