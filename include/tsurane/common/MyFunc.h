@@ -51,13 +51,14 @@ double StrToF(std::u16string_view s) noexcept;
 
 /// @brief The exact text of a floating value, as the exchange file holds it.
 ///
-/// At most 15 significant digits (rounded), fixed notation for decimal
-/// exponents -3..15, "E" notation otherwise; "." is the decimal separator
-/// whatever the locale.
+/// At most 15 significant digits (rounded to 18 digits first, then to 15,
+/// as the host rounds), trailing zeros dropped. Fixed notation for magnitudes
+/// from 0.0001 to below 1E15 ("0.0001", "0.333333333333333",
+/// "123456789012345"), "E" notation otherwise ("1E15", "-2.5E-7",
+/// "1.23456789012346E17"); "." is the decimal separator whatever the locale.
 /// @param x any double.
 /// @return its text; "0" for both zeros, "INF", "-INF" and "NAN" for the
-/// special values. Never writes trailing zeros after the point, a "+" or a
-/// lone ".".
+/// special values. Never writes a "+", digit grouping or a trailing ".".
 std::u16string FToStr(double x);
 
 /// The room FToStrBuf needs: no text of FToStr is longer.
