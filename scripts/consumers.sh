@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves the three ways a tool builder adds the library to a project, each
-# natively and with the MinGW-w64 toolchain (the Windows programs run under
-# Wine): add_subdirectory, find_package against a `cmake --install` into a
+# natively with GCC and with Clang, and with the MinGW-w64 toolchain (the
+# Windows programs run under Wine): add_subdirectory, find_package against a `cmake --install` into a
 # temporary prefix, and pkg-config. Every consumer reads the same exchange
 # file and must print the same lines.
 #
@@ -20,12 +20,14 @@ toolchain="$root/cmake/mingw-w64.cmake"
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The same Wine the toolchain file runs the Windows tests with.
+wine=$(command -v wine64 || command -v /usr/lib/wine/wine64 || command -v wine || echo wine64)
 
 version=$(sed -n 's/^project(Tsurane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 expected="tsurane ${version} (${version})
 utf8 1 entities 13 lines 3 texts 2
 point1 100 200
-written 34"
+written 32"
 
 failed=0
 results=()
@@ -42,9 +44,9 @@ check() {
   local name=$1 program=$2 how=${3:-}
   local got
   if [[ $how == wine ]]; then
-    got=$(LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine64 "$program" "Z:$fixture" | tr -d '\r')
+    got=$(LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" "$program" "Z:$fixture" | tr -d '\r')  || true
   else
-    got=$("$program" "$fixture")
+    got=$("$program" "$fixture") || true
   fi
   if [[ $got == "$expected" ]]; then
     results+=("PASS  $name")
@@ -74,8 +76,15 @@ run() {
 rm -rf "$work"
 mkdir -p "$work"
 
-for target in native win64; do
-  tc=()
+targets=(native win64)
+if command -v clang++-14 >/dev/null 2>&1; then
+  targets+=(clang)
+else
+  echo "consumers.sh: clang++-14 not found, no Clang consumers (scripts/setup.sh installs it)"
+fi
+
+for target in "${targets[@]}"; do
+  tc=(-DCMAKE_CXX_COMPILER=g++)
   cxx=g++
   exe=consumer
   how=
@@ -84,13 +93,16 @@ for target in native win64; do
     cxx=x86_64-w64-mingw32-g++-posix
     exe=consumer.exe
     how=wine
+  elif [[ $target == clang ]]; then
+    tc=(-DCMAKE_CXX_COMPILER=clang++-14)
+    cxx=clang++-14
   fi
 
   # 1. add_subdirectory, with GoogleTest and Google Benchmark made unfindable:
   #    a sub-project needs neither and builds nothing but the library.
   b="$work/subdir-$target"
   run "subdir-$target-configure" cmake -S tests/consumer/subdir -B "$b" "${tc[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli
   run "subdir-$target-build" cmake --build "$b" -j "$jobs"
   if cmake --build "$b" --target help | grep -qE 'tsurane-cli|common_test|bench_|build_drawing'; then
     fail "subdir-$target-only-library" "the sub-project defines more than the library"

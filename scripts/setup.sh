@@ -14,6 +14,7 @@ packages=(
   locales                             # ja_JP.UTF-8 gives Wine the ANSI code page 932
   clang-14 libclang-rt-14-dev         # fuzzing and sanitizers
   zip                                 # the release archive
+  doxygen                             # the reference (the docs target)
 )
 
 if [[ ${EUID} -eq 0 ]]; then

@@ -66,7 +66,9 @@ fi
 mkdir -p "${logs}"
 
 preset native
+step docs cmake --build build/native --target docs
 step wine-prefix wine_prefix && preset win64
+step consumers bash scripts/consumers.sh
 if [[ -f scripts/fuzz.sh ]]; then
   step fuzz bash scripts/fuzz.sh 60
 fi
