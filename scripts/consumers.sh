@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Proves the three ways a tool builder adds the library to a project, each
-# natively with GCC and with Clang, and with the MinGW-w64 toolchain (the
-# Windows programs run under Wine): add_subdirectory, find_package against a `cmake --install` into a
-# temporary prefix, and pkg-config. Every consumer reads the same exchange
-# file and must print the same lines.
+# Proves the three ways a tool builder adds the library to a project:
+# add_subdirectory, find_package against a `cmake --install` into a
+# temporary prefix, and pkg-config; each natively with GCC and with Clang,
+# and with the MinGW-w64 toolchain (the Windows programs run under Wine).
+# Every consumer reads the same exchange file and must print the same lines.
 #
 #   bash scripts/consumers.sh
 #
@@ -75,6 +75,14 @@ run() {
 
 rm -rf "$work"
 mkdir -p "$work"
+
+# The project itself without Google Benchmark: configures, benchmarks off.
+run nobench-configure cmake -S . -B "$work/nobench" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+if grep -q 'benchmarks are off' "$work/nobench-configure.log"; then
+  results+=("PASS  nobench-configure")
+else
+  fail nobench-configure "no message that the benchmarks are off"
+fi
 
 targets=(native win64)
 if command -v clang++-14 >/dev/null 2>&1; then
