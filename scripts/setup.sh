@@ -15,6 +15,7 @@ packages=(
   locales                             # ja_JP.UTF-8 gives Wine the ANSI code page 932
   clang-14 libclang-rt-14-dev         # fuzzing and sanitizers
   zip python3                         # the release archive, its plain-text guides
+  doxygen                             # the reference (the docs target)
 )
 
 if [[ ${EUID} -eq 0 ]]; then

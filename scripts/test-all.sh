@@ -83,8 +83,10 @@ mkdir -p "${logs}"
 
 step format format_check
 preset native
+step docs cmake --build build/native --target docs
 step clang clang_build
 step wine-prefix wine_prefix && preset win64
+step consumers bash scripts/consumers.sh
 # The 32-bit build, in a 32-bit prefix of its own; then the three builds' outputs side by side.
 step wine-prefix32 bash scripts/wine-prefix.sh "${root}/build/wineprefix32" win32 && preset win32
 step compare-builds bash scripts/compare-builds.sh
