@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "../AsciiRuns.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
@@ -457,6 +458,10 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const TDecodeTable* table = nullptr;  // looked up at the first byte above ASCII
   for (size_t i = 0; i < n;) {
+    const size_t ascii = asciiruns::WidenAscii(p + i, n - i, dst);
+    i += ascii;
+    dst += ascii;
+    if (i == n) break;
     const unsigned char b = p[i];
     if (b < 0x80) {
       *dst++ = b;
