@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "app/Unit1.h"
-#include "tsurane/platform/Tuning.h"
 #include "ui/headless/Headless.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_ok (--horizontal | --vertical) IN OUT\n");
     return 2;
   }
-  platform::TuneProcessStart();
   const int choice = std::string_view(argv[1]) == "--horizontal" ? 0 : 1;
   Application->Reset();
   Application->Initialize();

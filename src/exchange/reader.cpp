@@ -9,6 +9,7 @@
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
+#include "tsurane/platform/Tuning.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
   const double want = static_cast<double>(count) * scale * 1.1 + 1000.0;
   const double most = static_cast<double>(fileBytes / 8);
   const size_t n = static_cast<size_t>(want < most ? want : most);
-  if (a.capacity() < n) a.reserve(n);
+  if (a.capacity() >= n) return;
+  a.reserve(n);
+  platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
 }
 
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {

@@ -1,13 +1,14 @@
-// Tuning: process-wide settings a program sets once, first thing in main.
+// Tuning: how large blocks of memory are backed by the system.
 #pragma once
+
+#include <cstddef>
 
 namespace platform {
 
-// Lets the C heap keep and reuse large blocks instead of taking fresh pages
-// from the system for each: the store's arrays and the output buffer grow by
-// replacing blocks of tens of megabytes, and every page of a fresh block
-// costs a page fault. Call before the first large allocation. Does nothing
-// where the C library offers no such setting (Windows).
-void TuneProcessStart();
+// Asks for large pages behind a block that is about to be filled: one fault
+// then maps 2 MiB instead of 4 KiB. For blocks of several MiB that are
+// reserved but not yet written; smaller ones and systems without such pages
+// are left as they are. Changes no contents.
+void AdviseLargePages(void* block, size_t bytes) noexcept;
 
 }  // namespace platform
