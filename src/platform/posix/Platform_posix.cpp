@@ -177,21 +177,20 @@ char WindowsOnlyChar(char16_t c) {
   }
 }
 
-// Code page 932 as tables read from iconv, filled a part at a time when a
-// part is first needed: asking iconv for all 65,536 characters took about
-// 7 ms at every start, more than a small drawing takes to read, while a
-// drawing uses few lead bytes and few blocks of characters. A filled part
-// never changes again; its flag is set after it is filled, so a reader that
-// sees the flag sees the part.
+// Code page 932 as tables read from iconv, an entry at a time when it is
+// first needed: asking iconv for all 65,536 characters took about 7 ms at
+// every start, more than a small drawing takes to read, while a drawing uses
+// a few hundred characters. An entry, once filled, never changes; 0 marks
+// one not filled yet.
 //
 // Decoding: a byte is a lead byte when iconv finds it incomplete on its own;
-// a pair it rejects is marked U+FFFD (the code page has no such character).
+// a pair it rejects decodes to U+FFFD (the code page has no such character),
+// and no pair decodes to U+0000.
 struct TDecodeTable {
   std::atomic<bool> singlesReady{false};
   char16_t single[0x100] = {};
   bool lead[0x100] = {};
-  std::atomic<bool> rowReady[0x100] = {};  // pair[lead << 8 | *] filled
-  char16_t pair[0x10000] = {};
+  std::atomic<char16_t> pair[0x10000] = {};  // lead << 8 | trail
 };
 
 // Encoding: the code of every BMP character in code page 932, looked up
@@ -200,14 +199,15 @@ struct TDecodeTable {
 // not: a character counts as in the code page only if its code decodes back
 // to it, so both systems write the same bytes.
 struct TEncodeTable {
-  std::atomic<int> ok{-1};                   // converters: -1 not tried yet, 0 missing, 1 there
-  std::atomic<bool> blockReady[0x100] = {};  // code[block << 8 | *] filled
-  uint16_t code[0x10000] = {};               // 0: not in the code page; below 0x100: one byte; else lead and trail
+  std::atomic<int> ok{-1};  // converters: -1 not tried yet, 0 missing, 1 there
+  // The code plus one: 1 for a character not in the code page, below 0x101
+  // one byte, else lead and trail.
+  std::atomic<uint16_t> codePlusOne[0x10000] = {};
 };
 
 TDecodeTable gDecode;
 TEncodeTable gEncode;
-std::mutex gTableMutex;  // fills parts, and guards the converters
+std::mutex gTableMutex;  // fills entries, and guards the converters
 
 // The converters of the tables, opened on first use; callers hold gTableMutex.
 TConverter& TableDecoder() {
@@ -252,28 +252,22 @@ void FillSingles() {
   t.singlesReady.store(true, std::memory_order_release);
 }
 
-// The pairs that start with lead byte b.
-void FillPairRow(unsigned b) {
-  std::lock_guard<std::mutex> lock(gTableMutex);
-  TDecodeTable& t = gDecode;
-  if (t.rowReady[b].load(std::memory_order_relaxed)) return;
-  TConverter& dec = TableDecoder();
-  for (unsigned trail = 0; trail < 0x100; ++trail) {
-    const unsigned char two[2] = {static_cast<unsigned char>(b), static_cast<unsigned char>(trail)};
-    t.pair[b << 8 | trail] = dec.ok() ? DecodeByIconv(dec.get(), two, 2, nullptr) : char16_t{0xFFFD};
-  }
-  t.rowReady[b].store(true, std::memory_order_release);
-}
-
 const TDecodeTable& Cp932Singles() {
   if (!gDecode.singlesReady.load(std::memory_order_acquire)) FillSingles();
   return gDecode;
 }
 
-// The pair of lead byte b and trail byte trail, U+FFFD if there is none.
+// The pair of lead byte b (a lead byte, so a converter is there) and trail
+// byte trail, U+FFFD if there is none.
 char16_t Cp932Pair(unsigned b, unsigned trail) {
-  if (!gDecode.rowReady[b].load(std::memory_order_acquire)) FillPairRow(b);
-  return gDecode.pair[b << 8 | trail];
+  std::atomic<char16_t>& entry = gDecode.pair[b << 8 | trail];
+  char16_t c = entry.load(std::memory_order_relaxed);
+  if (c != 0) return c;
+  std::lock_guard<std::mutex> lock(gTableMutex);
+  const unsigned char two[2] = {static_cast<unsigned char>(b), static_cast<unsigned char>(trail)};
+  c = DecodeByIconv(TableDecoder().get(), two, 2, nullptr);
+  entry.store(c, std::memory_order_relaxed);
+  return c;
 }
 
 bool Cp932EncoderOk() {
@@ -286,48 +280,46 @@ bool Cp932EncoderOk() {
   return ok == 1;
 }
 
-// The codes of the characters block << 8 to block << 8 | FF; the converters
-// are known to be there.
-void FillCodeBlock(unsigned block) {
-  std::lock_guard<std::mutex> lock(gTableMutex);
-  TEncodeTable& t = gEncode;
-  if (t.blockReady[block].load(std::memory_order_relaxed)) return;
+// The code of c through iconv, 0 if the code page lacks it; the converters
+// are known to be there and the caller holds gTableMutex.
+uint16_t CodeByIconv(char16_t c) {
+  char16_t unit = c;
+  unsigned char bytes[4];
+  char* in = reinterpret_cast<char*>(&unit);
+  size_t inLeft = sizeof unit;
+  char* dst = reinterpret_cast<char*>(bytes);
+  size_t dstLeft = sizeof bytes;
   iconv_t enc = TableEncoder().get();
-  iconv_t dec = TableDecoder().get();
-  for (uint32_t c = block << 8; c < ((block + 1) << 8); ++c) {
-    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF)) continue;
-    char16_t unit = static_cast<char16_t>(c);
-    unsigned char bytes[4];
-    char* in = reinterpret_cast<char*>(&unit);
-    size_t inLeft = sizeof unit;
-    char* dst = reinterpret_cast<char*>(bytes);
-    size_t dstLeft = sizeof bytes;
-    ::iconv(enc, nullptr, nullptr, nullptr, nullptr);
-    if (::iconv(enc, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
-      const char only = WindowsOnlyChar(unit);
-      if (only != '?') t.code[c] = static_cast<unsigned char>(only);
-      continue;
-    }
-    const size_t len = sizeof bytes - dstLeft;
-    char16_t back[4];
-    in = reinterpret_cast<char*>(bytes);
-    inLeft = len;
-    dst = reinterpret_cast<char*>(back);
-    dstLeft = sizeof back;
-    ::iconv(dec, nullptr, nullptr, nullptr, nullptr);
-    if (::iconv(dec, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
-    if (sizeof back - dstLeft != sizeof unit || back[0] != unit) continue;
-    if (len == 1) t.code[c] = bytes[0];
-    if (len == 2) t.code[c] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+  ::iconv(enc, nullptr, nullptr, nullptr, nullptr);
+  if (::iconv(enc, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+    const char only = WindowsOnlyChar(unit);
+    return only != '?' ? static_cast<unsigned char>(only) : 0;
   }
-  t.blockReady[block].store(true, std::memory_order_release);
+  const size_t len = sizeof bytes - dstLeft;
+  char16_t back[4];
+  in = reinterpret_cast<char*>(bytes);
+  inLeft = len;
+  dst = reinterpret_cast<char*>(back);
+  dstLeft = sizeof back;
+  iconv_t dec = TableDecoder().get();
+  ::iconv(dec, nullptr, nullptr, nullptr, nullptr);
+  if (::iconv(dec, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return 0;
+  if (sizeof back - dstLeft != sizeof unit || back[0] != unit) return 0;
+  if (len == 1) return bytes[0];
+  if (len == 2) return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+  return 0;
 }
 
-// The code of BMP character c (not a surrogate), 0 if the code page lacks it.
+// The code of BMP character c (at least U+0080, not a surrogate), 0 if the
+// code page lacks it.
 uint16_t Cp932Code(char16_t c) {
-  const unsigned block = c >> 8;
-  if (!gEncode.blockReady[block].load(std::memory_order_acquire)) FillCodeBlock(block);
-  return gEncode.code[c];
+  std::atomic<uint16_t>& entry = gEncode.codePlusOne[c];
+  const uint16_t known = entry.load(std::memory_order_relaxed);
+  if (known != 0) return static_cast<uint16_t>(known - 1);
+  std::lock_guard<std::mutex> lock(gTableMutex);
+  const uint16_t code = CodeByIconv(c);
+  entry.store(static_cast<uint16_t>(code + 1), std::memory_order_relaxed);
+  return code;
 }
 
 }  // namespace
