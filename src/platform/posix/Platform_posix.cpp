@@ -480,29 +480,32 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
 bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
   if (!Cp932EncoderOk()) return false;
   const size_t n = text.size();
-  out.reserve(out.size() + 2 * n);
+  const size_t base = out.size();
+  out.resize(base + 2 * n);  // at most two bytes per unit
+  char* dst = out.data() + base;
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *dst++ = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
       // Nothing outside the BMP is in the code page: one "?" for a pair.
       if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-      out.push_back('?');
+      *dst++ = '?';
       continue;
     }
     const uint16_t code = Cp932Code(c);
     if (code == 0) {
-      out.push_back('?');
+      *dst++ = '?';
     } else if (code < 0x100) {
-      out.push_back(static_cast<char>(code));
+      *dst++ = static_cast<char>(code);
     } else {
-      out.push_back(static_cast<char>(code >> 8));
-      out.push_back(static_cast<char>(code & 0xFF));
+      *dst++ = static_cast<char>(code >> 8);
+      *dst++ = static_cast<char>(code & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
   return true;
 }
 
