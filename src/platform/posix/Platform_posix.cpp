@@ -12,6 +12,7 @@
 
 #include "../AsciiRuns.h"
 #include "tsurane/platform/Platform.h"
+#include "tsurane/platform/Tuning.h"
 
 namespace platform {
 namespace {
@@ -342,6 +343,10 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   std::string data;
   // The size is a hint only: the file may change while it is read.
   size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  // Large pages behind a large file's bytes: 10^6 entities (48 MB) took
+  // 12k page faults on 4 KiB pages.
+  data.reserve(want);
+  AdviseLargePages(data.data(), want);
   data.resize(want);
   size_t used = 0;
   for (;;) {
