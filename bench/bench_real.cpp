@@ -5,13 +5,14 @@
 //
 //   bench_real --limit LIMIT --cli CLI --window WINDOW_OK --gen GEN_BIG
 //              [--dir DIR] [--sizes 10000,100000,1000000] [--rounds 5]
-//              [--linear] [--keep]
+//              [--linear] [--keep] [--also NAME=CLI]...
 //
 // The table gives the median of the rounds and each figure's ratio to the
 // floor's in the same run. --linear runs the command line alone at 10^5,
 // 10^6 and 10^7 entities (code page 932) and prints the time per entity
-// against 10^6. The generated files live in DIR (default /tmp/tsurane-bench)
-// and are removed at the end unless --keep.
+// against 10^6. --also adds another build of tsurane-cli (an earlier one,
+// say) as a row of its own; its output must equal the command line's. The generated files live in DIR (default
+// /tmp/tsurane-bench) and are removed at the end unless --keep.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,7 +145,8 @@ void PrintRow(long n, const char* enc, const std::string& name, const TRun& r, c
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_real --limit LIMIT --cli CLI --window WINDOW_OK --gen GEN_BIG\n"
-               "                  [--dir DIR] [--sizes N,N,...] [--rounds R] [--linear] [--keep]\n");
+               "                  [--dir DIR] [--sizes N,N,...] [--rounds R] [--linear] [--keep]\n"
+               "                  [--also NAME=CLI]...\n");
   return 2;
 }
 
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
   std::vector<long> sizes = {10000, 100000, 1000000};
   int rounds = 5;
   bool linear = false, keep = false;
+  std::vector<std::pair<std::string, std::string>> also;  // name, path of another tsurane-cli
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -178,6 +182,9 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--linear") {
       linear = true;
+    } else if (a == "--also" && hasValue && std::string(argv[i + 1]).find('=') != std::string::npos) {
+      const std::string v = argv[++i];
+      also.emplace_back(v.substr(0, v.find('=')), v.substr(v.find('=') + 1));
     } else if (a == "--keep") {
       keep = true;
     } else {
@@ -221,7 +228,8 @@ int main(int argc, char** argv) {
     for (long n : sizes) {
       for (bool utf8 : {false, true}) {
         const std::string in = MakeInput(gen, dir, n, utf8, made);
-        const std::vector<TProgram> programs = {kLimit, kCli, kWindow};
+        std::vector<TProgram> programs = {kLimit, kCli, kWindow};
+        for (const auto& [name, path] : also) programs.push_back({name, {path, "--horizontal", "IN", "--out", "OUT"}});
         std::vector<std::vector<TRun>> runs(programs.size());
         for (int r = 0; r < rounds; ++r) {
           for (size_t p = 0; p < programs.size(); ++p) {
@@ -234,6 +242,12 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "bench_real: cli and window outputs differ for %s\n", in.c_str());
           return 1;
         }
+        for (const auto& a : also) {
+          if (!SameBytes(out + ".cli", out + "." + a.first)) {
+            std::fprintf(stderr, "bench_real: cli and %s outputs differ for %s\n", a.first.c_str(), in.c_str());
+            return 1;
+          }
+        }
         const TRun base = MedianOf(runs[0]);
         for (size_t p = 0; p < programs.size(); ++p) {
           PrintRow(n, utf8 ? "utf8" : "cp932", programs[p].name, MedianOf(runs[p]), base);
@@ -241,6 +255,7 @@ int main(int argc, char** argv) {
       }
     }
     for (const char* p : {".limit", ".cli", ".window"}) unlink((out + p).c_str());
+    for (const auto& a : also) unlink((out + "." + a.first).c_str());
   }
   unlink(out.c_str());
   if (!keep) {
