@@ -3,6 +3,7 @@
 // ordered chain; its order decides what a line is, so keep it as it stands.
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -72,8 +73,23 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
   const double most = static_cast<double>(fileBytes / 8);
   const size_t n = static_cast<size_t>(want < most ? want : most);
   if (a.capacity() >= n) return;
-  a.reserve(n);
+  try {
+    a.reserve(n);
+  } catch (const std::bad_alloc&) {
+    return;  // an estimate only: the array then grows as it would have
+  }
   platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
+}
+
+// The size of the file, 0 when it cannot be known (then nothing is reserved).
+uintmax_t FileBytesOrZero(const std::u16string& fn) noexcept {
+  try {
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(std::filesystem::path(fn), error);
+    return error ? 0 : bytes;
+  } catch (...) {
+    return 0;  // a name the path type cannot hold
+  }
 }
 
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
@@ -655,9 +671,8 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
-    std::error_code sizeError;
-    const uintmax_t fileBytes = std::filesystem::file_size(std::filesystem::path(fn), sizeError);
-    bool sampled = sizeError || fileBytes < kReserveFromBytes;
+    const uintmax_t fileBytes = FileBytesOrZero(fn);
+    bool sampled = fileBytes < kReserveFromBytes;
     size_t sampleUnits = 0;
     const bool read = textfile::LoadEachLine(fn, encoding, [&](std::u16string_view line) {
       MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
