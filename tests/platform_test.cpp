@@ -158,6 +158,48 @@ TEST(TextFileLines, CutAtEveryLineBreak) {
   }
 }
 
+// Lines are cut and ASCII decoded several units at a time: a break, a NUL
+// or a character beyond ASCII at every position of a long run, including the
+// edges of those blocks.
+TEST(TextFileLines, BreakAtEveryPositionOfALongRun) {
+  const std::u16string breaks[] = {u"\r", u"\n", u"\r\n", std::u16string(1, u'\0')};
+  for (const std::u16string& brk : breaks) {
+    for (size_t k = 0; k <= 40; ++k) {
+      SCOPED_TRACE(testing::Message() << "break " << static_cast<int>(brk[0]) << " at " << k);
+      const std::u16string before(k, u'x'), after(40 - k, u'y');
+      std::vector<std::u16string> expected;
+      if (brk[0] == u'\0') {
+        if (k > 0) expected.push_back(before);
+      } else {
+        expected.push_back(before);
+        if (!after.empty()) expected.push_back(after);
+      }
+      std::vector<std::u16string> lines;
+      textfile::ForEachLine(before + brk + after, [&](std::u16string_view line) { lines.emplace_back(line); });
+      EXPECT_EQ(expected, lines);
+    }
+  }
+}
+
+TEST(TextFileDecode, CharacterBeyondAsciiAtEveryPositionOfALongRun) {
+  REQUIRE_CP932();
+  const std::string bom = B({0xef, 0xbb, 0xbf});
+  for (size_t k = 0; k <= 40; ++k) {
+    SCOPED_TRACE(testing::Message() << "at " << k);
+    // Distinct letters, so that a unit widened into the wrong place shows.
+    std::string before, after;
+    for (size_t i = 0; i < k; ++i) before += static_cast<char>('A' + i % 26);
+    for (size_t i = k; i < 40; ++i) after += static_cast<char>('a' + i % 26);
+    const std::u16string text =
+        std::u16string(before.begin(), before.end()) + u"\u3042" + std::u16string(after.begin(), after.end());
+    TLoadedText loaded;
+    textfile::Decode(before + B({0x82, 0xa0}) + after, loaded);
+    EXPECT_EQ(text, loaded.text);
+    textfile::Decode(bom + before + B({0xe3, 0x81, 0x82}) + after, loaded);
+    EXPECT_EQ(text, loaded.text);
+  }
+}
+
 TEST(TextFileLines, LoadLinesReadsARealFile) {
   REQUIRE_CP932();
   testutil::TempDir dir;

@@ -648,6 +648,34 @@ TEST(ReaderFile, LinesEndAtCrLfOrBothAndAtNul) {
   EXPECT_EQ(8, g.EntLineN);
 }
 
+// A file past a MiB is read with room made from a sample of its start; a
+// sample unlike the rest (lines only, then circles and texts) changes
+// nothing that can be seen: counts, the block rule's lengths, the values.
+TEST(ReaderFile, LargeFileWhoseStartIsUnlikeTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 60000; ++i) bytes += std::to_string(i) + " 1 2 3\r\n";
+  for (int i = 0; i < 30000; ++i) bytes += "ci " + std::to_string(i) + " 0 5\r\n";
+  for (int i = 0; i < 3000; ++i) bytes += "ch 1 2 3 4 \"t" + std::to_string(i) + "\r\n";
+  ASSERT_GT(bytes.size(), size_t{1} << 20);
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("big.txt"), bytes);
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(dir.File("big.txt")));
+  EXPECT_EQ(93000, g.EntN);
+  EXPECT_EQ(93000u, g.EntNo.size());
+  ASSERT_EQ(60000, g.EntLineN);
+  EXPECT_EQ(60000u, g.EntLine.size());
+  EXPECT_EQ(59999.0, g.EntLine[59999].x1);
+  ASSERT_EQ(30000, g.EntCircN);
+  EXPECT_EQ(30000u, g.EntCirc.size());
+  EXPECT_EQ(29999.0, g.EntCirc[29999].cx);
+  ASSERT_EQ(3000, g.EntTextN);
+  EXPECT_EQ(3000u, g.EntText.size());
+  EXPECT_EQ(u"t2999", g.EntText[2999].st);
+  EXPECT_EQ(kKindText, g.EntNo[92999].yn);
+  EXPECT_EQ(2999, g.EntNo[92999].no);
+}
+
 TEST(ReaderFile, CodePage932) {
   // Under a code page other than 932 the fixture's bytes mean other characters.
   std::string probe;

@@ -2,11 +2,15 @@
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
 #include <cmath>
+#include <filesystem>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
+#include "tsurane/platform/Tuning.h"
 
 namespace {
 
@@ -52,6 +56,60 @@ bool MayBeKeyword(std::u16string_view f0) noexcept {
 }
 
 bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<size_t>(i) < size; }
+
+// Room for the entity arrays of a large file, made once after a sample of
+// its start: growing by half again copied every array into fresh pages
+// several times over (10^6 entities: about 270 MiB of new pages for a store
+// of 115 MiB). Each kind the sample holds gets room in its share of the
+// file, a tenth more, and at most one record per 8 bytes of file. Reserved
+// room is address space only until it is written.
+constexpr uintmax_t kReserveFromBytes = uintmax_t{1} << 20;
+constexpr size_t kSampleUnits = size_t{1} << 20;
+
+template <class V>
+void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
+  if (count <= 0) return;
+  const double want = static_cast<double>(count) * scale * 1.1 + 1000.0;
+  const double most = static_cast<double>(fileBytes / 8);
+  const size_t n = static_cast<size_t>(want < most ? want : most);
+  if (a.capacity() >= n) return;
+  try {
+    a.reserve(n);
+  } catch (const std::bad_alloc&) {
+    return;  // an estimate only: the array then grows as it would have
+  }
+  platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
+}
+
+// The size of the file, 0 when it cannot be known (then nothing is reserved).
+uintmax_t FileBytesOrZero(const std::u16string& fn) noexcept {
+  try {
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(std::filesystem::path(fn), error);
+    return error ? 0 : bytes;
+  } catch (...) {
+    return 0;  // a name the path type cannot hold
+  }
+}
+
+void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
+  ReserveShare(g.EntNo, g.EntN, scale, fileBytes);
+  ReserveShare(g.EntLine, g.EntLineN, scale, fileBytes);
+  ReserveShare(g.EntCirc, g.EntCircN, scale, fileBytes);
+  ReserveShare(g.EntArc, g.EntArcN, scale, fileBytes);
+  ReserveShare(g.EntText, g.EntTextN, scale, fileBytes);
+  ReserveShare(g.EntPnt, g.EntPntN, scale, fileBytes);
+  ReserveShare(g.EntMark, g.EntMarkN, scale, fileBytes);
+  ReserveShare(g.EntDim, g.EntDimN, scale, fileBytes);
+  ReserveShare(g.EntBlk, g.EntBlkN, scale, fileBytes);
+  ReserveShare(g.EntSld2, g.EntSld2N, scale, fileBytes);
+  ReserveShare(g.EntSld3, g.EntSld3N, scale, fileBytes);
+  ReserveShare(g.EntSld4, g.EntSld4N, scale, fileBytes);
+  ReserveShare(g.EntSldC, g.EntSldCN, scale, fileBytes);
+  ReserveShare(g.EntSldE, g.EntSldEN, scale, fileBytes);
+  ReserveShare(g.EntSldO, g.EntSldON, scale, fileBytes);
+  ReserveShare(g.EntSldG, g.EntSldGN, scale, fileBytes);
+}
 
 }  // namespace
 
@@ -613,9 +671,17 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
-    const bool read = textfile::LoadEachLine(fn, encoding, [this, &encoding](std::u16string_view line) {
+    const uintmax_t fileBytes = FileBytesOrZero(fn);
+    bool sampled = fileBytes < kReserveFromBytes;
+    size_t sampleUnits = 0;
+    const bool read = textfile::LoadEachLine(fn, encoding, [&](std::u16string_view line) {
       MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
       ParseLine(line);
+      if (sampled) return;
+      sampleUnits += line.size() + 2;
+      if (sampleUnits < kSampleUnits) return;
+      sampled = true;
+      ReserveFromSample(*this, static_cast<double>(fileBytes) / static_cast<double>(sampleUnits), fileBytes);
     });
     MojiCode = read && encoding == textfile::TEncoding::Utf8Bom;
     return read;

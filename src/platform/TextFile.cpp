@@ -1,6 +1,7 @@
 // Text files in and out.
 #include "tsurane/platform/TextFile.h"
 
+#include "AsciiRuns.h"
 #include "tsurane/platform/Platform.h"
 
 namespace textfile {
@@ -18,6 +19,10 @@ bool DecodeUtf8(std::string_view s, std::u16string& out) {
   const unsigned char* const end = p + s.size();
   bool invalid = false;
   while (p < end) {
+    const size_t ascii = asciiruns::WidenAscii(p, static_cast<size_t>(end - p), dst);
+    p += ascii;
+    dst += ascii;
+    if (p == end) break;
     const unsigned char b0 = *p;
     if (b0 < 0x80) {
       *dst++ = b0;
@@ -87,6 +92,10 @@ bool DecodeUtf16(std::string_view s, bool bigEndian, std::u16string& out) {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
+
+const char16_t* FindLineBreakOrNul(const char16_t* p, const char16_t* end) noexcept {
+  return asciiruns::FindBreakOrNul(p, end);
+}
 
 // Appends line in UTF-8. Writes through a pointer into room made up front:
 // at most three bytes per unit, trimmed afterwards. The string's capacity

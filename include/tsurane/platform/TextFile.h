@@ -37,23 +37,26 @@ void Decode(std::string_view bytes, TLoadedText& out);
 // Loads and decodes a whole file; false if it cannot be read.
 bool Load(const std::u16string& path, TLoadedText& out);
 
+// The first CR, LF or NUL in [p, end), or end; a vector register at a time.
+const char16_t* FindLineBreakOrNul(const char16_t* p, const char16_t* end) noexcept;
+
 // Calls onLine(std::u16string_view) for every line of text: lines end at CR,
 // LF or CR LF; a final line break starts no further line; a NUL code unit
 // ends the text. Does not allocate.
 template <class F>
 void ForEachLine(std::u16string_view text, F&& onLine) {
-  size_t end = text.find(u'\0');
-  if (end != std::u16string_view::npos) text = text.substr(0, end);
-  size_t start = 0;
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    onLine(text.substr(start, i - start));
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    start = i + 1;
+  const char16_t* const end = text.data() + text.size();
+  const char16_t* start = text.data();
+  for (;;) {
+    const char16_t* p = FindLineBreakOrNul(start, end);
+    if (p == end || *p == u'\0') {
+      if (p != start) onLine(std::u16string_view(start, static_cast<size_t>(p - start)));
+      return;
+    }
+    onLine(std::u16string_view(start, static_cast<size_t>(p - start)));
+    if (*p == u'\r' && p + 1 != end && p[1] == u'\n') ++p;
+    start = p + 1;
   }
-  if (start < n) onLine(text.substr(start));
 }
 
 // Decodes the file's bytes in pieces that end at a line break, each passed

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <utility>
 
+#include "../AsciiRuns.h"
 #include "tsurane/platform/Platform.h"
+#include "tsurane/platform/Tuning.h"
 
 namespace platform {
 namespace {
@@ -176,15 +178,47 @@ char WindowsOnlyChar(char16_t c) {
   }
 }
 
-// Code page 932 as tables, read from iconv once: a whole file then decodes
-// without a call per character. A byte is a lead byte when iconv finds it
-// incomplete on its own; a pair it rejects is marked U+FFFD (the code page
-// has no such character).
+// Code page 932 as tables read from iconv, an entry at a time when it is
+// first needed: asking iconv for all 65,536 characters took about 7 ms at
+// every start, more than a small drawing takes to read, while a drawing uses
+// a few hundred characters. An entry, once filled, never changes; 0 marks
+// one not filled yet.
+//
+// Decoding: a byte is a lead byte when iconv finds it incomplete on its own;
+// a pair it rejects decodes to U+FFFD (the code page has no such character),
+// and no pair decodes to U+0000.
 struct TDecodeTable {
+  std::atomic<bool> singlesReady{false};
   char16_t single[0x100] = {};
   bool lead[0x100] = {};
-  char16_t pair[0x10000] = {};
+  std::atomic<char16_t> pair[0x10000] = {};  // lead << 8 | trail
 };
+
+// Encoding: the code of every BMP character in code page 932, looked up
+// instead of asking iconv line by line. iconv also maps some characters one
+// way only (U+301C to the code of U+FF5E, U+00A5 to "\\"), which Windows does
+// not: a character counts as in the code page only if its code decodes back
+// to it, so both systems write the same bytes.
+struct TEncodeTable {
+  std::atomic<int> ok{-1};  // converters: -1 not tried yet, 0 missing, 1 there
+  // The code plus one: 1 for a character not in the code page, below 0x101
+  // one byte, else lead and trail.
+  std::atomic<uint16_t> codePlusOne[0x10000] = {};
+};
+
+TDecodeTable gDecode;
+TEncodeTable gEncode;
+std::mutex gTableMutex;  // fills entries, and guards the converters
+
+// The converters of the tables, opened on first use; callers hold gTableMutex.
+TConverter& TableDecoder() {
+  static TConverter dec(kUtf16Native, kAnsiName);
+  return dec;
+}
+TConverter& TableEncoder() {
+  static TConverter enc(kAnsiName, kUtf16Native);
+  return enc;
+}
 
 // One to two bytes through iconv; the single unit they decode to, or U+FFFD.
 // *incomplete reports a sequence iconv wants more bytes for.
@@ -201,76 +235,92 @@ char16_t DecodeByIconv(iconv_t cd, const unsigned char* bytes, size_t len, bool*
   return units[0];
 }
 
-const TDecodeTable& Cp932DecodeTable() {
-  static const TDecodeTable* const table = [] {
-    auto* t = new TDecodeTable;
-    for (auto& c : t->single) c = 0xFFFD;
-    for (auto& c : t->pair) c = 0xFFFD;
-    TConverter dec(kUtf16Native, kAnsiName);
-    if (!dec.ok()) return t;  // every byte above ASCII then decodes to U+FFFD
-    for (unsigned b = 0x80; b < 0x100; ++b) {
-      const unsigned char one = static_cast<unsigned char>(b);
-      bool incomplete = false;
-      const char16_t c = DecodeByIconv(dec.get(), &one, 1, &incomplete);
-      t->lead[b] = incomplete;
-      t->single[b] = c != 0xFFFD ? c : WindowsOnlyByte(one);
-      if (!incomplete) continue;
-      for (unsigned trail = 0; trail < 0x100; ++trail) {
-        const unsigned char two[2] = {one, static_cast<unsigned char>(trail)};
-        t->pair[b << 8 | trail] = DecodeByIconv(dec.get(), two, 2, nullptr);
-      }
-    }
-    return t;
-  }();
-  return *table;
+// The single bytes 80-FF and which of them lead a pair.
+void FillSingles() {
+  std::lock_guard<std::mutex> lock(gTableMutex);
+  TDecodeTable& t = gDecode;
+  if (t.singlesReady.load(std::memory_order_relaxed)) return;
+  for (auto& c : t.single) c = 0xFFFD;
+  TConverter& dec = TableDecoder();
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    const unsigned char one = static_cast<unsigned char>(b);
+    bool incomplete = false;
+    // Without a converter every byte above ASCII decodes to U+FFFD.
+    const char16_t c = dec.ok() ? DecodeByIconv(dec.get(), &one, 1, &incomplete) : char16_t{0xFFFD};
+    t.lead[b] = dec.ok() && incomplete;
+    t.single[b] = c != 0xFFFD || !dec.ok() ? c : WindowsOnlyByte(one);
+  }
+  t.singlesReady.store(true, std::memory_order_release);
 }
 
-// The code of every BMP character in code page 932, looked up instead of
-// asking iconv line by line. iconv also maps some characters one way only
-// (U+301C to the code of U+FF5E, U+00A5 to "\\"), which Windows does not: a
-// character counts as in the code page only if its code decodes back to it,
-// so both systems write the same bytes.
-struct TEncodeTable {
-  bool ok = false;
-  uint16_t code[0x10000] = {};  // 0: not in the code page; below 0x100: one byte; else lead and trail
-};
+const TDecodeTable& Cp932Singles() {
+  if (!gDecode.singlesReady.load(std::memory_order_acquire)) FillSingles();
+  return gDecode;
+}
 
-const TEncodeTable& Cp932EncodeTable() {
-  static const TEncodeTable* const table = [] {
-    auto* t = new TEncodeTable;
-    TConverter enc(kAnsiName, kUtf16Native);
-    TConverter dec(kUtf16Native, kAnsiName);
-    if (!enc.ok() || !dec.ok()) return t;
-    t->ok = true;
-    for (uint32_t c = 0x80; c < 0x10000; ++c) {
-      if (c >= 0xD800 && c <= 0xDFFF) continue;
-      char16_t unit = static_cast<char16_t>(c);
-      unsigned char bytes[4];
-      char* in = reinterpret_cast<char*>(&unit);
-      size_t inLeft = sizeof unit;
-      char* dst = reinterpret_cast<char*>(bytes);
-      size_t dstLeft = sizeof bytes;
-      ::iconv(enc.get(), nullptr, nullptr, nullptr, nullptr);
-      if (::iconv(enc.get(), &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
-        const char only = WindowsOnlyChar(unit);
-        if (only != '?') t->code[c] = static_cast<unsigned char>(only);
-        continue;
-      }
-      const size_t len = sizeof bytes - dstLeft;
-      char16_t back[4];
-      in = reinterpret_cast<char*>(bytes);
-      inLeft = len;
-      dst = reinterpret_cast<char*>(back);
-      dstLeft = sizeof back;
-      ::iconv(dec.get(), nullptr, nullptr, nullptr, nullptr);
-      if (::iconv(dec.get(), &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
-      if (sizeof back - dstLeft != sizeof unit || back[0] != unit) continue;
-      if (len == 1) t->code[c] = bytes[0];
-      if (len == 2) t->code[c] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-    }
-    return t;
-  }();
-  return *table;
+// The pair of lead byte b (a lead byte, so a converter is there) and trail
+// byte trail, U+FFFD if there is none.
+char16_t Cp932Pair(unsigned b, unsigned trail) {
+  std::atomic<char16_t>& entry = gDecode.pair[b << 8 | trail];
+  char16_t c = entry.load(std::memory_order_relaxed);
+  if (c != 0) return c;
+  std::lock_guard<std::mutex> lock(gTableMutex);
+  const unsigned char two[2] = {static_cast<unsigned char>(b), static_cast<unsigned char>(trail)};
+  c = DecodeByIconv(TableDecoder().get(), two, 2, nullptr);
+  entry.store(c, std::memory_order_relaxed);
+  return c;
+}
+
+bool Cp932EncoderOk() {
+  int ok = gEncode.ok.load(std::memory_order_acquire);
+  if (ok < 0) {
+    std::lock_guard<std::mutex> lock(gTableMutex);
+    ok = TableEncoder().ok() && TableDecoder().ok() ? 1 : 0;
+    gEncode.ok.store(ok, std::memory_order_release);
+  }
+  return ok == 1;
+}
+
+// The code of c through iconv, 0 if the code page lacks it; the converters
+// are known to be there and the caller holds gTableMutex.
+uint16_t CodeByIconv(char16_t c) {
+  char16_t unit = c;
+  unsigned char bytes[4];
+  char* in = reinterpret_cast<char*>(&unit);
+  size_t inLeft = sizeof unit;
+  char* dst = reinterpret_cast<char*>(bytes);
+  size_t dstLeft = sizeof bytes;
+  iconv_t enc = TableEncoder().get();
+  ::iconv(enc, nullptr, nullptr, nullptr, nullptr);
+  if (::iconv(enc, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+    const char only = WindowsOnlyChar(unit);
+    return only != '?' ? static_cast<unsigned char>(only) : 0;
+  }
+  const size_t len = sizeof bytes - dstLeft;
+  char16_t back[4];
+  in = reinterpret_cast<char*>(bytes);
+  inLeft = len;
+  dst = reinterpret_cast<char*>(back);
+  dstLeft = sizeof back;
+  iconv_t dec = TableDecoder().get();
+  ::iconv(dec, nullptr, nullptr, nullptr, nullptr);
+  if (::iconv(dec, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return 0;
+  if (sizeof back - dstLeft != sizeof unit || back[0] != unit) return 0;
+  if (len == 1) return bytes[0];
+  if (len == 2) return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+  return 0;
+}
+
+// The code of BMP character c (at least U+0080, not a surrogate), 0 if the
+// code page lacks it.
+uint16_t Cp932Code(char16_t c) {
+  std::atomic<uint16_t>& entry = gEncode.codePlusOne[c];
+  const uint16_t known = entry.load(std::memory_order_relaxed);
+  if (known != 0) return static_cast<uint16_t>(known - 1);
+  std::lock_guard<std::mutex> lock(gTableMutex);
+  const uint16_t code = CodeByIconv(c);
+  entry.store(static_cast<uint16_t>(code + 1), std::memory_order_relaxed);
+  return code;
 }
 
 }  // namespace
@@ -293,6 +343,10 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   std::string data;
   // The size is a hint only: the file may change while it is read.
   size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  // Large pages behind a large file's bytes: 10^6 entities (48 MB) took
+  // 12k page faults on 4 KiB pages.
+  data.reserve(want);
+  AdviseLargePages(data.data(), want);
   data.resize(want);
   size_t used = 0;
   for (;;) {
@@ -395,21 +449,28 @@ void SetEscapeKeyProbe(std::function<bool()> probe) {
 }
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
-  const TDecodeTable& table = Cp932DecodeTable();
   const size_t n = bytes.size();
   out.resize(n);  // never more units than bytes
   char16_t* dst = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const TDecodeTable* table = nullptr;  // looked up at the first byte above ASCII
   for (size_t i = 0; i < n;) {
+    const size_t ascii = asciiruns::WidenAscii(p + i, n - i, dst);
+    i += ascii;
+    dst += ascii;
+    if (i == n) break;
     const unsigned char b = p[i];
     if (b < 0x80) {
       *dst++ = b;
       ++i;
-    } else if (!table.lead[b]) {
-      *dst++ = table.single[b];
+      continue;
+    }
+    if (!table) table = &Cp932Singles();
+    if (!table->lead[b]) {
+      *dst++ = table->single[b];
       ++i;
-    } else if (i + 1 < n && table.pair[b << 8 | p[i + 1]] != 0xFFFD) {
-      *dst++ = table.pair[b << 8 | p[i + 1]];
+    } else if (i + 1 < n && Cp932Pair(b, p[i + 1]) != 0xFFFD) {
+      *dst++ = Cp932Pair(b, p[i + 1]);
       i += 2;
     } else {
       // A lead byte without its trail byte: one U+FFFD, and the next byte
@@ -422,32 +483,34 @@ void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
 }
 
 bool Utf16ToAnsi(std::u16string_view text, std::string& out) {
-  const TEncodeTable& table = Cp932EncodeTable();
-  if (!table.ok) return false;
+  if (!Cp932EncoderOk()) return false;
   const size_t n = text.size();
-  out.reserve(out.size() + 2 * n);
+  const size_t base = out.size();
+  out.resize(base + 2 * n);  // at most two bytes per unit
+  char* dst = out.data() + base;
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *dst++ = static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
       // Nothing outside the BMP is in the code page: one "?" for a pair.
       if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-      out.push_back('?');
+      *dst++ = '?';
       continue;
     }
-    const uint16_t code = table.code[c];
+    const uint16_t code = Cp932Code(c);
     if (code == 0) {
-      out.push_back('?');
+      *dst++ = '?';
     } else if (code < 0x100) {
-      out.push_back(static_cast<char>(code));
+      *dst++ = static_cast<char>(code);
     } else {
-      out.push_back(static_cast<char>(code >> 8));
-      out.push_back(static_cast<char>(code & 0xFF));
+      *dst++ = static_cast<char>(code >> 8);
+      *dst++ = static_cast<char>(code & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
   return true;
 }
 
