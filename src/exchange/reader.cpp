@@ -10,7 +10,7 @@
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
-#include "tsurane/platform/Tuning.h"
+#include "platform/Tuning.h"
 
 namespace {
 

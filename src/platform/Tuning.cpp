@@ -1,5 +1,5 @@
 // Large pages for large blocks, where the system offers them.
-#include "tsurane/platform/Tuning.h"
+#include "platform/Tuning.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 
 #include "../AsciiRuns.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/Tuning.h"
+#include "platform/Tuning.h"
 
 namespace platform {
 namespace {
