@@ -422,6 +422,35 @@ inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
   return a[n - 1];
 }
 
+// ---- Result of a read ------------------------------------------------------------
+// How far a read of the exchange file got. Only Complete means the store
+// holds the whole file; a tool must not write a result from anything else,
+// or the host replaces the selection with part of it.
+enum class TJwwReadStatus {
+  Complete,     // every line read and interpreted
+  NotRead,      // no read has been made yet
+  Missing,      // no file of that name (or an empty name)
+  NotAFile,     // the name is a folder or another thing that is not a file
+  Unreadable,   // the file could not be opened or read (sharing, permission, device)
+  OutOfMemory,  // memory ran out part-way; the store holds the lines before
+  EndedAtNul,   // a NUL byte ended the text early; the lines before it were read
+};
+
+// What a read found. Filled by ReadTempFile and kept by the store (LastRead).
+struct TJwwReadResult {
+  TJwwReadStatus status = TJwwReadStatus::NotRead;
+  bool beganWithHq = false;      // the first line was the host's "hq"
+  bool hadInvalid = false;       // decoding met bytes that are invalid in the file's encoding
+  std::u16string systemMessage;  // the system's reason where there is one (Missing, Unreadable), else empty
+
+  bool complete() const noexcept { return status == TJwwReadStatus::Complete; }
+  // One line for a user: the reason, and the system's text where there is one.
+  std::u16string Message() const;
+};
+
+// A fixed English phrase for each status ("file not found", ...).
+std::u16string_view ReadStatusText(TJwwReadStatus status) noexcept;
+
 struct TJGdataProbe;  // tests' one way in to the private members
 
 class TJGdata {
@@ -457,7 +486,13 @@ class TJGdata {
   //   state value is not stored while the layer group or layer in force lies
   //   outside 0..15 (the store builders can leave it there), nor is an "hp"
   //   point whose number lies outside 1..99.
+  // Kept as it was for callers: true also for EndedAtNul (the lines before
+  // the NUL were all interpreted). ReadTempFile tells the cases apart.
   bool OpenTempFile(const std::u16string& fn);
+  // The same read, with its whole result; also kept as LastRead().
+  const TJwwReadResult& ReadTempFile(const std::u16string& fn);
+  // The result of the last OpenTempFile or ReadTempFile (NotRead before any).
+  const TJwwReadResult& LastRead() const noexcept { return r_Last; }
 
   // ---- output buffer and saving (writer.cpp) ----
   void SendMem(std::u16string s);
@@ -702,6 +737,7 @@ class TJGdata {
   // allocation once the buffer has grown to the longest such line. The
   // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
+  TJwwReadResult r_Last;
   std::u16string r_Buf;
   const char16_t* r_FldBase = nullptr;
   std::array<size_t, kMaxFields + 1> r_FldBeg{};
