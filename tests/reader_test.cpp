@@ -728,7 +728,6 @@ TEST(ReaderFile, FileHeldWithoutSharingIsUnreadable) {
   TJGdata g;
   EXPECT_FALSE(g.OpenTempFile(dir.File("t.txt")));
   EXPECT_EQ(TJwwReadStatus::Unreadable, g.LastRead().status);
-  EXPECT_FALSE(g.LastRead().systemMessage.empty());
   EXPECT_EQ(0, g.EntN);
   CloseHandle(h);
   EXPECT_TRUE(g.OpenTempFile(dir.File("t.txt")));

@@ -11,13 +11,6 @@
 
 #include "tsurane/platform/Platform.h"
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
 namespace {
 
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
@@ -488,29 +481,3 @@ bool FileExist(const std::u16string& name) { return !name.empty() && platform::F
 bool FileDel(const std::u16string& name) { return !name.empty() && platform::RemoveFile(name); }
 
 bool EscPressed() { return platform::EscapeKeyDown(); }
-
-std::u16string LastSystemErrorText() {
-  std::u16string text;
-#ifdef _WIN32
-  const DWORD code = GetLastError();
-  if (code == 0) return text;
-  wchar_t buf[512];
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
-                                 sizeof buf / sizeof buf[0], nullptr);
-  text.assign(reinterpret_cast<const char16_t*>(buf), n);
-  if (text.empty()) text = u"error " + IToStr(static_cast<int32_t>(code));
-#else
-  const int code = errno;
-  if (code == 0) return text;
-  // The C locale's messages are ASCII; anything else shows as "?".
-  for (const char* p = std::strerror(code); *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    text += c < 0x80 ? static_cast<char16_t>(c) : u'?';
-  }
-#endif
-  while (!text.empty() &&
-         (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' || text.back() == u'.')) {
-    text.pop_back();
-  }
-  return text;
-}

@@ -1,7 +1,9 @@
 // The exchange-file reader: loading, cutting a line into fields, and one
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -214,7 +216,8 @@ struct TJGdata::TRecords {
 
   // ---- markers ----
   static void PLineStart(TJGdata& g) {
-    ++g.w_CrvNo;
+    // Past the largest number, the further polylines share it.
+    if (g.w_CrvNo < INT32_MAX) ++g.w_CrvNo;
     g.w_CrvFl = true;
     g.w_DimFl = false;
   }
@@ -244,7 +247,7 @@ struct TJGdata::TRecords {
     const int32_t k = StrToI(number);
     if (k < 1 || k > 99 || !InRange(k, g.IPoints.size())) return;
     g.IPoints[static_cast<size_t>(k)] = TJwwIndPoint{true, F(g, 1), F(g, 2), sta};
-    ++g.IPointN;
+    if (g.IPointN < INT32_MAX) ++g.IPointN;  // a public count: never overflow
   }
   // "hhp" k [marker]: the number of the next entity's indicated point.
   static void IndPointNo(TJGdata& g) {
@@ -674,6 +677,20 @@ TLoadFacts DecodePieces(std::string_view all, textfile::TEncoding& encoding, F&&
   return facts;
 }
 
+// The C library's text for errno, when the failed call set it: the POSIX
+// layer's reads do; the Windows layer's do not, and their reason is not
+// known here.
+std::u16string ErrnoText(int code) {
+  std::u16string text;
+  if (code == 0) return text;
+  // The C locale's messages are ASCII; anything else shows as "?".
+  for (const char* p = std::strerror(code); *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    text += c < 0x80 ? static_cast<char16_t>(c) : u'?';
+  }
+  return text;
+}
+
 // Why a file could not be read, once the read has failed.
 TJwwReadStatus ClassifyFailure(const std::u16string& fn) {
   if (fn.empty()) return TJwwReadStatus::Missing;
@@ -727,8 +744,9 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
       return r;
     }
     std::string bytes;
+    errno = 0;
     if (!platform::ReadFileBytes(fn, bytes)) {
-      r.systemMessage = LastSystemErrorText();
+      r.systemMessage = ErrnoText(errno);
       r.status = ClassifyFailure(fn);
       return r;
     }

@@ -77,10 +77,6 @@ bool IsBlankText(std::u16string_view s) noexcept;
 bool FileExist(const std::u16string& name);  // a file (not a folder), following links
 bool FileDel(const std::u16string& name);    // true when the file was deleted
 bool EscPressed();                           // the Escape key is down right now
-// The system's text for the error of the last system call that failed on
-// this thread (errno, or GetLastError on Windows); empty when there is none.
-// Call it right after the failure, before anything else can change it.
-std::u16string LastSystemErrorText();
 
 constexpr int32_t MakeRGB(int32_t r, int32_t g, int32_t b) noexcept {
   // Plain arithmetic as the host defines it: no clamping, no masking. Done in
