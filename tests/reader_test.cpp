@@ -661,7 +661,7 @@ TEST(ReaderFile, ResultTellsCompleteFromIncomplete) {
   testutil::TempDir dir;
   testutil::WriteBytes(dir.FilePath("host.txt"), "hq\r\n1 1 2 2\r\n");
   testutil::WriteBytes(dir.FilePath("nohq.txt"), "1 1 2 2\r\nhq\r\n");
-  testutil::WriteBytes(dir.FilePath("nul.txt"), std::string("hq\r\n1 1 2 2\r\n\0 3 3 4 4\r\n", 24));
+  testutil::WriteBytes(dir.FilePath("ended.txt"), std::string("hq\r\n1 1 2 2\r\n\0 3 3 4 4\r\n", 24));
   testutil::WriteBytes(dir.FilePath("bad8.txt"), "\xEF\xBB\xBFhq\r\nch 0 0 1 0 \xFF\r\n");
   testutil::WriteBytes(dir.FilePath("bad932.txt"), "hq\r\nch 0 0 1 0 \x81\r\n");
   testutil::WriteBytes(dir.FilePath("good8.txt"), "\xEF\xBB\xBFhq\r\nch 0 0 1 0 \xEF\xBF\xBD\r\n");
@@ -675,15 +675,18 @@ TEST(ReaderFile, ResultTellsCompleteFromIncomplete) {
   const TCase cases[] = {
       {"host.txt", TJwwReadStatus::Complete, true, true, false, 1},
       {"nohq.txt", TJwwReadStatus::Complete, true, false, false, 1},
-      {"nul.txt", TJwwReadStatus::EndedAtNul, true, true, false, 1},
+      {"ended.txt", TJwwReadStatus::EndedAtNul, true, true, false, 1},
       {"bad8.txt", TJwwReadStatus::Complete, true, true, true, 0},
       {"bad932.txt", TJwwReadStatus::Complete, true, true, true, 0},
       {"good8.txt", TJwwReadStatus::Complete, true, true, false, 0},  // a real U+FFFD is no invalid byte
       {"absent.txt", TJwwReadStatus::Missing, false, false, false, 0},
       {"", TJwwReadStatus::NotAFile, false, false, false, 0},  // the folder itself
   };
+  std::string probe;
+  const bool cp932 = platform::Utf16ToAnsi(u"あ", probe) && probe == "\x82\xA0";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.name == "bad932.txt" && !cp932) continue;  // another code page may hold the byte
     TJGdata g;
     EXPECT_EQ(TJwwReadStatus::NotRead, g.LastRead().status);
     const std::u16string fn = c.name.empty() ? dir.path().u16string() : dir.File(c.name);

@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // ---- Records ------------------------------------------------------------------
@@ -246,6 +247,8 @@ T& GrowByBlock(std::vector<T>& a, int32_t& count) {
 // initialised elements are zero bytes.
 template <class T>
 class TJwwPodArray {
+  static_assert(std::is_trivially_copyable_v<T>, "TJwwPodArray moves its elements as bytes (realloc, memcpy)");
+
  public:
   TJwwPodArray() = default;
   TJwwPodArray(const TJwwPodArray& o) {
@@ -387,7 +390,15 @@ class TJwwMemLines {
     ascii_.resize(base);
     sp.pos = wide_.size();
     sp.wide = 1;
-    if (n != 0) std::memcpy(wide_.Extend(n), s.data(), n * sizeof(char16_t));
+    if (n == 0) return;
+    // s may be a line of this buffer (WideAt): growing the pool can move it,
+    // so it is found again by its place in the pool.
+    const char16_t* const pool = wide_.data();
+    const std::less<const char16_t*> before;
+    const bool inPool = pool != nullptr && !before(s.data(), pool) && before(s.data(), pool + wide_.capacity());
+    const size_t offset = inPool ? static_cast<size_t>(s.data() - pool) : 0;
+    char16_t* const to = wide_.Extend(n);
+    std::memmove(to, inPool ? wide_.data() + offset : s.data(), n * sizeof(char16_t));
   }
   // Appends lines 0 to count - 1, each followed by CR LF, as the file holds
   // them: UTF-8 with its signature when utf8, else the ANSI code page (as
@@ -468,6 +479,11 @@ class TJGdata {
 
   TJGdata(const TJGdata&) = default;
   TJGdata& operator=(const TJGdata&) = default;
+  // A move hands the arrays over without copying them. The source is left
+  // valid but unspecified (its counts may name elements it no longer holds;
+  // the emission skips those): DataInit it before use.
+  TJGdata(TJGdata&&) noexcept = default;
+  TJGdata& operator=(TJGdata&&) noexcept = default;
 
   // ---- store (store.cpp) ----
   void DataInit();      // every field to its default; every array emptied
