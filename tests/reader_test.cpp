@@ -796,3 +796,36 @@ TEST(ReaderFile, Utf16BigEndian) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text in force of one font shares that font's one copy: with a copy
+// per text, one long font name and many texts took gigabytes.
+TEST(ReaderFile, TextsShareTheFontInForce) {
+  testutil::TempDir dir;
+  const std::string font(20000, 'F');
+  std::string bytes = "hq\r\ncn$" + font + "\r\n";
+  for (int i = 0; i < 3000; ++i) bytes += "ch 0 0 1 0 a\r\n";
+  bytes += "cn$B\r\nch 0 0 1 0 b\r\nmsg\r\n0 0 1 0\r\ncs 0 0 1 0 c\r\n";
+  testutil::WriteBytes(dir.FilePath("t.txt"), bytes);
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(dir.File("t.txt")));
+  ASSERT_EQ(3001, g.EntTextN);
+  const std::u16string wide(font.begin(), font.end());
+  EXPECT_EQ(wide, g.EntText[0].fo);
+  for (int32_t i = 1; i < 3000; ++i) ASSERT_TRUE(g.EntText[0].fo.SharesWith(g.EntText[static_cast<size_t>(i)].fo));
+  EXPECT_EQ(u"B", g.EntText[3000].fo);
+  EXPECT_TRUE(g.EntText[3000].fo.SharesWith(g.EntDim[0].txt.fo));
+  // A new value is the holder's own; the others keep theirs.
+  g.EntText[1].fo = u"Other";
+  EXPECT_EQ(wide, g.EntText[2].fo.str());
+  // Written back, each font once where it changes, as before.
+  g.S_Init();
+  g.StopEmission = {};
+  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  int32_t fonts = 0;
+  for (int32_t i = 0; i < g.t_MemN; ++i) fonts += g.t_Mem[static_cast<size_t>(i)].str().starts_with(u"cn\"$") ? 1 : 0;
+  EXPECT_EQ(4, fonts);  // the long one, "Other", the long one again, "B" (the dimension text keeps it)
+}
+
+}  // namespace

@@ -6,7 +6,16 @@
 // writer's commands append records to its output buffer t_Mem, and
 // SaveTempFile writes that buffer back for the host. Public fields are read
 // and written directly by callers; the class offers creation, reset, release
-// and the commands. Nothing here throws across the public interface.
+// and the commands.
+//
+// Exceptions: reading (OpenTempFile, ReadTempFile) and SaveTempFile catch
+// everything and say so in their results. Everything else that stores or
+// writes can run out of memory and then throws std::bad_alloc: creation,
+// DataInit, copying, SendMem and every S_ and A_ command, S_EntAll and
+// S_EntAllp (which also pass on whatever StopEmission throws). The store
+// stays valid, with the output buffer holding what was written before. A
+// program that must not fail that way (the window) catches at its handler.
+// Nothing else throws.
 #pragma once
 
 #include <array>
