@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,9 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -956,6 +959,42 @@ TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
 }
 #endif
 #endif  // JW_HARDEN_WITH_APP
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out in the middle of the file: the lines before stay in
+// the store, and the result says the read did not complete, so the window
+// does not write them back as the whole drawing. Run in a child process
+// with its address space limited.
+TEST(ReadResult, MemoryRunningOutPartWayIsReported) {
+  TempDir dir;
+  std::string bytes = "hq\r\n";
+  for (int i = 0; i < 6000; ++i) bytes += "ch 0 0 1 0 a\r\n";  // more than one piece of decoding
+  bytes += "ch 0 0 1 0 " + std::string(size_t{96} << 20, 'x') + "\r\n";
+  for (int i = 0; i < 500; ++i) bytes += "ch 0 0 1 0 b\r\n";
+  WriteBytes(dir.FilePath("t.txt"), bytes);
+  const std::u16string in = dir.File("t.txt");
+  std::string().swap(bytes);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{160} << 20);
+  const pid_t child = ::fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_AS, &rl);
+    TJGdata g;
+    const bool opened = g.OpenTempFile(in);
+    const bool ok =
+        !opened && g.LastRead().status == TJwwReadStatus::OutOfMemory && g.EntTextN > 0 && g.EntTextN < 6500;
+    if (!ok) std::fprintf(stderr, "status %d texts %d\n", static_cast<int>(g.LastRead().status), g.EntTextN);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
+#endif
 
 // ---- counts and indices from callers, at their edges ---------------------------
 
