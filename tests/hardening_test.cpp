@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,9 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -956,5 +959,125 @@ TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
 }
 #endif
 #endif  // JW_HARDEN_WITH_APP
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out in the middle of the file: the lines before stay in
+// the store, and the result says the read did not complete, so the window
+// does not write them back as the whole drawing. Run in a child process
+// with its address space limited.
+TEST(ReadResult, MemoryRunningOutPartWayIsReported) {
+  TempDir dir;
+  std::string bytes = "hq\r\n";
+  for (int i = 0; i < 6000; ++i) bytes += "ch 0 0 1 0 a\r\n";  // more than one piece of decoding
+  bytes += "ch 0 0 1 0 " + std::string(size_t{96} << 20, 'x') + "\r\n";
+  for (int i = 0; i < 500; ++i) bytes += "ch 0 0 1 0 b\r\n";
+  WriteBytes(dir.FilePath("t.txt"), bytes);
+  const std::u16string in = dir.File("t.txt");
+  std::string().swap(bytes);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{160} << 20);
+  const pid_t child = ::fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_AS, &rl);
+    TJGdata g;
+    const bool opened = g.OpenTempFile(in);
+    const bool ok =
+        !opened && g.LastRead().status == TJwwReadStatus::OutOfMemory && g.EntTextN > 0 && g.EntTextN < 6500;
+    if (!ok) std::fprintf(stderr, "status %d texts %d\n", static_cast<int>(g.LastRead().status), g.EntTextN);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
+#endif
+
+// ---- counts and indices from callers, at their edges ---------------------------
+
+// Public counts set by a caller, or left by DataFree, must neither overflow
+// nor send an index past what the arrays hold.
+TEST(CountEdges, EmissionAndCountersStayInBounds) {
+  using P = TJGdataProbe;
+  struct TRow {
+    const char* how;
+    std::function<void(TJGdata&)> act;
+  };
+  auto oneLine = [](TJGdata& g, int32_t crvNo) {
+    g.A_Line(0, 0, 1, 1);
+    g.EntLine[0].CrvNo = crvNo;
+  };
+  const TRow rows[] = {
+      {"S_EntAllp with curve number INT32_MAX",
+       [&](TJGdata& g) {
+         oneLine(g, INT32_MAX);
+         g.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+         EXPECT_EQ(u"lg0\nly0\nlc1\nlt1\npl\n0 0 1 1\n#\n", testutil::Joined(g));
+       }},
+      {"S_EntAll after DataFree",
+       [&](TJGdata& g) {
+         oneLine(g, 0);
+         g.DataFree();
+         g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+         g.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+       }},
+      {"order entries naming no element",
+       [&](TJGdata& g) {
+         oneLine(g, 0);
+         g.EntNo[0].no = 5;
+         g.EntN = 3;  // beyond the entries in use, within the block
+         g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+         EXPECT_EQ(u"lg0\nly0\n", testutil::Joined(g));
+       }},
+      {"S_PLineSet with a negative count",
+       [&](TJGdata& g) {
+         g.t_PLineN = -5;
+         g.S_PLineSet(0, 0, 1, 1);
+         EXPECT_EQ(1, g.t_PLineN);
+         g.S_PLine();
+         EXPECT_EQ(u"0 0 1 1\n", testutil::Joined(g));
+       }},
+      {"S_PLineSet with a full count",
+       [&](TJGdata& g) {
+         g.t_PLineN = INT32_MAX;
+         g.S_PLineSet(0, 0, 1, 1);
+         EXPECT_EQ(INT32_MAX, g.t_PLineN);
+       }},
+      {"appending with a negative count",
+       [&](TJGdata& g) {
+         g.EntN = -7;
+         g.EntCircN = -2;
+         g.A_Circle(0, 0, 1);
+         EXPECT_EQ(1, g.EntN);
+         EXPECT_EQ(1, g.EntCircN);
+       }},
+      {"appending with a full count",
+       [&](TJGdata& g) {
+         g.t_MemN = INT32_MAX;
+         EXPECT_THROW(g.SendMem(u"x"), std::bad_alloc);
+         EXPECT_EQ(INT32_MAX, g.t_MemN);
+       }},
+      {"more polylines and points than numbers",
+       [&](TJGdata& g) {
+         P::ParseLine(g, u"pl");
+         P::w_CrvNo(g) = INT32_MAX;
+         P::ParseLine(g, u"pl");
+         P::ParseLine(g, u"0 0 1 1");
+         EXPECT_EQ(INT32_MAX, g.EntLine[0].CrvNo);
+         g.IPointN = INT32_MAX;
+         P::ParseLine(g, u"hp1 2 3");
+         EXPECT_EQ(INT32_MAX, g.IPointN);
+       }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.how);
+    TJGdata g;
+    g.StopEmission = {};
+    r.act(g);
+  }
+}
 
 }  // namespace

@@ -1,16 +1,19 @@
 // The exchange-file reader: loading, cutting a line into fields, and one
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
 #include <utility>
 
+#include "platform/Tuning.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
-#include "platform/Tuning.h"
 
 namespace {
 
@@ -229,8 +232,8 @@ struct TJGdata::TRecords {
     g.w_CrvFl = false;
   }
   static void Font(TJGdata& g) {
-    g.w_Font.assign(Rest(g.Fld(0), 3));
-    if (g.CurFont.empty()) g.CurFont = g.w_Font;
+    g.w_Font = Rest(g.Fld(0), 3);
+    if (g.CurFont.empty()) g.CurFont = g.w_Font.str();
     g.w_CrvFl = false;
   }
   static void Mjs(TJGdata& g) {
@@ -269,7 +272,8 @@ struct TJGdata::TRecords {
 
   // ---- markers ----
   static void PLineStart(TJGdata& g) {
-    ++g.w_CrvNo;
+    // Past the largest number, the further polylines share it.
+    if (g.w_CrvNo < INT32_MAX) ++g.w_CrvNo;
     g.w_CrvFl = true;
     g.w_DimFl = false;
   }
@@ -299,7 +303,7 @@ struct TJGdata::TRecords {
     const int32_t k = StrToI(number);
     if (k < 1 || k > 99 || !InRange(k, g.IPoints.size())) return;
     g.IPoints[static_cast<size_t>(k)] = TJwwIndPoint{true, F(g, 1), F(g, 2), sta};
-    ++g.IPointN;
+    if (g.IPointN < INT32_MAX) ++g.IPointN;  // a public count: never overflow
   }
   // "hhp" k [marker]: the number of the next entity's indicated point.
   static void IndPointNo(TJGdata& g) {
@@ -664,29 +668,109 @@ void TJGdata::ParseLine(std::u16string_view line) {
   // clang-format on
 }
 
+namespace {
+
+// The C library's text for errno, when the failed call set it: the POSIX
+// layer's reads do; the Windows layer's do not, and their reason is not
+// known here.
+std::u16string ErrnoText(int code) {
+  std::u16string text;
+  if (code == 0) return text;
+  // The C locale's messages are ASCII; anything else shows as "?".
+  for (const char* p = std::strerror(code); *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    text += c < 0x80 ? static_cast<char16_t>(c) : u'?';
+  }
+  return text;
+}
+
+// Why a file could not be read, once the read has failed.
+TJwwReadStatus ClassifyFailure(const std::u16string& fn) {
+  if (fn.empty()) return TJwwReadStatus::Missing;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(std::filesystem::path(fn), ec);
+  if (st.type() == std::filesystem::file_type::not_found) return TJwwReadStatus::Missing;
+  if (!ec && st.type() != std::filesystem::file_type::regular) return TJwwReadStatus::NotAFile;
+  return TJwwReadStatus::Unreadable;
+}
+
+}  // namespace
+
+std::u16string_view ReadStatusText(TJwwReadStatus status) noexcept {
+  switch (status) {
+    case TJwwReadStatus::Complete:
+      return u"read completely";
+    case TJwwReadStatus::NotRead:
+      return u"not read yet";
+    case TJwwReadStatus::Missing:
+      return u"file not found";
+    case TJwwReadStatus::NotAFile:
+      return u"not a regular file";
+    case TJwwReadStatus::Unreadable:
+      return u"cannot be read";
+    case TJwwReadStatus::OutOfMemory:
+      return u"out of memory while reading";
+    case TJwwReadStatus::EndedAtNul:
+      return u"ends early at a NUL byte";
+  }
+  return u"unknown read status";
+}
+
+std::u16string TJwwReadResult::Message() const {
+  std::u16string m(ReadStatusText(status));
+  if (!systemMessage.empty()) m.append(u" (").append(systemMessage).append(u")");
+  return m;
+}
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  const TJwwReadStatus s = ReadTempFile(fn).status;
+  return s == TJwwReadStatus::Complete || s == TJwwReadStatus::EndedAtNul;
+}
+
+const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;
+  TJwwReadResult& r = r_Last;
   try {
-    if (!FileExist(fn)) return false;
+    r = TJwwReadResult{};
+    if (!FileExist(fn)) {
+      r.status = ClassifyFailure(fn);
+      return r;
+    }
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
+    textfile::TLoadFacts facts;
     const uintmax_t fileBytes = FileBytesOrZero(fn);
     bool sampled = fileBytes < kReserveFromBytes;
     size_t sampleUnits = 0;
-    const bool read = textfile::LoadEachLine(fn, encoding, [&](std::u16string_view line) {
-      MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
-      ParseLine(line);
-      if (sampled) return;
-      sampleUnits += line.size() + 2;
-      if (sampleUnits < kSampleUnits) return;
-      sampled = true;
-      ReserveFromSample(*this, static_cast<double>(fileBytes) / static_cast<double>(sampleUnits), fileBytes);
-    });
-    MojiCode = read && encoding == textfile::TEncoding::Utf8Bom;
-    return read;
+    bool first = true;
+    errno = 0;
+    const bool read = textfile::LoadEachLine(
+        fn, encoding,
+        [&](std::u16string_view line) {
+          MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
+          ParseLine(line);
+          if (first) r.beganWithHq = r_FldN >= 1 && Fld(0) == u"hq";
+          first = false;
+          if (sampled) return;
+          sampleUnits += line.size() + 2;
+          if (sampleUnits < kSampleUnits) return;
+          sampled = true;
+          ReserveFromSample(*this, static_cast<double>(fileBytes) / static_cast<double>(sampleUnits), fileBytes);
+        },
+        &facts);
+    if (!read) {
+      r.systemMessage = ErrnoText(errno);
+      r.status = ClassifyFailure(fn);
+      return r;
+    }
+    MojiCode = encoding == textfile::TEncoding::Utf8Bom;
+    r.hadInvalid = facts.hadInvalid;
+    r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
+    return r;
   } catch (...) {
     // Only memory can run out here; the lines read so far stay in the store.
-    return false;
+    r.status = TJwwReadStatus::OutOfMemory;
+    return r;
   }
 }

@@ -171,7 +171,10 @@ bool Load(const std::u16string& path, TLoadedText& out) {
 }
 
 bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
-                void* context) {
+                void* context, TLoadFacts* facts) {
+  TLoadFacts found;
+  if (facts == nullptr) facts = &found;
+  *facts = TLoadFacts{};
   std::string bytes;
   if (!platform::ReadFileBytes(path, bytes)) return false;
   const std::string_view all = bytes;
@@ -185,6 +188,9 @@ bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)
     Decode(all, t);
     encoding = t.encoding;
     const size_t nul = t.text.find(u'\0');
+    // UTF-16's only invalid part is an odd final byte, behind any NUL.
+    facts->endedAtNul = nul != std::u16string::npos;
+    facts->hadInvalid = t.hadInvalid && !facts->endedAtNul;
     onPiece(context, std::u16string_view(t.text).substr(0, nul));
     return true;
   } else {
@@ -194,7 +200,8 @@ bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)
   // and never part of another, so cutting the bytes there cuts the text at
   // the same place.
   size_t end = all.find('\0', pos);
-  if (end == std::string_view::npos) end = all.size();
+  facts->endedAtNul = end != std::string_view::npos;
+  if (!facts->endedAtNul) end = all.size();
   constexpr size_t kPiece = size_t{1} << 16;
   std::u16string text;
   while (pos < end) {
@@ -208,9 +215,12 @@ bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)
     }
     const std::string_view piece = all.substr(pos, cut - pos);
     if (encoding == TEncoding::Utf8Bom) {
-      DecodeUtf8(piece, text);
+      facts->hadInvalid |= DecodeUtf8(piece, text);
     } else {
       platform::AnsiToUtf16(piece, text);
+      // No byte of the code page means U+FFFD: each one stands for a byte
+      // that did not decode.
+      facts->hadInvalid = facts->hadInvalid || text.find(u'\uFFFD') != std::u16string::npos;
     }
     onPiece(context, text);
     pos = cut;

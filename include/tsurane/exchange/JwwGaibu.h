@@ -6,7 +6,16 @@
 // writer's commands append records to its output buffer t_Mem, and
 // SaveTempFile writes that buffer back for the host. Public fields are read
 // and written directly by callers; the class offers creation, reset, release
-// and the commands. Nothing here throws across the public interface.
+// and the commands.
+//
+// Exceptions: reading (OpenTempFile, ReadTempFile) and SaveTempFile catch
+// everything and say so in their results. Everything else that stores or
+// writes can run out of memory and then throws std::bad_alloc: creation,
+// DataInit, copying, SendMem and every S_ and A_ command, S_EntAll and
+// S_EntAllp (which also pass on whatever StopEmission throws). The store
+// stays valid, with the output buffer holding what was written before. A
+// program that must not fail that way (the window) catches at its handler.
+// Nothing else throws.
 #pragma once
 
 #include <array>
@@ -14,9 +23,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // ---- Records ------------------------------------------------------------------
@@ -69,6 +81,46 @@ struct TJwwEntArc {
   double ka;  // tilt angle
 };
 
+// A font name, shared by every text that was given the same one. A file
+// names a font once and may then hold any number of texts in it; a copy per
+// text made memory grow with texts times font length (a long crafted font
+// name took gigabytes). Reads as a const std::u16string& (and as a
+// std::u16string_view); a new value only
+// replaces this holder's name. The text itself never changes, so sharing it
+// keeps value semantics.
+class TJwwFontName {
+ public:
+  TJwwFontName() noexcept = default;
+  TJwwFontName& operator=(std::u16string_view s) {
+    p_ = s.empty() ? nullptr : std::make_shared<const std::u16string>(s);
+    return *this;
+  }
+  TJwwFontName& operator=(const std::u16string& s) { return *this = std::u16string_view(s); }
+  TJwwFontName& operator=(const char16_t* s) { return *this = std::u16string_view(s); }
+
+  const std::u16string& str() const noexcept { return p_ ? *p_ : Empty(); }
+  operator const std::u16string&() const noexcept { return str(); }
+  operator std::u16string_view() const noexcept { return str(); }
+  size_t size() const noexcept { return str().size(); }
+  bool empty() const noexcept { return str().empty(); }
+  const char16_t* c_str() const noexcept { return str().c_str(); }
+  // The same shared text (true also for two empty names).
+  bool SharesWith(const TJwwFontName& o) const noexcept { return p_ == o.p_; }
+
+  friend bool operator==(const TJwwFontName& a, const TJwwFontName& b) noexcept {
+    return a.p_ == b.p_ || a.str() == b.str();
+  }
+  friend bool operator==(const TJwwFontName& a, std::u16string_view b) noexcept { return a.str() == b; }
+  friend bool operator==(const TJwwFontName& a, const char16_t* b) noexcept { return a.str() == b; }
+
+ private:
+  static const std::u16string& Empty() noexcept {
+    static const std::u16string kEmpty;
+    return kEmpty;
+  }
+  std::shared_ptr<const std::u16string> p_;
+};
+
 struct TJwwEntText {
   TJwwEntAttr att;
   int32_t no;         // text record code: 0 "ch", 1 "cv", 2 "cs", ... 9 "c2"
@@ -78,7 +130,7 @@ struct TJwwEntText {
   double md;          // character spacing
   double x1, y1;      // start point
   double x2, y2;      // direction vector from the start point (not an end point)
-  std::u16string fo;  // font name
+  TJwwFontName fo;    // font name (shared; reads as a std::u16string)
   std::u16string st;  // the string
 };
 
@@ -207,9 +259,16 @@ inline double RoundDimLength(double d) noexcept {
 // n + 1, and at n = 1, 1001, 2001, ... the visible length becomes n + 999.
 // Capacity is reserved geometrically behind it so that a million appends cost
 // linear time. Returns the new element (index n - 1).
+// The counts are public fields: a negative count is taken as 0, and a count
+// at INT32_MAX has no next element (std::bad_alloc, as for memory).
+inline void CountOneMore(int32_t& count) {
+  if (count < 0) count = 0;
+  if (count == INT32_MAX) throw std::bad_alloc();
+  ++count;
+}
 template <class T>
 T& GrowByBlock(std::vector<T>& a, int32_t& count) {
-  ++count;
+  CountOneMore(count);
   const size_t n = static_cast<size_t>(count);
   if (count % 1000 == 1 || a.size() < n) {
     const size_t want = n + 999;
@@ -238,6 +297,8 @@ T& GrowByBlock(std::vector<T>& a, int32_t& count) {
 // initialised elements are zero bytes.
 template <class T>
 class TJwwPodArray {
+  static_assert(std::is_trivially_copyable_v<T>, "TJwwPodArray moves its elements as bytes (realloc, memcpy)");
+
  public:
   TJwwPodArray() = default;
   TJwwPodArray(const TJwwPodArray& o) {
@@ -379,7 +440,15 @@ class TJwwMemLines {
     ascii_.resize(base);
     sp.pos = wide_.size();
     sp.wide = 1;
-    if (n != 0) std::memcpy(wide_.Extend(n), s.data(), n * sizeof(char16_t));
+    if (n == 0) return;
+    // s may be a line of this buffer (WideAt): growing the pool can move it,
+    // so it is found again by its place in the pool.
+    const char16_t* const pool = wide_.data();
+    const std::less<const char16_t*> before;
+    const bool inPool = pool != nullptr && !before(s.data(), pool) && before(s.data(), pool + wide_.capacity());
+    const size_t offset = inPool ? static_cast<size_t>(s.data() - pool) : 0;
+    char16_t* const to = wide_.Extend(n);
+    std::memmove(to, inPool ? wide_.data() + offset : s.data(), n * sizeof(char16_t));
   }
   // Appends lines 0 to count - 1, each followed by CR LF, as the file holds
   // them: UTF-8 with its signature when utf8, else the ANSI code page (as
@@ -411,7 +480,7 @@ class TJwwMemLines {
 
 // The block rule of GrowByBlock for the output buffer; returns the new line.
 inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
-  ++count;
+  CountOneMore(count);
   const size_t n = static_cast<size_t>(count);
   if (count % 1000 == 1 || a.size() < n) {
     const size_t want = n + 999;
@@ -422,6 +491,35 @@ inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
   return a[n - 1];
 }
 
+// ---- Result of a read ------------------------------------------------------------
+// How far a read of the exchange file got. Only Complete means the store
+// holds the whole file; a tool must not write a result from anything else,
+// or the host replaces the selection with part of it.
+enum class TJwwReadStatus {
+  Complete,     // every line read and interpreted
+  NotRead,      // no read has been made yet
+  Missing,      // no file of that name (or an empty name)
+  NotAFile,     // the name is a folder or another thing that is not a file
+  Unreadable,   // the file could not be opened or read (sharing, permission, device)
+  OutOfMemory,  // memory ran out part-way; the store holds the lines before
+  EndedAtNul,   // a NUL byte ended the text early; the lines before it were read
+};
+
+// What a read found. Filled by ReadTempFile and kept by the store (LastRead).
+struct TJwwReadResult {
+  TJwwReadStatus status = TJwwReadStatus::NotRead;
+  bool beganWithHq = false;      // the first line was the host's "hq"
+  bool hadInvalid = false;       // decoding met bytes that are invalid in the file's encoding
+  std::u16string systemMessage;  // the system's reason where there is one (Missing, Unreadable), else empty
+
+  bool complete() const noexcept { return status == TJwwReadStatus::Complete; }
+  // One line for a user: the reason, and the system's text where there is one.
+  std::u16string Message() const;
+};
+
+// A fixed English phrase for each status ("file not found", ...).
+std::u16string_view ReadStatusText(TJwwReadStatus status) noexcept;
+
 struct TJGdataProbe;  // tests' one way in to the private members
 
 class TJGdata {
@@ -431,6 +529,11 @@ class TJGdata {
 
   TJGdata(const TJGdata&) = default;
   TJGdata& operator=(const TJGdata&) = default;
+  // A move hands the arrays over without copying them. The source is left
+  // valid but unspecified (its counts may name elements it no longer holds;
+  // the emission skips those): DataInit it before use.
+  TJGdata(TJGdata&&) noexcept = default;
+  TJGdata& operator=(TJGdata&&) noexcept = default;
 
   // ---- store (store.cpp) ----
   void DataInit();      // every field to its default; every array emptied
@@ -457,7 +560,13 @@ class TJGdata {
   //   state value is not stored while the layer group or layer in force lies
   //   outside 0..15 (the store builders can leave it there), nor is an "hp"
   //   point whose number lies outside 1..99.
+  // Kept as it was for callers: true also for EndedAtNul (the lines before
+  // the NUL were all interpreted). ReadTempFile tells the cases apart.
   bool OpenTempFile(const std::u16string& fn);
+  // The same read, with its whole result; also kept as LastRead().
+  const TJwwReadResult& ReadTempFile(const std::u16string& fn);
+  // The result of the last OpenTempFile or ReadTempFile (NotRead before any).
+  const TJwwReadResult& LastRead() const noexcept { return r_Last; }
 
   // ---- output buffer and saving (writer.cpp) ----
   void SendMem(std::u16string s);
@@ -511,6 +620,14 @@ class TJGdata {
   void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
 
   // ---- whole-store emission (reemit.cpp) ----
+  // Both stop when StopEmission returns true, asked every 100 entities (and
+  // once per polyline in the second pass of S_EntAllp): the output buffer is
+  // then emptied and only the closing layer records follow. A new store asks
+  // the Escape key (EscPressed), as the window wants and as the store always
+  // did; an empty function never stops, which is what a program without a
+  // keyboard of its own wants. Entries of the order list that name no stored
+  // element (counts set by hand, or after DataFree) are skipped.
+  std::function<bool()> StopEmission;
   void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8);
   void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8);
 
@@ -587,25 +704,25 @@ class TJGdata {
 
   // Working attributes: the reader's state, the writer's last values written,
   // the store builders' attributes of the next entity.
-  int32_t w_IPNo = 0;     // indicated-point number of the next entity
-  int32_t w_LGrp = 0;     // layer group
-  int32_t w_Lay = 0;      // layer
-  int32_t w_Col = 1;      // line colour number
-  int32_t w_Ltp = 1;      // line-type number
-  int32_t w_Wid = 0;      // line width
-  int32_t w_Mjs = 1;      // text kind (1..10 a Mojisyu row, else free size)
-  double w_MjsW = 2.0;    // free-size width
-  double w_MjsH = 2.0;    // free-size height
-  double w_MjsD = 0.0;    // free-size spacing
-  int32_t w_MjsC = 1;     // free-size colour number
-  int32_t w_Mbs = 0;      // "cc" code 0..8
-  std::u16string w_Font;  // font name
-  int32_t w_Attr = 0;     // attribute bits of the next entity
-  int32_t w_CrvNo = 0;    // polyline counter
-  bool w_CrvFl = false;   // inside a polyline group
-  bool w_DimFl = false;   // a "msg" announced a dimension
-  int32_t w_PtCol = 1;    // point and mark colour number
-  int32_t w_SlCol = 0;    // solid colour, RGB value
+  int32_t w_IPNo = 0;    // indicated-point number of the next entity
+  int32_t w_LGrp = 0;    // layer group
+  int32_t w_Lay = 0;     // layer
+  int32_t w_Col = 1;     // line colour number
+  int32_t w_Ltp = 1;     // line-type number
+  int32_t w_Wid = 0;     // line width
+  int32_t w_Mjs = 1;     // text kind (1..10 a Mojisyu row, else free size)
+  double w_MjsW = 2.0;   // free-size width
+  double w_MjsH = 2.0;   // free-size height
+  double w_MjsD = 0.0;   // free-size spacing
+  int32_t w_MjsC = 1;    // free-size colour number
+  int32_t w_Mbs = 0;     // "cc" code 0..8
+  TJwwFontName w_Font;   // font name, shared with the texts read or built in it
+  int32_t w_Attr = 0;    // attribute bits of the next entity
+  int32_t w_CrvNo = 0;   // polyline counter
+  bool w_CrvFl = false;  // inside a polyline group
+  bool w_DimFl = false;  // a "msg" announced a dimension
+  int32_t w_PtCol = 1;   // point and mark colour number
+  int32_t w_SlCol = 0;   // solid colour, RGB value
 
  public:
   // ---- drawing-wide values ----
@@ -702,6 +819,7 @@ class TJGdata {
   // allocation once the buffer has grown to the longest such line. The
   // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
+  TJwwReadResult r_Last;
   std::u16string r_Buf;
   const char16_t* r_FldBase = nullptr;
   std::array<size_t, kMaxFields + 1> r_FldBeg{};
@@ -724,6 +842,9 @@ class TJGdata {
   // The cache rule of the integer attribute records: keyword and value
   // (decimal, or hex for layers) when forced or changed; true if written.
   bool SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex);
+  // S_Font; a re-emitted text hands its shared name over, so the next text
+  // in the same font is recognised without comparing the names.
+  void SendFont(const std::u16string& fnt, const TJwwFontName* shared);
   // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
   void SendSolidColour(int32_t rgb);
   // The attribute-bit records of the three S_Attr forms.
@@ -757,6 +878,10 @@ class TJGdata {
   void PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol);
   void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
+  // The order-list entries there are, and whether one names a stored element.
+  int32_t EntriesHeld() const noexcept;
+  bool EntryHeld(const TJwwEntNo& en) const noexcept;
+  bool StopRequested() const { return StopEmission && StopEmission(); }
   // One order-list entry through the re-emitter of its kind (blocks and
   // unknown kinds write nothing).
   void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,

@@ -59,24 +59,32 @@ void ForEachLine(std::u16string_view text, F&& onLine) {
   }
 }
 
+// What a piecewise load found beside the text: a NUL that ended the text
+// before the end of the file, and bytes (before it) that did not decode.
+struct TLoadFacts {
+  bool endedAtNul = false;
+  bool hadInvalid = false;
+};
+
 // Decodes the file's bytes in pieces that end at a line break, each passed
 // to onPiece(void* context, std::u16string_view text) and then reused: the
 // whole decoded text never exists at once. Together the pieces are the text
 // Load gives, with its first NUL and everything behind it left out. Lines end
 // at CR, LF or CR LF, and no piece ends between the two of a pair, so no line
-// is split. encoding gets the signature's encoding. False if the file cannot
-// be read (onPiece is then not called).
+// is split. encoding gets the signature's encoding; facts, when given, what
+// the load found. False if the file cannot be read (onPiece is then not
+// called).
 bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
-                void* context);
+                void* context, TLoadFacts* facts = nullptr);
 
 // Calls onLine(std::u16string_view) for every line of the file, as
 // ForEachLine does on the text Load gives, decoding piece by piece.
 template <class F>
-bool LoadEachLine(const std::u16string& path, TEncoding& encoding, F&& onLine) {
+bool LoadEachLine(const std::u16string& path, TEncoding& encoding, F&& onLine, TLoadFacts* facts = nullptr) {
   auto onPiece = [](void* context, std::u16string_view text) {
     ForEachLine(text, *static_cast<std::remove_reference_t<F>*>(context));
   };
-  return LoadPieces(path, encoding, onPiece, &onLine);
+  return LoadPieces(path, encoding, onPiece, &onLine, facts);
 }
 
 // Loads a file and cuts it into lines, replacing lines; false (lines as they
