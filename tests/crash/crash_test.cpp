@@ -93,11 +93,10 @@ std::vector<std::string> FolderEntries(const fs::path& dir) {
   return out;
 }
 
-// Temporary files a kill may leave: the atomic save's ("NAME.tmpPID-N"), and
-// for the command line its staging copy ("NAME.tsurane-N", and that one's
-// own temporary file).
+// Temporary files a kill may leave: the atomic save's and the command line's
+// staging file, both "~tsr" with 8 hex digits and ".tmp".
 bool IsSaveLeftover(const std::string& name) {
-  return name.starts_with("JWC_TEMP.TXT.tmp") || name.starts_with("JWC_TEMP.TXT.tsurane-");
+  return name.size() == 16 && name.starts_with("~tsr") && name.ends_with(".tmp");
 }
 
 struct TProgram {
@@ -200,12 +199,12 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
 
     // A temporary file left by a kill does not stop the next save.
     WriteBytes(file, oldBytes);
-    WriteBytes(dir.path() / "JWC_TEMP.TXT.tmp1-0", oldBytes.substr(0, 1000));
+    WriteBytes(dir.path() / "~tsr00000000.tmp", oldBytes.substr(0, 1000));
     const TRun after = RunAndKill(argv, false, std::chrono::microseconds(-1));
     EXPECT_TRUE(after.exited && after.status == 0);
     EXPECT_TRUE(ReadBytes(file) == newBytes);
     std::error_code ec;
-    fs::remove(dir.path() / "JWC_TEMP.TXT.tmp1-0", ec);
+    fs::remove(dir.path() / "~tsr00000000.tmp", ec);
   }
 }
 
