@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "tsurane/common/MyFunc.h"
@@ -35,7 +36,8 @@ std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& e
 
 }  // namespace
 
-void AlignTexts(TJGdata& g, int32_t choice) {
+int32_t AlignTexts(TJGdata& g, int32_t choice) {
+  int32_t left = 0;
   double bx = 0.0, by = 0.0;
   if (g.IPoints.size() > 1) RotPoint(g.IPoints[1].x, g.IPoints[1].y, 0.0, 0.0, -g.Jikukaku, bx, by);
   const size_t n = std::min(static_cast<size_t>(g.EntTextN < 0 ? 0 : g.EntTextN), g.EntText.size());
@@ -48,10 +50,18 @@ void AlignTexts(TJGdata& g, int32_t choice) {
     } else {
       ty = by;
     }
-    RotPoint(tx, ty, 0.0, 0.0, g.Jikukaku, t.x1, t.y1);
+    double nx = 0.0, ny = 0.0;
+    RotPoint(tx, ty, 0.0, 0.0, g.Jikukaku, nx, ny);
+    if (!std::isfinite(nx) || !std::isfinite(ny)) {
+      ++left;
+      continue;
+    }
+    t.x1 = nx;
+    t.y1 = ny;
   }
   g.SendMem(u"hd");
   g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  return left;
 }
 
 TForm1::TForm1() {
@@ -140,30 +150,53 @@ void TForm1::SaveDatFile() {
   }
 }
 
+// No exception leaves the handlers: they run inside the window procedure,
+// and the only one that can arise is std::bad_alloc.
 void TForm1::FormShow(TObject*) {
-  const std::u16string exe = Files.ExeName.empty() ? platform::ExecutablePath() : Files.ExeName;
-  AppPath = ExtractFilePath(exe);
-  DatFile = ChangeFileExt(exe, u".dat");
-  if (Files.UseDatFile) OpenDatFile();
-  LabelM->SetCaption(u"");
-  OKflag = false;
-  JG = std::make_unique<TJGdata>();
-  TempFileOpened = JG->OpenTempFile(TempFileIn());
-  JG->S_Init();
+  TempFileOpened = false;
+  TempFileRead = TJwwReadResult{};
+  try {
+    const std::u16string exe = Files.ExeName.empty() ? platform::ExecutablePath() : Files.ExeName;
+    AppPath = ExtractFilePath(exe);
+    DatFile = ChangeFileExt(exe, u".dat");
+    if (Files.UseDatFile) OpenDatFile();
+    LabelM->SetCaption(u"");
+    OKflag = false;
+    JG = std::make_unique<TJGdata>();
+    JG->StopEmission = StopEmission;
+    TempFileOpened = JG->OpenTempFile(TempFileIn());
+    TempFileRead = JG->LastRead();
+    JG->S_Init();
+  } catch (...) {
+    TempFileOpened = false;
+    TempFileRead.status = TJwwReadStatus::OutOfMemory;
+  }
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
-  if (OKflag && JG != nullptr) {
-    const int32_t choice = RadioGroup1->ItemIndex();
-    LabelM->SetCaption(u"文字位置変更中です");
-    Repaint();
-    AlignTexts(*JG, choice);
-    LabelM->SetCaption(u"ファイル生成中です");
-    Repaint();
-    TempFileSaved = JG->SaveTempFile(TempFileOut());
+  // OK after an incomplete read is Cancel: the file stays as the host wrote it.
+  if (OKflag && JG != nullptr && TempFileRead.complete()) {
+    try {
+      const int32_t choice = RadioGroup1->ItemIndex();
+      LabelM->SetCaption(u"文字位置変更中です");
+      Repaint();
+      TextsLeftInPlace = AlignTexts(*JG, choice);
+      LabelM->SetCaption(u"ファイル生成中です");
+      Repaint();
+      TempFileSaved = JG->SaveTempFile(TempFileOut());
+    } catch (...) {
+      // Out of memory before the save: the exchange file is untouched.
+      OkFailed = true;
+      TempFileSaved = false;
+    }
   }
   JG.reset();
-  if (Files.UseDatFile) SaveDatFile();
+  if (Files.UseDatFile) {
+    try {
+      SaveDatFile();
+    } catch (...) {
+    }
+  }
 }
 
 void TForm1::Button1Click(TObject*) {

@@ -5,17 +5,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "ui/Forms.h"
 
 // The alignment command: moves the start point of every text of g onto the
 // line through indicated point 1 that runs along the drawing's axis system
 // (choice 0: same x in that system; any other choice: same y), then fills
-// the output buffer with "hd" and the whole store.
-void AlignTexts(TJGdata& g, int32_t choice);
+// the output buffer with "hd" and the whole store. A text whose moved start
+// point would not be finite (an overflow in the turns) stays where it was,
+// so the file never gets a coordinate the host cannot read; the result is
+// the number of such texts.
+int32_t AlignTexts(TJGdata& g, int32_t choice);
 
 // Where the window's files are. Empty members keep the window's own places;
 // the command line and the tests redirect them here. The window itself never
@@ -53,10 +58,20 @@ class TForm1 : public TForm {
   void Button2Click(TObject* Sender);
 
   TForm1Files Files;
-  // What happened to the exchange file; the window looks at neither, the
-  // command line reports them.
-  bool TempFileOpened = false;
+  // Asked during the emission on OK; true stops it (the output is then
+  // emptied, as the store's StopEmission says). The window asks the Escape
+  // key; an empty function never stops (the command line has no keyboard).
+  std::function<bool()> StopEmission = EscPressed;
+
+  // What happened to the exchange file. The window acts only on TempFileRead:
+  // OK writes nothing unless the read was complete (a missing, unreadable,
+  // cut-short or NUL-ended file would otherwise come back as part of
+  // itself), and behaves as Cancel. The command line reports the rest.
+  bool TempFileOpened = false;  // OpenTempFile's result
+  TJwwReadResult TempFileRead;  // the whole result of the read at show
   bool TempFileSaved = false;
+  bool OkFailed = false;         // an exception (memory) ended the OK path; nothing was written
+  int32_t TextsLeftInPlace = 0;  // texts the alignment left because their place would not be finite
 
  private:
   std::u16string TempFileIn() const;

@@ -957,4 +957,88 @@ TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
 #endif
 #endif  // JW_HARDEN_WITH_APP
 
+// ---- counts and indices from callers, at their edges ---------------------------
+
+// Public counts set by a caller, or left by DataFree, must neither overflow
+// nor send an index past what the arrays hold.
+TEST(CountEdges, EmissionAndCountersStayInBounds) {
+  using P = TJGdataProbe;
+  struct TRow {
+    const char* how;
+    std::function<void(TJGdata&)> act;
+  };
+  auto oneLine = [](TJGdata& g, int32_t crvNo) {
+    g.A_Line(0, 0, 1, 1);
+    g.EntLine[0].CrvNo = crvNo;
+  };
+  const TRow rows[] = {
+      {"S_EntAllp with curve number INT32_MAX",
+       [&](TJGdata& g) {
+         oneLine(g, INT32_MAX);
+         g.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+         EXPECT_EQ(u"lg0\nly0\nlc1\nlt1\npl\n0 0 1 1\n#\n", testutil::Joined(g));
+       }},
+      {"S_EntAll after DataFree",
+       [&](TJGdata& g) {
+         oneLine(g, 0);
+         g.DataFree();
+         g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+         g.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+       }},
+      {"order entries naming no element",
+       [&](TJGdata& g) {
+         oneLine(g, 0);
+         g.EntNo[0].no = 5;
+         g.EntN = 3;  // beyond the entries in use, within the block
+         g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+         EXPECT_EQ(u"lg0\nly0\n", testutil::Joined(g));
+       }},
+      {"S_PLineSet with a negative count",
+       [&](TJGdata& g) {
+         g.t_PLineN = -5;
+         g.S_PLineSet(0, 0, 1, 1);
+         EXPECT_EQ(1, g.t_PLineN);
+         g.S_PLine();
+         EXPECT_EQ(u"0 0 1 1\n", testutil::Joined(g));
+       }},
+      {"S_PLineSet with a full count",
+       [&](TJGdata& g) {
+         g.t_PLineN = INT32_MAX;
+         g.S_PLineSet(0, 0, 1, 1);
+         EXPECT_EQ(INT32_MAX, g.t_PLineN);
+       }},
+      {"appending with a negative count",
+       [&](TJGdata& g) {
+         g.EntN = -7;
+         g.EntCircN = -2;
+         g.A_Circle(0, 0, 1);
+         EXPECT_EQ(1, g.EntN);
+         EXPECT_EQ(1, g.EntCircN);
+       }},
+      {"appending with a full count",
+       [&](TJGdata& g) {
+         g.t_MemN = INT32_MAX;
+         EXPECT_THROW(g.SendMem(u"x"), std::bad_alloc);
+         EXPECT_EQ(INT32_MAX, g.t_MemN);
+       }},
+      {"more polylines and points than numbers",
+       [&](TJGdata& g) {
+         P::ParseLine(g, u"pl");
+         P::w_CrvNo(g) = INT32_MAX;
+         P::ParseLine(g, u"pl");
+         P::ParseLine(g, u"0 0 1 1");
+         EXPECT_EQ(INT32_MAX, g.EntLine[0].CrvNo);
+         g.IPointN = INT32_MAX;
+         P::ParseLine(g, u"hp1 2 3");
+         EXPECT_EQ(INT32_MAX, g.IPointN);
+       }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.how);
+    TJGdata g;
+    g.StopEmission = {};
+    r.act(g);
+  }
+}
+
 }  // namespace

@@ -7,6 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "tests/probe.h"
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -647,6 +654,86 @@ TEST(ReaderFile, LinesEndAtCrLfOrBothAndAtNul) {
   EXPECT_TRUE(g.OpenTempFile(dir.File("t.txt")));
   EXPECT_EQ(8, g.EntLineN);
 }
+
+// The whole result of a read: complete or why not, the "hq" line, bytes
+// that did not decode. Only Complete may be written back as a result.
+TEST(ReaderFile, ResultTellsCompleteFromIncomplete) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("host.txt"), "hq\r\n1 1 2 2\r\n");
+  testutil::WriteBytes(dir.FilePath("nohq.txt"), "1 1 2 2\r\nhq\r\n");
+  testutil::WriteBytes(dir.FilePath("nul.txt"), std::string("hq\r\n1 1 2 2\r\n\0 3 3 4 4\r\n", 24));
+  testutil::WriteBytes(dir.FilePath("bad8.txt"), "\xEF\xBB\xBFhq\r\nch 0 0 1 0 \xFF\r\n");
+  testutil::WriteBytes(dir.FilePath("bad932.txt"), "hq\r\nch 0 0 1 0 \x81\r\n");
+  testutil::WriteBytes(dir.FilePath("good8.txt"), "\xEF\xBB\xBFhq\r\nch 0 0 1 0 \xEF\xBF\xBD\r\n");
+  struct TCase {
+    std::string name;
+    TJwwReadStatus status;
+    bool opened;  // OpenTempFile's boolean, as documented before
+    bool hq, invalid;
+    int32_t lines;
+  };
+  const TCase cases[] = {
+      {"host.txt", TJwwReadStatus::Complete, true, true, false, 1},
+      {"nohq.txt", TJwwReadStatus::Complete, true, false, false, 1},
+      {"nul.txt", TJwwReadStatus::EndedAtNul, true, true, false, 1},
+      {"bad8.txt", TJwwReadStatus::Complete, true, true, true, 0},
+      {"bad932.txt", TJwwReadStatus::Complete, true, true, true, 0},
+      {"good8.txt", TJwwReadStatus::Complete, true, true, false, 0},  // a real U+FFFD is no invalid byte
+      {"absent.txt", TJwwReadStatus::Missing, false, false, false, 0},
+      {"", TJwwReadStatus::NotAFile, false, false, false, 0},  // the folder itself
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJGdata g;
+    EXPECT_EQ(TJwwReadStatus::NotRead, g.LastRead().status);
+    const std::u16string fn = c.name.empty() ? dir.path().u16string() : dir.File(c.name);
+    EXPECT_EQ(c.opened, g.OpenTempFile(fn));
+    const TJwwReadResult& r = g.LastRead();
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.status == TJwwReadStatus::Complete, r.complete());
+    EXPECT_EQ(c.hq, r.beganWithHq);
+    EXPECT_EQ(c.invalid, r.hadInvalid);
+    EXPECT_EQ(c.lines, g.EntLineN);
+    EXPECT_FALSE(r.Message().empty());
+    TJGdata again;
+    EXPECT_EQ(c.status, again.ReadTempFile(fn).status);
+  }
+  TJGdata g;
+  EXPECT_EQ(TJwwReadStatus::Missing, g.ReadTempFile(u"").status);
+}
+
+#if defined(__linux__)
+TEST(ReaderFile, UnreadableFileCarriesTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("t.txt"), "hq\r\n");
+  std::filesystem::permissions(dir.FilePath("t.txt"), std::filesystem::perms::none);
+  TJGdata g;
+  EXPECT_FALSE(g.OpenTempFile(dir.File("t.txt")));
+  EXPECT_EQ(TJwwReadStatus::Unreadable, g.LastRead().status);
+  EXPECT_EQ(u"Permission denied", g.LastRead().systemMessage);
+  EXPECT_EQ(u"cannot be read (Permission denied)", g.LastRead().Message());
+}
+#endif
+
+#ifdef _WIN32
+// Another process holds the file open without sharing, as an indexer or an
+// editor may while the tool starts.
+TEST(ReaderFile, FileHeldWithoutSharingIsUnreadable) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("t.txt"), "hq\r\n1 1 2 2\r\n");
+  const std::wstring name = dir.FilePath("t.txt").wstring();
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  TJGdata g;
+  EXPECT_FALSE(g.OpenTempFile(dir.File("t.txt")));
+  EXPECT_EQ(TJwwReadStatus::Unreadable, g.LastRead().status);
+  EXPECT_EQ(0, g.EntN);
+  CloseHandle(h);
+  EXPECT_TRUE(g.OpenTempFile(dir.File("t.txt")));
+  EXPECT_EQ(TJwwReadStatus::Complete, g.LastRead().status);
+}
+#endif
 
 TEST(ReaderFile, CodePage932) {
   // Under a code page other than 932 the fixture's bytes mean other characters.

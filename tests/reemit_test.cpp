@@ -379,7 +379,7 @@ TEST(EntAll, PolylinesInBothEmissions) {
     EXPECT_EQ("lg0\nly0\nlc1\nlt1\n0 0 1 0\nci 0 0 1\n9 9 8 8\nlc3\n4 4 5 5\nlc1\nz1\n1 0 1 1\n7 7 6 6\n", Out(g));
   }
   {
-    SCOPED_TRACE("S_EntAllp: the rest first, then polyline 2 and 5, bracketed, one poll per curve number");
+    SCOPED_TRACE("S_EntAllp: the rest first, then polyline 2 and 5, bracketed, one poll per curve number in use");
     TEscape esc(0);
     TJGdata g;
     FillPolylines(g);
@@ -390,11 +390,11 @@ TEST(EntAll, PolylinesInBothEmissions) {
         "pl\n0 0 1 0\nz1\n1 0 1 1\n#\n"
         "pl\n9 9 8 8\n#\n",
         Out(g));
-    EXPECT_EQ(1 + 5, esc.polls);
+    EXPECT_EQ(1 + 2, esc.polls);
   }
   {
     SCOPED_TRACE("S_EntAllp: Escape in the second pass");
-    TEscape esc(3);  // position 0, curve 1, then curve 2
+    TEscape esc(3);  // position 0, curve 2, then curve 5
     TJGdata g;
     FillPolylines(g);
     g.CurLay = 4;

@@ -1,11 +1,16 @@
 // The exchange-file reader: loading, cutting a line into fields, and one
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
 
 namespace {
@@ -211,7 +216,8 @@ struct TJGdata::TRecords {
 
   // ---- markers ----
   static void PLineStart(TJGdata& g) {
-    ++g.w_CrvNo;
+    // Past the largest number, the further polylines share it.
+    if (g.w_CrvNo < INT32_MAX) ++g.w_CrvNo;
     g.w_CrvFl = true;
     g.w_DimFl = false;
   }
@@ -241,7 +247,7 @@ struct TJGdata::TRecords {
     const int32_t k = StrToI(number);
     if (k < 1 || k > 99 || !InRange(k, g.IPoints.size())) return;
     g.IPoints[static_cast<size_t>(k)] = TJwwIndPoint{true, F(g, 1), F(g, 2), sta};
-    ++g.IPointN;
+    if (g.IPointN < INT32_MAX) ++g.IPointN;  // a public count: never overflow
   }
   // "hhp" k [marker]: the number of the next entity's indicated point.
   static void IndPointNo(TJGdata& g) {
@@ -606,21 +612,162 @@ void TJGdata::ParseLine(std::u16string_view line) {
   // clang-format on
 }
 
+namespace {
+
+// What loading the bytes of the file found, beside the text itself.
+struct TLoadFacts {
+  bool endedAtNul = false;
+  bool hadInvalid = false;
+};
+
+// Cuts the file's bytes into decoded pieces that end at a line break and
+// hands each to onPiece, as textfile::LoadPieces does, and also notes what
+// the reader must report: a NUL that ends the text early, and bytes that did
+// not decode. In UTF-8 and in the code page a NUL, CR or LF byte is that
+// character and never part of another, so cutting the bytes there cuts the
+// text at the same place.
+template <class F>
+TLoadFacts DecodePieces(std::string_view all, textfile::TEncoding& encoding, F&& onPiece) {
+  TLoadFacts facts;
+  textfile::TLoadedText t;
+  const bool utf16 =
+      all.size() >= 2 && ((all[0] == '\xFF' && all[1] == '\xFE') || (all[0] == '\xFE' && all[1] == '\xFF'));
+  if (utf16 && !all.starts_with(textfile::kUtf8Signature)) {
+    // Rare: decoded whole.
+    textfile::Decode(all, t);
+    encoding = t.encoding;
+    const size_t nul = t.text.find(u'\0');
+    facts.endedAtNul = nul != std::u16string::npos;
+    facts.hadInvalid = t.hadInvalid && !facts.endedAtNul;
+    onPiece(std::u16string_view(t.text).substr(0, nul));
+    return facts;
+  }
+  const bool utf8 = all.starts_with(textfile::kUtf8Signature);
+  encoding = utf8 ? textfile::TEncoding::Utf8Bom : textfile::TEncoding::Ansi;
+  size_t pos = utf8 ? textfile::kUtf8Signature.size() : 0;
+  size_t end = all.find('\0', pos);
+  facts.endedAtNul = end != std::string_view::npos;
+  if (!facts.endedAtNul) end = all.size();
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::string signed8;  // a UTF-8 piece behind the signature, for Decode
+  while (pos < end) {
+    size_t cut = end;
+    if (end - pos > kPiece) {
+      const size_t brk = all.find_first_of("\r\n", pos + kPiece);
+      if (brk < end) {
+        cut = brk + 1;
+        if (all[brk] == '\r' && cut < end && all[cut] == '\n') ++cut;
+      }
+    }
+    const std::string_view piece = all.substr(pos, cut - pos);
+    if (utf8) {
+      signed8.assign(textfile::kUtf8Signature);
+      signed8.append(piece);
+      textfile::Decode(signed8, t);
+      facts.hadInvalid = facts.hadInvalid || t.hadInvalid;
+    } else {
+      platform::AnsiToUtf16(piece, t.text);
+      // The code page has no U+FFFD of its own: each one came from a byte
+      // that did not decode.
+      facts.hadInvalid = facts.hadInvalid || t.text.find(u'\uFFFD') != std::u16string::npos;
+    }
+    onPiece(std::u16string_view(t.text));
+    pos = cut;
+  }
+  return facts;
+}
+
+// The C library's text for errno, when the failed call set it: the POSIX
+// layer's reads do; the Windows layer's do not, and their reason is not
+// known here.
+std::u16string ErrnoText(int code) {
+  std::u16string text;
+  if (code == 0) return text;
+  // The C locale's messages are ASCII; anything else shows as "?".
+  for (const char* p = std::strerror(code); *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    text += c < 0x80 ? static_cast<char16_t>(c) : u'?';
+  }
+  return text;
+}
+
+// Why a file could not be read, once the read has failed.
+TJwwReadStatus ClassifyFailure(const std::u16string& fn) {
+  if (fn.empty()) return TJwwReadStatus::Missing;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(std::filesystem::path(fn), ec);
+  if (st.type() == std::filesystem::file_type::not_found) return TJwwReadStatus::Missing;
+  if (!ec && st.type() != std::filesystem::file_type::regular) return TJwwReadStatus::NotAFile;
+  return TJwwReadStatus::Unreadable;
+}
+
+}  // namespace
+
+std::u16string_view ReadStatusText(TJwwReadStatus status) noexcept {
+  switch (status) {
+    case TJwwReadStatus::Complete:
+      return u"read completely";
+    case TJwwReadStatus::NotRead:
+      return u"not read yet";
+    case TJwwReadStatus::Missing:
+      return u"file not found";
+    case TJwwReadStatus::NotAFile:
+      return u"not a regular file";
+    case TJwwReadStatus::Unreadable:
+      return u"cannot be read";
+    case TJwwReadStatus::OutOfMemory:
+      return u"out of memory while reading";
+    case TJwwReadStatus::EndedAtNul:
+      return u"ends early at a NUL byte";
+  }
+  return u"unknown read status";
+}
+
+std::u16string TJwwReadResult::Message() const {
+  std::u16string m(ReadStatusText(status));
+  if (!systemMessage.empty()) m.append(u" (").append(systemMessage).append(u")");
+  return m;
+}
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
+  const TJwwReadStatus s = ReadTempFile(fn).status;
+  return s == TJwwReadStatus::Complete || s == TJwwReadStatus::EndedAtNul;
+}
+
+const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;
+  TJwwReadResult& r = r_Last;
   try {
-    if (!FileExist(fn)) return false;
-    // Piece by piece: the decoded text of a large file would take twice its
-    // size again, beside the store being filled.
+    r = TJwwReadResult{};
+    if (!FileExist(fn)) {
+      r.status = ClassifyFailure(fn);
+      return r;
+    }
+    std::string bytes;
+    errno = 0;
+    if (!platform::ReadFileBytes(fn, bytes)) {
+      r.systemMessage = ErrnoText(errno);
+      r.status = ClassifyFailure(fn);
+      return r;
+    }
+    // The whole bytes are held once; the decoded text only piece by piece.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
-    const bool read = textfile::LoadEachLine(fn, encoding, [this, &encoding](std::u16string_view line) {
+    bool first = true;
+    const TLoadFacts facts = DecodePieces(bytes, encoding, [&](std::u16string_view piece) {
       MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
-      ParseLine(line);
+      textfile::ForEachLine(piece, [&](std::u16string_view line) {
+        ParseLine(line);
+        if (first) r.beganWithHq = r_FldN >= 1 && Fld(0) == u"hq";
+        first = false;
+      });
     });
-    MojiCode = read && encoding == textfile::TEncoding::Utf8Bom;
-    return read;
+    MojiCode = encoding == textfile::TEncoding::Utf8Bom;
+    r.hadInvalid = facts.hadInvalid;
+    r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
+    return r;
   } catch (...) {
     // Only memory can run out here; the lines read so far stay in the store.
-    return false;
+    r.status = TJwwReadStatus::OutOfMemory;
+    return r;
   }
 }

@@ -118,9 +118,9 @@ bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32
   // The polyline goes on when the order-list entry behind p is the next line
   // of the same polyline.
   const int64_t next = static_cast<int64_t>(p) + 1;
-  if (crvNo > 0 && next >= 0 && next <= static_cast<int64_t>(EntN) - 1) {
+  if (crvNo > 0 && next >= 0 && next < static_cast<int64_t>(EntriesHeld())) {
     const TJwwEntNo& en = EntNo[static_cast<size_t>(next)];
-    if (en.yn == kKindLine && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
+    if (en.yn == kKindLine && EntryHeld(en) && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
   }
   if (crvNo > 0) S_PLineEnd();
   crvNo = 0;
@@ -227,8 +227,62 @@ void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32
 
 // ---- the whole store ----------------------------------------------------------------
 
+namespace {
+
+// Index no names one of the count elements of a that exist.
+template <class V>
+bool Holds(const V& a, int32_t count, int32_t no) noexcept {
+  return no >= 0 && no < count && static_cast<size_t>(no) < a.size();
+}
+
+}  // namespace
+
+int32_t TJGdata::EntriesHeld() const noexcept {
+  if (EntN <= 0) return 0;
+  return static_cast<size_t>(EntN) < EntNo.size() ? EntN : static_cast<int32_t>(EntNo.size());
+}
+
+bool TJGdata::EntryHeld(const TJwwEntNo& en) const noexcept {
+  const int32_t i = en.no;
+  switch (en.yn) {
+    case kKindLine:
+      return Holds(EntLine, EntLineN, i);
+    case kKindCircle:
+      return Holds(EntCirc, EntCircN, i);
+    case kKindArc:
+      return Holds(EntArc, EntArcN, i);
+    case kKindText:
+      return Holds(EntText, EntTextN, i);
+    case kKindPoint:
+      return Holds(EntPnt, EntPntN, i);
+    case kKindMark:
+      return Holds(EntMark, EntMarkN, i);
+    case kKindDim:
+      return Holds(EntDim, EntDimN, i);
+    case kKindBlock:
+      return Holds(EntBlk, EntBlkN, i);
+    case kKindSolid2:
+      return Holds(EntSld2, EntSld2N, i);
+    case kKindSolid3:
+      return Holds(EntSld3, EntSld3N, i);
+    case kKindSolid4:
+      return Holds(EntSld4, EntSld4N, i);
+    case kKindSolidC:
+      return Holds(EntSldC, EntSldCN, i);
+    case kKindSolidE:
+      return Holds(EntSldE, EntSldEN, i);
+    case kKindSolidO:
+      return Holds(EntSldO, EntSldON, i);
+    case kKindSolidG:
+      return Holds(EntSldG, EntSldGN, i);
+    default:
+      return false;
+  }
+}
+
 void TJGdata::PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                        int32_t a7, int32_t a8) {
+  if (!EntryHeld(en)) return;
   const int32_t i = en.no;
   switch (en.yn) {
     case kKindLine:
@@ -280,8 +334,9 @@ void TJGdata::PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, 
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
   if (Zusun) SendMem(u"bz");
-  for (int32_t i = 0; i < EntN; ++i) {
-    if (i % 100 == 0 && EscPressed()) {
+  const int32_t n = EntriesHeld();
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % 100 == 0 && StopRequested()) {
       StopJwwGaibu();
       break;
     }
@@ -301,13 +356,14 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<TPolyMember> members;
   int32_t crvNo = 0;
   int32_t highest = 0;
-  for (int32_t i = 0; i < EntN; ++i) {
-    if (i % 100 == 0 && EscPressed()) {
+  const int32_t n = EntriesHeld();
+  for (int32_t i = 0; i < n; ++i) {
+    if (i % 100 == 0 && StopRequested()) {
       stopped = true;
       break;
     }
     const TJwwEntNo& en = EntNo[static_cast<size_t>(i)];
-    if (en.yn == kKindLine) {
+    if (en.yn == kKindLine && EntryHeld(en)) {
       const int32_t c = EntLine[static_cast<size_t>(en.no)].CrvNo;
       if (c <= 0) {
         PutLineP(en.no, i, crvNo, a1, a2, a3, a4, a5);
@@ -327,19 +383,18 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   // last member, exactly the position a forward scan would find.
   if (!stopped && highest > 0) {
     SortPolyMembers(members, highest);
-    size_t k = 0;
-    for (int32_t c = 1; c <= highest; ++c) {
-      // One poll per curve number, also for numbers that no line carries:
-      // the reader numbers polylines by counting "pl" records, so there are
-      // never more numbers than lines in the file.
-      if (EscPressed()) {
+    // One poll per curve number that a line carries: a loop over every
+    // number up to the highest would not end at INT32_MAX.
+    for (size_t k = 0; k < members.size();) {
+      const int32_t c = members[k].crvNo;
+      if (StopRequested()) {
         stopped = true;
         break;
       }
       crvNo = 0;
       for (; k < members.size() && members[k].crvNo == c; ++k) {
         const bool hasNext = k + 1 < members.size() && members[k + 1].crvNo == c;
-        const int32_t p = hasNext ? members[k + 1].pos - 1 : EntN + 1;
+        const int32_t p = hasNext ? members[k + 1].pos - 1 : n;
         const int32_t pos = members[k].pos;
         PutLineP(EntNo[static_cast<size_t>(pos)].no, p, crvNo, a1, a2, a3, a4, a5);
       }

@@ -1,4 +1,5 @@
 // The drawing store: creation, reset, release and the order list.
+#include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
@@ -11,7 +12,7 @@ void Release(V& v) {
 
 }  // namespace
 
-TJGdata::TJGdata() { DataInit(); }
+TJGdata::TJGdata() : StopEmission(EscPressed) { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
 

@@ -407,6 +407,10 @@ void TJGdata::S_PLineReset() {
 }
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+  // t_PLineN is a public field: a negative count starts afresh, and a full
+  // one takes no more segments (counting on would overflow).
+  if (t_PLineN < 0) t_PLineN = 0;
+  if (t_PLineN == INT32_MAX) return;
   ++t_PLineN;
   t_PLine.resize(static_cast<size_t>(t_PLineN));
   t_PLine.back() = TJwwPLine{px1, py1, px2, py2};

@@ -123,3 +123,48 @@ TEST(AlignTexts, KeepsDirectionsAndDimensionTextsAndFillsBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turn near the largest double overflows; such a text must stay put, or
+// the file gets "INF"/"NAN", which the host cannot read.
+TEST(AlignTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
+  struct TRow {
+    const char* how;
+    double jikukaku;
+    TPt point;
+    std::vector<TPt> starts;
+    int32_t choice;
+    int32_t left;
+  };
+  const TRow rows[] = {
+      {"text near the largest double at 45 degrees", 45.0, {0, 0}, {{1.7e308, 1.7e308}, {1, 2}}, 1, 1},
+      {"point near the largest double at 45 degrees", 45.0, {1.7e308, 1.7e308}, {{1, 2}, {3, 4}}, 0, 2},
+      {"nothing overflows at 0 degrees", 0.0, {1.7e308, 0}, {{1.7e308, 1.7e308}}, 0, 0},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.how);
+    TJGdata g;
+    Fill(g, r.jikukaku, true, r.point, r.starts);
+    g.StopEmission = {};
+    g.S_Init();
+    EXPECT_EQ(r.left, AlignTexts(g, r.choice));
+    for (int32_t i = 0; i < g.EntTextN; ++i) {
+      const TJwwEntText& t = g.EntText[static_cast<size_t>(i)];
+      EXPECT_TRUE(std::isfinite(t.x1) && std::isfinite(t.y1));
+    }
+    for (int32_t i = 0; i < g.t_MemN; ++i) {
+      const std::u16string line = g.t_Mem[static_cast<size_t>(i)];
+      EXPECT_EQ(std::u16string::npos, line.find(u"INF"));
+      EXPECT_EQ(std::u16string::npos, line.find(u"NAN"));
+    }
+  }
+  // The unmoved text keeps its place bit for bit.
+  TJGdata g;
+  Fill(g, 45.0, true, {0, 0}, {{1.7e308, 1.6e308}});
+  EXPECT_EQ(1, AlignTexts(g, 1));
+  EXPECT_TRUE(SameBits(1.7e308, g.EntText[0].x1));
+  EXPECT_TRUE(SameBits(1.6e308, g.EntText[0].y1));
+}
+
+}  // namespace

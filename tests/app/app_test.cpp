@@ -9,10 +9,17 @@
 #endif
 
 #include <functional>
+#include <new>
 #include <string>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include "app/Unit1.h"
 #include "tests/testutil.h"
+#include "tsurane/platform/Platform.h"
 #include "ui/headless/Headless.h"
 
 namespace {
@@ -139,14 +146,97 @@ TEST_F(TForm1Test, EveryWayOfClosing) {
   }
 }
 
-TEST_F(TForm1Test, MissingExchangeFileOkCreatesIt) {
+// OK after a read that did not complete is Cancel: the host would replace
+// the selection with nothing, or with the part before the fault.
+TEST_F(TForm1Test, OkAfterAnIncompleteReadWritesNothing) {
+  struct TRow {
+    const char* how;
+    TJwwReadStatus status;
+    std::function<void(const std::filesystem::path&)> prepare;
+  };
+  const std::string withNul = Fixture().substr(0, 40) + std::string(1, '\0') + Fixture().substr(40);
+  const TRow rows[] = {
+      {"missing", TJwwReadStatus::Missing, [](const std::filesystem::path&) {}},
+      {"a folder", TJwwReadStatus::NotAFile,
+       [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+      {"ends at a NUL", TJwwReadStatus::EndedAtNul, [&](const std::filesystem::path& p) { WriteBytes(p, withNul); }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.how);
+    Application->Reset();
+    std::filesystem::remove_all(Temp());
+    std::filesystem::remove(Dat());
+    r.prepare(Temp());
+    const bool existed = std::filesystem::is_regular_file(Temp());
+    TForm1* f = Start();
+    EXPECT_EQ(r.status, f->TempFileRead.status);
+    f->RadioGroup1->SetItemIndex(1);
+    f->Button1->Click();
+    EXPECT_TRUE(f->Closed());
+    EXPECT_FALSE(f->TempFileSaved);
+    if (existed) EXPECT_EQ(withNul, ReadBytes(Temp()));
+    EXPECT_EQ(existed || r.status == TJwwReadStatus::NotAFile, std::filesystem::exists(Temp()));
+    EXPECT_EQ(kBom + "50\r\n50\r\n1\r\n", ReadBytes(Dat()));
+  }
+}
+
+#ifdef _WIN32
+// Another process holds the file without sharing while the tool starts.
+TEST_F(TForm1Test, OkAfterTheFileWasHeldWithoutSharingWritesNothing) {
+  WriteBytes(Temp(), Fixture());
+  HANDLE h =
+      CreateFileW(Temp().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
   TForm1* f = Start();
-  EXPECT_FALSE(f->TempFileOpened);
+  CloseHandle(h);  // released before OK, as the other process would be
+  EXPECT_EQ(TJwwReadStatus::Unreadable, f->TempFileRead.status);
   f->Button1->Click();
-  // "hd", then the closing layer group and layer of an empty store, in the
-  // ANSI code page (no signature).
-  EXPECT_EQ("hd\r\nlg0\r\nly0\r\n", ReadBytes(Temp()));
-  EXPECT_TRUE(f->TempFileSaved);
+  EXPECT_FALSE(f->TempFileSaved);
+  EXPECT_EQ(Fixture(), ReadBytes(Temp()));
+  EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
+}
+#endif
+
+// Memory running out inside a command on OK ends at the handler: nothing
+// written, settings saved, the window closed as usual.
+TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
+  WriteBytes(Temp(), Fixture());
+  Application->CreateForm(Form1);
+  Form1->Files.ExeName = dir.File("Tsurane.exe");
+  Form1->StopEmission = []() -> bool { throw std::bad_alloc(); };
+  Form1->Show();
+  ASSERT_TRUE(Form1->TempFileRead.complete());
+  Form1->Button1->Click();
+  EXPECT_TRUE(Form1->Closed());
+  EXPECT_TRUE(Form1->OkFailed);
+  EXPECT_FALSE(Form1->TempFileSaved);
+  EXPECT_EQ(nullptr, Form1->JG);
+  EXPECT_EQ(Fixture(), ReadBytes(Temp()));
+  EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
+}
+
+// The window stops the emission on Escape; a caller without a keyboard
+// (the command line) supplies none and is never stopped.
+TEST_F(TForm1Test, StopOfTheEmissionIsTheCallers) {
+  const std::string expected = [&] {
+    WriteBytes(Temp(), Fixture());
+    Start()->Button1->Click();
+    return ReadBytes(Temp());
+  }();
+  platform::SetEscapeKeyProbe([] { return true; });
+  for (const bool none : {false, true}) {
+    SCOPED_TRACE(none ? "none" : "Escape");
+    Application->Reset();
+    WriteBytes(Temp(), Fixture());
+    Application->CreateForm(Form1);
+    Form1->Files.ExeName = dir.File("Tsurane.exe");
+    if (none) Form1->StopEmission = {};
+    Form1->Show();
+    Form1->Button1->Click();
+    // Stopped: the buffer is emptied and only the closing layers follow.
+    EXPECT_EQ(none ? expected : std::string("lg0\r\nly0\r\n"), ReadBytes(Temp()));
+  }
+  platform::SetEscapeKeyProbe({});
 }
 
 TEST_F(TForm1Test, MissingExchangeFileCancelWritesNothing) {

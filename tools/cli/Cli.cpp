@@ -134,6 +134,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
   form->Files.TempFileIn = o->file;
   form->Files.TempFileOut = staging;
   form->Files.UseDatFile = false;
+  form->StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
   const int choice = o->choice;
   headless::Post([form, choice] {
     if (!form->TempFileOpened) {

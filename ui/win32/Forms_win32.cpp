@@ -158,7 +158,7 @@ bool ContainerMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r
   }
 }
 
-LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT PanelMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -168,7 +168,7 @@ LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -199,6 +199,24 @@ LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (ContainerMessage(h, msg, wParam, lParam, r)) return r;
   }
   return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+// No C++ exception may unwind through the system's code that called us; a
+// handler that failed (memory) is left as it stands and the message is done.
+LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    return PanelMessage(h, msg, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
+
+LRESULT CALLBACK FormProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    return FormMessage(h, msg, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
 }
 
 void RegisterClasses() {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -207,9 +208,16 @@ inline double RoundDimLength(double d) noexcept {
 // n + 1, and at n = 1, 1001, 2001, ... the visible length becomes n + 999.
 // Capacity is reserved geometrically behind it so that a million appends cost
 // linear time. Returns the new element (index n - 1).
+// The counts are public fields: a negative count is taken as 0, and a count
+// at INT32_MAX has no next element (std::bad_alloc, as for memory).
+inline void CountOneMore(int32_t& count) {
+  if (count < 0) count = 0;
+  if (count == INT32_MAX) throw std::bad_alloc();
+  ++count;
+}
 template <class T>
 T& GrowByBlock(std::vector<T>& a, int32_t& count) {
-  ++count;
+  CountOneMore(count);
   const size_t n = static_cast<size_t>(count);
   if (count % 1000 == 1 || a.size() < n) {
     const size_t want = n + 999;
@@ -411,7 +419,7 @@ class TJwwMemLines {
 
 // The block rule of GrowByBlock for the output buffer; returns the new line.
 inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
-  ++count;
+  CountOneMore(count);
   const size_t n = static_cast<size_t>(count);
   if (count % 1000 == 1 || a.size() < n) {
     const size_t want = n + 999;
@@ -421,6 +429,35 @@ inline TJwwMemLines::TLine GrowByBlock(TJwwMemLines& a, int32_t& count) {
   }
   return a[n - 1];
 }
+
+// ---- Result of a read ------------------------------------------------------------
+// How far a read of the exchange file got. Only Complete means the store
+// holds the whole file; a tool must not write a result from anything else,
+// or the host replaces the selection with part of it.
+enum class TJwwReadStatus {
+  Complete,     // every line read and interpreted
+  NotRead,      // no read has been made yet
+  Missing,      // no file of that name (or an empty name)
+  NotAFile,     // the name is a folder or another thing that is not a file
+  Unreadable,   // the file could not be opened or read (sharing, permission, device)
+  OutOfMemory,  // memory ran out part-way; the store holds the lines before
+  EndedAtNul,   // a NUL byte ended the text early; the lines before it were read
+};
+
+// What a read found. Filled by ReadTempFile and kept by the store (LastRead).
+struct TJwwReadResult {
+  TJwwReadStatus status = TJwwReadStatus::NotRead;
+  bool beganWithHq = false;      // the first line was the host's "hq"
+  bool hadInvalid = false;       // decoding met bytes that are invalid in the file's encoding
+  std::u16string systemMessage;  // the system's reason where there is one (Missing, Unreadable), else empty
+
+  bool complete() const noexcept { return status == TJwwReadStatus::Complete; }
+  // One line for a user: the reason, and the system's text where there is one.
+  std::u16string Message() const;
+};
+
+// A fixed English phrase for each status ("file not found", ...).
+std::u16string_view ReadStatusText(TJwwReadStatus status) noexcept;
 
 struct TJGdataProbe;  // tests' one way in to the private members
 
@@ -457,7 +494,13 @@ class TJGdata {
   //   state value is not stored while the layer group or layer in force lies
   //   outside 0..15 (the store builders can leave it there), nor is an "hp"
   //   point whose number lies outside 1..99.
+  // Kept as it was for callers: true also for EndedAtNul (the lines before
+  // the NUL were all interpreted). ReadTempFile tells the cases apart.
   bool OpenTempFile(const std::u16string& fn);
+  // The same read, with its whole result; also kept as LastRead().
+  const TJwwReadResult& ReadTempFile(const std::u16string& fn);
+  // The result of the last OpenTempFile or ReadTempFile (NotRead before any).
+  const TJwwReadResult& LastRead() const noexcept { return r_Last; }
 
   // ---- output buffer and saving (writer.cpp) ----
   void SendMem(std::u16string s);
@@ -511,6 +554,14 @@ class TJGdata {
   void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
 
   // ---- whole-store emission (reemit.cpp) ----
+  // Both stop when StopEmission returns true, asked every 100 entities (and
+  // once per polyline in the second pass of S_EntAllp): the output buffer is
+  // then emptied and only the closing layer records follow. A new store asks
+  // the Escape key (EscPressed), as the window wants and as the store always
+  // did; an empty function never stops, which is what a program without a
+  // keyboard of its own wants. Entries of the order list that name no stored
+  // element (counts set by hand, or after DataFree) are skipped.
+  std::function<bool()> StopEmission;
   void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8);
   void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8);
 
@@ -702,6 +753,7 @@ class TJGdata {
   // allocation once the buffer has grown to the longest such line. The
   // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
+  TJwwReadResult r_Last;
   std::u16string r_Buf;
   const char16_t* r_FldBase = nullptr;
   std::array<size_t, kMaxFields + 1> r_FldBeg{};
@@ -757,6 +809,10 @@ class TJGdata {
   void PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol);
   void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
+  // The order-list entries there are, and whether one names a stored element.
+  int32_t EntriesHeld() const noexcept;
+  bool EntryHeld(const TJwwEntNo& en) const noexcept;
+  bool StopRequested() const { return StopEmission && StopEmission(); }
   // One order-list entry through the re-emitter of its kind (blocks and
   // unknown kinds write nothing).
   void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
