@@ -37,7 +37,8 @@ std::string BigExchangeFile(int records) {
     const std::string k = std::to_string(i);
     s += "ci " + k + ".25 -" + k + ".5 12.75\r\n";
     s += k + " 0 " + k + ".125 1e-7\r\n";
-    if (i % 1000 == 0) s += "ch " + k + " 5 10 0 \"テキスト " + k + "\r\n";
+    // "テキスト" in code page 932, as the host writes it.
+    if (i % 1000 == 0) s += "ch " + k + " 5 10 0 \"\x83\x65\x83\x4C\x83\x58\x83\x67 " + k + "\r\n";
   }
   return s;
 }
@@ -250,11 +251,13 @@ TEST(FailingDiskProcess, CliReportsAndEndsWithStatusOne) {
   } else {
     std::cout << "[ skipped  ] the full file system: mounting a 64 KB tmpfs needs root\n";
   }
-  for (const std::string& out : outs) {
+  const char* reasons[] = {"No such file or directory", "No space left on device"};
+  for (size_t i = 0; i < outs.size(); ++i) {
+    const std::string& out = outs[i];
     SCOPED_TRACE(out);
     std::string err;
     EXPECT_EQ(1, RunCli({JW_CLI, "--vertical", "--out", out, in.string()}, err));
-    EXPECT_EQ("tsurane-cli: " + out + ": cannot be written\n", err);
+    EXPECT_EQ("tsurane-cli: " + out + ": cannot be written: " + reasons[i] + "\n", err);
     EXPECT_TRUE(ReadBytes(in) == input);
     EXPECT_EQ((std::vector<std::string>{"JWC_TEMP.TXT", "full"}), FolderEntries(dir.path()));
   }
