@@ -543,7 +543,9 @@ TEST(PlatformAtomicSave, LinksAreWrittenThrough) {
     ASSERT_TRUE(platform::WriteFileAtomic((base / link).u16string(), std::string("via ") + link));
     // Had the link been replaced, the file it leads to would still be old.
     EXPECT_EQ(std::string("via ") + link, testutil::ReadBytes(base / "real" / "target.txt"));
-    if (!ec) EXPECT_TRUE(fs::is_symlink(base / link));
+    if (!ec) {
+      EXPECT_TRUE(fs::is_symlink(base / link));
+    }
   }
   EXPECT_EQ((std::set<std::string>{"target.txt"}), Names(base / "real"));
   if (ec) return;

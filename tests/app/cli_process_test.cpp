@@ -151,7 +151,9 @@ TEST_F(TCliProcess, InterruptsLeaveNoTemporaryFiles) {
     EXPECT_TRUE(status == -1 || status == 0) << status;
     const std::string now = ReadBytes(file);
     EXPECT_TRUE(now == big || now == newBytes);
-    if (status == 0) EXPECT_TRUE(now == newBytes);
+    if (status == 0) {
+      EXPECT_TRUE(now == newBytes);
+    }
     std::set<std::string> expected = {"JWC_TEMP.TXT", "in.txt"};
     if (viaStdin) expected.insert("stdin.txt");
     EXPECT_EQ(expected, Names(dir.FilePath("work")));

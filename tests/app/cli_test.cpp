@@ -276,7 +276,9 @@ TEST(Cli, LinksDevicesAndFifos) {
     SCOPED_TRACE(Narrow(out));
     const TResult r = RunCli({u"--horizontal", u"--out", out, dir.File("in.txt")});
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-    if (out == u"NUL") EXPECT_EQ(0, r.status) << r.err;
+    if (out == u"NUL") {
+      EXPECT_EQ(0, r.status) << r.err;
+    }
     EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
     EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.path()));
   }
@@ -333,7 +335,9 @@ TEST(Cli, KeepsModeOwnerAndByteNames) {
   struct stat st {};
   ASSERT_EQ(0, ::stat(in.c_str(), &st));
   EXPECT_EQ(0640u, st.st_mode & 07777u);
-  if (root) EXPECT_EQ(1234u, st.st_uid);
+  if (root) {
+    EXPECT_EQ(1234u, st.st_uid);
+  }
   EXPECT_EQ(WindowResult(1), ReadBytes(in));
 
   const std::string bytesName = dir.path().string() + "/in\xff\xfe.txt";
