@@ -855,19 +855,14 @@ TEST(FailingDisk, ReadOnlyFile) {
   ExpectFailedSave(dir.path(), kOld);
   SetImmutable(target, false);
 #else
-  // Windows refuses to replace or delete a read-only file, so it stays as it
-  // was; Wine run by root replaces it. Either way the file is whole and
-  // nothing else is left.
+  // Windows refuses to replace or delete a read-only file, so the save fails
+  // and the file stays as it was, whoever runs it (Wine run by root would
+  // replace it, the save does not); nothing else is left.
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   TJGdata g;
   FillStore(g);
-  const bool saved = g.SaveTempFile(target.u16string());
-  const std::string now = ReadBytes(target);
-  if (saved) {
-    EXPECT_EQ(0u, now.find("hd\r\nci 0 0.5 1234.5678\r\n"));
-  } else {
-    EXPECT_TRUE(now == kOld);
-  }
+  EXPECT_FALSE(g.SaveTempFile(target.u16string()));
+  EXPECT_TRUE(ReadBytes(target) == kOld);
   EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
   fs::permissions(target, fs::perms::owner_all);
 #endif
