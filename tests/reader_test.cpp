@@ -661,7 +661,7 @@ TEST(ReaderFile, ResultTellsCompleteFromIncomplete) {
   testutil::TempDir dir;
   testutil::WriteBytes(dir.FilePath("host.txt"), "hq\r\n1 1 2 2\r\n");
   testutil::WriteBytes(dir.FilePath("nohq.txt"), "1 1 2 2\r\nhq\r\n");
-  testutil::WriteBytes(dir.FilePath("nul.txt"), std::string("hq\r\n1 1 2 2\r\n\0 3 3 4 4\r\n", 24));
+  testutil::WriteBytes(dir.FilePath("ended.txt"), std::string("hq\r\n1 1 2 2\r\n\0 3 3 4 4\r\n", 24));
   testutil::WriteBytes(dir.FilePath("bad8.txt"), "\xEF\xBB\xBFhq\r\nch 0 0 1 0 \xFF\r\n");
   testutil::WriteBytes(dir.FilePath("bad932.txt"), "hq\r\nch 0 0 1 0 \x81\r\n");
   testutil::WriteBytes(dir.FilePath("good8.txt"), "\xEF\xBB\xBFhq\r\nch 0 0 1 0 \xEF\xBF\xBD\r\n");
@@ -675,15 +675,18 @@ TEST(ReaderFile, ResultTellsCompleteFromIncomplete) {
   const TCase cases[] = {
       {"host.txt", TJwwReadStatus::Complete, true, true, false, 1},
       {"nohq.txt", TJwwReadStatus::Complete, true, false, false, 1},
-      {"nul.txt", TJwwReadStatus::EndedAtNul, true, true, false, 1},
+      {"ended.txt", TJwwReadStatus::EndedAtNul, true, true, false, 1},
       {"bad8.txt", TJwwReadStatus::Complete, true, true, true, 0},
       {"bad932.txt", TJwwReadStatus::Complete, true, true, true, 0},
       {"good8.txt", TJwwReadStatus::Complete, true, true, false, 0},  // a real U+FFFD is no invalid byte
       {"absent.txt", TJwwReadStatus::Missing, false, false, false, 0},
       {"", TJwwReadStatus::NotAFile, false, false, false, 0},  // the folder itself
   };
+  std::string probe;
+  const bool cp932 = platform::Utf16ToAnsi(u"あ", probe) && probe == "\x82\xA0";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.name == "bad932.txt" && !cp932) continue;  // another code page may hold the byte
     TJGdata g;
     EXPECT_EQ(TJwwReadStatus::NotRead, g.LastRead().status);
     const std::u16string fn = c.name.empty() ? dir.path().u16string() : dir.File(c.name);
@@ -790,6 +793,39 @@ TEST(ReaderFile, Utf16BigEndian) {
   EXPECT_EQ(3, g.EntText[0].att.Col);
   EXPECT_EQ(5.0, g.EntCirc[0].cr);
   EXPECT_EQ(2.0, g.EntPnt[0].py);
+}
+
+}  // namespace
+
+namespace {
+
+// Every text in force of one font shares that font's one copy: with a copy
+// per text, one long font name and many texts took gigabytes.
+TEST(ReaderFile, TextsShareTheFontInForce) {
+  testutil::TempDir dir;
+  const std::string font(20000, 'F');
+  std::string bytes = "hq\r\ncn$" + font + "\r\n";
+  for (int i = 0; i < 3000; ++i) bytes += "ch 0 0 1 0 a\r\n";
+  bytes += "cn$B\r\nch 0 0 1 0 b\r\nmsg\r\n0 0 1 0\r\ncs 0 0 1 0 c\r\n";
+  testutil::WriteBytes(dir.FilePath("t.txt"), bytes);
+  TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(dir.File("t.txt")));
+  ASSERT_EQ(3001, g.EntTextN);
+  const std::u16string wide(font.begin(), font.end());
+  EXPECT_EQ(wide, g.EntText[0].fo);
+  for (int32_t i = 1; i < 3000; ++i) ASSERT_TRUE(g.EntText[0].fo.SharesWith(g.EntText[static_cast<size_t>(i)].fo));
+  EXPECT_EQ(u"B", g.EntText[3000].fo);
+  EXPECT_TRUE(g.EntText[3000].fo.SharesWith(g.EntDim[0].txt.fo));
+  // A new value is the holder's own; the others keep theirs.
+  g.EntText[1].fo = u"Other";
+  EXPECT_EQ(wide, g.EntText[2].fo.str());
+  // Written back, each font once where it changes, as before.
+  g.S_Init();
+  g.StopEmission = {};
+  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  int32_t fonts = 0;
+  for (int32_t i = 0; i < g.t_MemN; ++i) fonts += g.t_Mem[static_cast<size_t>(i)].str().starts_with(u"cn\"$") ? 1 : 0;
+  EXPECT_EQ(4, fonts);  // the long one, "Other", the long one again, "B" (the dimension text keeps it)
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // and the colour and line-type codes.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "tests/probe.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
@@ -170,6 +173,31 @@ TEST(StoreReset, DataFreeReleasesButLeavesCounts) {
   EXPECT_EQ(1, g.EntN);
   g.DataInit();  // usable again
   EXPECT_EQ(100u, g.IPoints.size());
+}
+
+// A move hands the arrays over; before, it copied every one of them.
+TEST(StoreMove, HandsTheArraysOverWithoutCopying) {
+  TJGdata g;
+  g.A_Text(0, 1, 2, 3, 0, u"文字");
+  g.SendMem(u"hd");
+  g.SendMem(u"文字");
+  g.StopEmission = {};
+  const TJwwEntText* texts = g.EntText.data();
+  const std::u16string_view line = g.t_Mem.WideAt(1);
+  TJGdata moved(std::move(g));
+  EXPECT_EQ(texts, moved.EntText.data());
+  EXPECT_EQ(line.data(), moved.t_Mem.WideAt(1).data());
+  EXPECT_EQ(1, moved.EntTextN);
+  EXPECT_FALSE(moved.StopEmission);
+  TJGdata assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(texts, assigned.EntText.data());
+  EXPECT_EQ(u"文字", assigned.t_Mem[1].str());
+  // The source stays usable once reset.
+  moved.DataInit();
+  moved.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(2, moved.t_MemN);
+  static_assert(std::is_nothrow_move_constructible_v<TJGdata>);
 }
 
 TEST(StoreReset, StopJwwGaibuEmptiesTheOutputBuffer) {

@@ -88,6 +88,21 @@ TEST(OutputBuffer, GrowsInBlocksOfThousandLines) {
   EXPECT_EQ(1000u, g.t_Mem.size());
 }
 
+// A line of the buffer given back to it: growing the pool must not leave
+// the text being copied behind (it once read freed memory).
+TEST(OutputBuffer, ALineAssignedFromTheBufferItself) {
+  TJGdata g;
+  for (int i = 0; i < 3; ++i) g.SendMem(u"文字" + std::u16string(static_cast<size_t>(200 + i), u'字'));
+  const std::u16string first = g.t_Mem[0];
+  for (size_t round = 0; round < 50; ++round) {
+    g.t_Mem[round % 3] = g.t_Mem.WideAt(0);  // each round grows the pool
+    g.t_Mem[2] = g.t_Mem[0];
+  }
+  EXPECT_EQ(first, g.t_Mem[0].str());
+  EXPECT_EQ(first, g.t_Mem[1].str());
+  EXPECT_EQ(first, g.t_Mem[2].str());
+}
+
 TEST(OutputBuffer, InitResetsOnlyTheWritersAttributeState) {
   TJGdata g;
   P::w_FlgLGrp(g) = P::w_FlgLay(g) = P::w_FlgCol(g) = P::w_FlgLtp(g) = P::w_FlgWid(g) = false;

@@ -163,3 +163,37 @@ void TApplication::Reset() {
   MainFormOnTaskBar = false;
   Title.clear();
 }
+
+// ---- placing a window on the screen ---------------------------------------------
+
+TScreenRect WindowRectAt(int32_t left, int32_t top, int32_t width, int32_t height) noexcept {
+  return TScreenRect{left, top, int64_t{left} + width, int64_t{top} + height};
+}
+
+bool Touches(const TScreenRect& a, const TScreenRect& b) noexcept {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+namespace {
+
+// v brought into [lo, hi - size], or lo when the size does not fit.
+int32_t Into(int64_t v, int64_t size, int64_t lo, int64_t hi) noexcept {
+  if (v > hi - size) v = hi - size;
+  if (v < lo) v = lo;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void PlaceOnWorkArea(int32_t& left, int32_t& top, int32_t width, int32_t height, const std::vector<TScreenRect>& areas,
+                     const TScreenRect& nearest) noexcept {
+  const TScreenRect r = WindowRectAt(left, top, width, height);
+  for (const TScreenRect& a : areas) {
+    if (Touches(r, a)) return;
+  }
+  if (nearest.right <= nearest.left || nearest.bottom <= nearest.top) return;  // no screen known
+  left = Into(left, width, nearest.left, nearest.right);
+  top = Into(top, height, nearest.top, nearest.bottom);
+}

@@ -228,3 +228,25 @@ class TApplication {
 };
 
 extern TApplication* Application;
+
+// ---- placing a window on the screen ---------------------------------------------
+// A rectangle of screen pixels, right and bottom exclusive, in 64 bits so that
+// a stored place near the ends of the 32-bit range plus a size cannot
+// overflow.
+struct TScreenRect {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The outer rectangle of a window of outer size width x height at (left, top).
+TScreenRect WindowRectAt(int32_t left, int32_t top, int32_t width, int32_t height) noexcept;
+
+// The two rectangles share at least one pixel.
+bool Touches(const TScreenRect& a, const TScreenRect& b) noexcept;
+
+// Where a window stored at (left, top) opens: there, when its outer rectangle
+// touches one of the work areas; otherwise moved onto `nearest` (the work
+// area of the monitor nearest to it), as far inside as its size allows, its
+// top-left corner first. An unplugged monitor, or a settings file holding
+// 2147483647, must not put the window where nobody can reach it.
+void PlaceOnWorkArea(int32_t& left, int32_t& top, int32_t width, int32_t height, const std::vector<TScreenRect>& areas,
+                     const TScreenRect& nearest) noexcept;

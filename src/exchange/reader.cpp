@@ -176,8 +176,8 @@ struct TJGdata::TRecords {
     g.w_CrvFl = false;
   }
   static void Font(TJGdata& g) {
-    g.w_Font.assign(Rest(g.Fld(0), 3));
-    if (g.CurFont.empty()) g.CurFont = g.w_Font;
+    g.w_Font = Rest(g.Fld(0), 3);
+    if (g.CurFont.empty()) g.CurFont = g.w_Font.str();
     g.w_CrvFl = false;
   }
   static void Mjs(TJGdata& g) {

@@ -96,7 +96,7 @@ void TJGdata::PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs) {
     S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
   }
   S_Mbs(ValueOr(mbs, t.cc));
-  S_Font(t.fo);
+  SendFont(t.fo, &t.fo);
 }
 
 void TJGdata::PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {

@@ -307,14 +307,21 @@ void TJGdata::S_Mbs(int32_t mbs) {
   SendCached(w_FlgMbs, w_Mbs, mbs, u"cc", false);
 }
 
-void TJGdata::S_Font(const std::u16string& fnt) {
-  const std::u16string& font = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
-  if (!w_FlgFont && font == w_Font) return;
+void TJGdata::S_Font(const std::u16string& fnt) { SendFont(fnt, nullptr); }
+
+void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
+  const bool current = fnt.empty() || fnt == u"<>";
+  const std::u16string& font = current ? CurFont : fnt;
+  if (!w_FlgFont && (&font == &w_Font.str() || font == w_Font.str())) return;
   // The quote keeps a name with spaces in one field when it is read back.
   t_Line.assign(u"cn\"$");
   t_Line.append(font);
   SendLine();
-  w_Font = font;
+  if (shared != nullptr && !current) {
+    w_Font = *shared;
+  } else {
+    w_Font = font;
+  }
   w_FlgFont = false;
 }
 

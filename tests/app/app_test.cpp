@@ -401,3 +401,42 @@ TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// Where a stored window place opens: on a work area it touches, else moved
+// onto the nearest one; no overflow at the ends of the 32-bit range.
+TEST(PlaceOnWorkArea, StoredPlacesOffEveryScreenAreBroughtBack) {
+  const TScreenRect primary{0, 0, 1920, 1040};  // work area, taskbar below
+  const TScreenRect right{1920, 0, 3200, 1024};
+  struct TRow {
+    const char* how;
+    int32_t left, top;
+    std::vector<TScreenRect> areas;
+    TScreenRect nearest;
+    int32_t wantLeft, wantTop;
+  };
+  const TRow rows[] = {
+      {"on the screen", 50, 50, {primary}, primary, 50, 50},
+      {"partly off the screen, still touching", -200, 1000, {primary}, primary, -200, 1000},
+      {"on the second monitor", 2500, 300, {primary, right}, right, 2500, 300},
+      {"second monitor unplugged", 2500, 300, {primary}, primary, 1920 - 300, 300},
+      {"largest values", INT32_MAX, INT32_MAX, {primary}, primary, 1920 - 300, 1040 - 160},
+      {"smallest values", INT32_MIN, INT32_MIN, {primary}, primary, 0, 0},
+      {"just beyond the right edge", 1920, 10, {primary}, primary, 1620, 10},
+      {"bigger than the work area", 5000, 5000, {TScreenRect{0, 0, 200, 100}}, TScreenRect{0, 0, 200, 100}, 0, 0},
+      {"no screen known", INT32_MAX, 7, {}, TScreenRect{}, INT32_MAX, 7},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.how);
+    int32_t left = r.left, top = r.top;
+    PlaceOnWorkArea(left, top, 300, 160, r.areas, r.nearest);
+    EXPECT_EQ(r.wantLeft, left);
+    EXPECT_EQ(r.wantTop, top);
+  }
+  const TScreenRect edge = WindowRectAt(INT32_MAX, INT32_MIN, 300, 160);
+  EXPECT_EQ(int64_t{INT32_MAX} + 300, edge.right);
+  EXPECT_EQ(int64_t{INT32_MIN} + 160, edge.bottom);
+}
+
+}  // namespace

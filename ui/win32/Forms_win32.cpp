@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -71,14 +72,51 @@ wchar_t Accelerator(const std::u16string& caption) {
   return 0;
 }
 
-// The form's outer rectangle for its client size, at its Left and Top.
-RECT OuterRect(const TForm& f, DWORD style, DWORD exStyle) {
+// A 64-bit rectangle as the system's, each side held within LONG.
+RECT ToRect(const TScreenRect& s) {
+  auto c = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, LONG_MIN, LONG_MAX)); };
+  return RECT{c(s.left), c(s.top), c(s.right), c(s.bottom)};
+}
+
+// The form's outer size for its client size.
+SIZE OuterSize(const TForm& f, DWORD style, DWORD exStyle) {
   RECT r{0, 0, f.Width(), f.Height()};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
-  const LONG w = r.right - r.left, h = r.bottom - r.top;
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// The form's outer rectangle at its Left and Top; near the ends of the
+// range the far sides are held within LONG instead of overflowing.
+RECT OuterRect(const TForm& f, DWORD style, DWORD exStyle) {
+  const SIZE s = OuterSize(f, style, exStyle);
   // The fields, not the window: this runs while the window is being placed.
-  const LONG left = f.StoredLeft(), top = f.StoredTop();
-  return RECT{left, top, left + w, top + h};
+  return ToRect(WindowRectAt(f.StoredLeft(), f.StoredTop(), s.cx, s.cy));
+}
+
+TScreenRect FromRect(const RECT& r) { return TScreenRect{r.left, r.top, r.right, r.bottom}; }
+
+BOOL CALLBACK AddWorkArea(HMONITOR m, HDC, LPRECT, LPARAM list) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoW(m, &mi)) reinterpret_cast<std::vector<TScreenRect>*>(list)->push_back(FromRect(mi.rcWork));
+  return TRUE;
+}
+
+// Moves a form whose stored place lies on no monitor's work area onto the
+// nearest one, before it first appears.
+void KeepOnScreen(TForm& form, HWND h) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE));
+  const SIZE s = OuterSize(form, style, exStyle);
+  std::vector<TScreenRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  const RECT r = OuterRect(form, style, exStyle);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return;
+  int32_t left = form.StoredLeft(), top = form.StoredTop();
+  PlaceOnWorkArea(left, top, s.cx, s.cy, areas, FromRect(mi.rcWork));
+  if (left != form.StoredLeft() || top != form.StoredTop()) form.SetBounds(left, top, form.Width(), form.Height());
 }
 
 // ---- command routing -----------------------------------------------------------
@@ -462,7 +500,9 @@ void Repaint(TControl& c) {
 void Show(TForm& form) {
   TWin* w = Win(form);
   if (w == nullptr) return;
-  // The fields hold the place OnShow chose; move there before appearing.
+  // The fields hold the place OnShow chose; move there before appearing,
+  // onto the screen if that place is on none of it.
+  KeepOnScreen(form, w->hwnd);
   Changed(form);
   ShowWindow(w->hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(w->hwnd);

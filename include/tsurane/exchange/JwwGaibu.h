@@ -6,7 +6,16 @@
 // writer's commands append records to its output buffer t_Mem, and
 // SaveTempFile writes that buffer back for the host. Public fields are read
 // and written directly by callers; the class offers creation, reset, release
-// and the commands. Nothing here throws across the public interface.
+// and the commands.
+//
+// Exceptions: reading (OpenTempFile, ReadTempFile) and SaveTempFile catch
+// everything and say so in their results. Everything else that stores or
+// writes can run out of memory and then throws std::bad_alloc: creation,
+// DataInit, copying, SendMem and every S_ and A_ command, S_EntAll and
+// S_EntAllp (which also pass on whatever StopEmission throws). The store
+// stays valid, with the output buffer holding what was written before. A
+// program that must not fail that way (the window) catches at its handler.
+// Nothing else throws.
 #pragma once
 
 #include <array>
@@ -15,9 +24,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // ---- Records ------------------------------------------------------------------
@@ -70,6 +81,44 @@ struct TJwwEntArc {
   double ka;  // tilt angle
 };
 
+// A font name, shared by every text that was given the same one. A file
+// names a font once and may then hold any number of texts in it; a copy per
+// text made memory grow with texts times font length (a long crafted font
+// name took gigabytes). Reads as a const std::u16string&; a new value only
+// replaces this holder's name. The text itself never changes, so sharing it
+// keeps value semantics.
+class TJwwFontName {
+ public:
+  TJwwFontName() noexcept = default;
+  TJwwFontName& operator=(std::u16string_view s) {
+    p_ = s.empty() ? nullptr : std::make_shared<const std::u16string>(s);
+    return *this;
+  }
+  TJwwFontName& operator=(const std::u16string& s) { return *this = std::u16string_view(s); }
+  TJwwFontName& operator=(const char16_t* s) { return *this = std::u16string_view(s); }
+
+  const std::u16string& str() const noexcept { return p_ ? *p_ : Empty(); }
+  operator const std::u16string&() const noexcept { return str(); }
+  size_t size() const noexcept { return str().size(); }
+  bool empty() const noexcept { return str().empty(); }
+  const char16_t* c_str() const noexcept { return str().c_str(); }
+  // The same shared text (true also for two empty names).
+  bool SharesWith(const TJwwFontName& o) const noexcept { return p_ == o.p_; }
+
+  friend bool operator==(const TJwwFontName& a, const TJwwFontName& b) noexcept {
+    return a.p_ == b.p_ || a.str() == b.str();
+  }
+  friend bool operator==(const TJwwFontName& a, std::u16string_view b) noexcept { return a.str() == b; }
+  friend bool operator==(const TJwwFontName& a, const char16_t* b) noexcept { return a.str() == b; }
+
+ private:
+  static const std::u16string& Empty() noexcept {
+    static const std::u16string kEmpty;
+    return kEmpty;
+  }
+  std::shared_ptr<const std::u16string> p_;
+};
+
 struct TJwwEntText {
   TJwwEntAttr att;
   int32_t no;         // text record code: 0 "ch", 1 "cv", 2 "cs", ... 9 "c2"
@@ -79,7 +128,7 @@ struct TJwwEntText {
   double md;          // character spacing
   double x1, y1;      // start point
   double x2, y2;      // direction vector from the start point (not an end point)
-  std::u16string fo;  // font name
+  TJwwFontName fo;    // font name (shared; reads as a std::u16string)
   std::u16string st;  // the string
 };
 
@@ -246,6 +295,8 @@ T& GrowByBlock(std::vector<T>& a, int32_t& count) {
 // initialised elements are zero bytes.
 template <class T>
 class TJwwPodArray {
+  static_assert(std::is_trivially_copyable_v<T>, "TJwwPodArray moves its elements as bytes (realloc, memcpy)");
+
  public:
   TJwwPodArray() = default;
   TJwwPodArray(const TJwwPodArray& o) {
@@ -387,7 +438,15 @@ class TJwwMemLines {
     ascii_.resize(base);
     sp.pos = wide_.size();
     sp.wide = 1;
-    if (n != 0) std::memcpy(wide_.Extend(n), s.data(), n * sizeof(char16_t));
+    if (n == 0) return;
+    // s may be a line of this buffer (WideAt): growing the pool can move it,
+    // so it is found again by its place in the pool.
+    const char16_t* const pool = wide_.data();
+    const std::less<const char16_t*> before;
+    const bool inPool = pool != nullptr && !before(s.data(), pool) && before(s.data(), pool + wide_.capacity());
+    const size_t offset = inPool ? static_cast<size_t>(s.data() - pool) : 0;
+    char16_t* const to = wide_.Extend(n);
+    std::memmove(to, inPool ? wide_.data() + offset : s.data(), n * sizeof(char16_t));
   }
   // Appends lines 0 to count - 1, each followed by CR LF, as the file holds
   // them: UTF-8 with its signature when utf8, else the ANSI code page (as
@@ -468,6 +527,11 @@ class TJGdata {
 
   TJGdata(const TJGdata&) = default;
   TJGdata& operator=(const TJGdata&) = default;
+  // A move hands the arrays over without copying them. The source is left
+  // valid but unspecified (its counts may name elements it no longer holds;
+  // the emission skips those): DataInit it before use.
+  TJGdata(TJGdata&&) noexcept = default;
+  TJGdata& operator=(TJGdata&&) noexcept = default;
 
   // ---- store (store.cpp) ----
   void DataInit();      // every field to its default; every array emptied
@@ -638,25 +702,25 @@ class TJGdata {
 
   // Working attributes: the reader's state, the writer's last values written,
   // the store builders' attributes of the next entity.
-  int32_t w_IPNo = 0;     // indicated-point number of the next entity
-  int32_t w_LGrp = 0;     // layer group
-  int32_t w_Lay = 0;      // layer
-  int32_t w_Col = 1;      // line colour number
-  int32_t w_Ltp = 1;      // line-type number
-  int32_t w_Wid = 0;      // line width
-  int32_t w_Mjs = 1;      // text kind (1..10 a Mojisyu row, else free size)
-  double w_MjsW = 2.0;    // free-size width
-  double w_MjsH = 2.0;    // free-size height
-  double w_MjsD = 0.0;    // free-size spacing
-  int32_t w_MjsC = 1;     // free-size colour number
-  int32_t w_Mbs = 0;      // "cc" code 0..8
-  std::u16string w_Font;  // font name
-  int32_t w_Attr = 0;     // attribute bits of the next entity
-  int32_t w_CrvNo = 0;    // polyline counter
-  bool w_CrvFl = false;   // inside a polyline group
-  bool w_DimFl = false;   // a "msg" announced a dimension
-  int32_t w_PtCol = 1;    // point and mark colour number
-  int32_t w_SlCol = 0;    // solid colour, RGB value
+  int32_t w_IPNo = 0;    // indicated-point number of the next entity
+  int32_t w_LGrp = 0;    // layer group
+  int32_t w_Lay = 0;     // layer
+  int32_t w_Col = 1;     // line colour number
+  int32_t w_Ltp = 1;     // line-type number
+  int32_t w_Wid = 0;     // line width
+  int32_t w_Mjs = 1;     // text kind (1..10 a Mojisyu row, else free size)
+  double w_MjsW = 2.0;   // free-size width
+  double w_MjsH = 2.0;   // free-size height
+  double w_MjsD = 0.0;   // free-size spacing
+  int32_t w_MjsC = 1;    // free-size colour number
+  int32_t w_Mbs = 0;     // "cc" code 0..8
+  TJwwFontName w_Font;   // font name, shared with the texts read or built in it
+  int32_t w_Attr = 0;    // attribute bits of the next entity
+  int32_t w_CrvNo = 0;   // polyline counter
+  bool w_CrvFl = false;  // inside a polyline group
+  bool w_DimFl = false;  // a "msg" announced a dimension
+  int32_t w_PtCol = 1;   // point and mark colour number
+  int32_t w_SlCol = 0;   // solid colour, RGB value
 
  public:
   // ---- drawing-wide values ----
@@ -776,6 +840,9 @@ class TJGdata {
   // The cache rule of the integer attribute records: keyword and value
   // (decimal, or hex for layers) when forced or changed; true if written.
   bool SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex);
+  // S_Font; a re-emitted text hands its shared name over, so the next text
+  // in the same font is recognised without comparing the names.
+  void SendFont(const std::u16string& fnt, const TJwwFontName* shared);
   // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
   void SendSolidColour(int32_t rgb);
   // The attribute-bit records of the three S_Attr forms.
