@@ -330,7 +330,9 @@ TEST(Cli, KeepsModeOwnerAndByteNames) {
   WriteBytes(in, Fixture());
   ASSERT_EQ(0, ::chmod(in.c_str(), 0640));
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(0, ::chown(in.c_str(), 1234, 5678));
+  if (root) {
+    ASSERT_EQ(0, ::chown(in.c_str(), 1234, 5678));
+  }
   ASSERT_EQ(0, RunCli({u"--vertical", in.u16string()}).status);
   struct stat st {};
   ASSERT_EQ(0, ::stat(in.c_str(), &st));
