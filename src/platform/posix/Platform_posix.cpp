@@ -557,13 +557,14 @@ bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target)
   struct stat st {};
   if (::stat(to.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
-    // The new file takes the old one's owner (only root may give it) and
+    // The new file takes the old one's owner (only root may give it; a file
+    // system without owners keeps root's, which is no reason to fail) and
     // permissions, without set-user-ID and set-group-ID: a file that was
     // replaced is no program of anyone's.
     const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return FailErrno();
-    bool ok = ::geteuid() != 0 || ::fchown(fd, st.st_uid, st.st_gid) == 0 || FailErrno();
-    ok = ok && (::fchmod(fd, st.st_mode & 0777) == 0 || FailErrno());
+    if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
+    const bool ok = ::fchmod(fd, st.st_mode & 0777) == 0 || FailErrno();
     ::close(fd);
     if (!ok) return false;
   }
