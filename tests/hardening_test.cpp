@@ -858,19 +858,14 @@ TEST(FailingDisk, ReadOnlyFile) {
   ExpectFailedSave(dir.path(), kOld);
   SetImmutable(target, false);
 #else
-  // Windows refuses to replace or delete a read-only file, so it stays as it
-  // was; Wine run by root replaces it. Either way the file is whole and
-  // nothing else is left.
+  // Windows refuses to replace or delete a read-only file, so the save fails
+  // and the file stays as it was, whoever runs it (Wine run by root would
+  // replace it, the save does not); nothing else is left.
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   TJGdata g;
   FillStore(g);
-  const bool saved = g.SaveTempFile(target.u16string());
-  const std::string now = ReadBytes(target);
-  if (saved) {
-    EXPECT_EQ(0u, now.find("hd\r\nci 0 0.5 1234.5678\r\n"));
-  } else {
-    EXPECT_TRUE(now == kOld);
-  }
+  EXPECT_FALSE(g.SaveTempFile(target.u16string()));
+  EXPECT_TRUE(ReadBytes(target) == kOld);
   EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
   fs::permissions(target, fs::perms::owner_all);
 #endif
@@ -905,19 +900,25 @@ class FailingDiskApp : public testing::Test {
     EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(dir.FilePath("Tsurane.dat")));
   }
 
-  // tsurane-cli --horizontal --out out in: status 1, one line, in unchanged.
-  void RunCli(const fs::path& in, const fs::path& out) {
+  // tsurane-cli --horizontal --out out in: status 1, one line with the
+  // system's reason, in unchanged.
+  void RunCli(const fs::path& in, const fs::path& out, const std::string& reason) {
     std::ostringstream o, e;
     const std::string before = ReadBytes(in);
     EXPECT_EQ(1, cli::Run({u"--horizontal", u"--out", out.u16string(), in.u16string()}, o, e));
-    EXPECT_EQ("tsurane-cli: " + out.string() + ": cannot be written\n", e.str());
+#ifdef _WIN32
+    EXPECT_EQ(0u, e.str().find("tsurane-cli: " + out.string() + ": cannot be written: ")) << e.str();
+    (void)reason;
+#else
+    EXPECT_EQ("tsurane-cli: " + out.string() + ": cannot be written: " + reason + "\n", e.str());
+#endif
     EXPECT_EQ(before, ReadBytes(in));
   }
 
   // The input: the same many circles as FillStore.
   fs::path Input() {
     const fs::path in = dir.FilePath("in.txt");
-    std::string s = "hq\r\n";
+    std::string s = "hq\r\nhp1 0 0\r\n";
     for (int i = 0; i < 5000; ++i) s += "ci " + std::to_string(i) + " 0 1234.5678\r\n";
     WriteBytes(in, s);
     return in;
@@ -929,7 +930,7 @@ class FailingDiskApp : public testing::Test {
 TEST_F(FailingDiskApp, MissingFolder) {
   const fs::path in = Input();
   RunOk(in, dir.FilePath("missing/JWC_TEMP.TXT"));
-  RunCli(in, dir.FilePath("missing/JWC_TEMP.TXT"));
+  RunCli(in, dir.FilePath("missing/JWC_TEMP.TXT"), "No such file or directory");
   EXPECT_FALSE(fs::exists(dir.FilePath("missing")));
 }
 
@@ -943,7 +944,7 @@ TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
     WriteBytes(dir.FilePath("full/JWC_TEMP.TXT"), kOld);
     RunOk(in, dir.FilePath("full/JWC_TEMP.TXT"));
     EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.FilePath("full"), {}));
-    RunCli(in, dir.FilePath("full/JWC_TEMP.TXT"));
+    RunCli(in, dir.FilePath("full/JWC_TEMP.TXT"), "No space left on device");
     EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.FilePath("full"), {}));
   }
   {
@@ -952,7 +953,7 @@ TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
     WriteBytes(dir.FilePath("ro/JWC_TEMP.TXT"), kOld);
     ASSERT_TRUE(m.ReadOnly());
     RunOk(in, dir.FilePath("ro/JWC_TEMP.TXT"));
-    RunCli(in, dir.FilePath("ro/JWC_TEMP.TXT"));
+    RunCli(in, dir.FilePath("ro/JWC_TEMP.TXT"), "Read-only file system");
     EXPECT_EQ(kOld, ReadBytes(dir.FilePath("ro/JWC_TEMP.TXT")));
     EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.FilePath("ro"), {"JWC_TEMP.TXT"}));
   }

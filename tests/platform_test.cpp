@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <iostream>
+
+#include "tests/helpers/process.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
@@ -46,6 +53,12 @@ bool AnsiIsCp932() {
 
 #define REQUIRE_CP932() \
   if (!AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page is not 932 (run with LANG=ja_JP.UTF-8)"
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  textfile::AppendUtf8(s, out);
+  return out;
+}
 
 std::set<std::string> Names(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -429,5 +442,253 @@ TEST(PlatformEscape, ProbeDecidesTheKeyState) {
   EXPECT_FALSE(platform::EscapeKeyDown());
 #endif
 }
+
+// ---- the atomic save at its edges -------------------------------------------------
+
+// Temporary names are short, so the longest name a folder takes (255
+// characters) and, on Windows, a path just below MAX_PATH can be saved; our
+// own leftovers untouched for minutes go at the next save, nothing else does.
+TEST(PlatformAtomicSave, TemporaryNamesAreShortAndLeftoversGo) {
+  testutil::TempDir dir;
+  const std::string longest(255, 'n');
+  ASSERT_TRUE(platform::WriteFileAtomic(dir.File(longest), "long"));
+  EXPECT_EQ("long", testutil::ReadBytes(dir.FilePath(longest)));
+  std::filesystem::remove(dir.FilePath(longest));
+#ifdef _WIN32
+  // A full path of MAX_PATH - 1 characters, the longest Windows takes
+  // without the long form.
+  const std::filesystem::path full = std::filesystem::absolute(dir.path());
+  const size_t room = MAX_PATH - 1 - full.wstring().size() - 1;
+  ASSERT_GT(room, 20u);
+  const std::filesystem::path atLimit = full / std::wstring(room, L'p');
+  ASSERT_EQ(size_t{MAX_PATH - 1}, atLimit.wstring().size());
+  ASSERT_TRUE(platform::WriteFileAtomic(atLimit.u16string(), "limit"));
+  EXPECT_EQ("limit", testutil::ReadBytes(atLimit));
+  std::filesystem::remove(atLimit);
+#endif
+
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+  struct TLeftover {
+    const char* name;
+    bool old;
+    bool stays;
+  };
+  const TLeftover leftovers[] = {
+      {"~tsr0123abcd.tmp", true, false},   // ours, from a process long gone
+      {"~tsr0123abce.tmp", false, true},   // ours, perhaps a save in progress
+      {"~tsr0123abcg.tmp", true, true},    // not the pattern: no hex digit
+      {"~tsr0123abc.tmp", true, true},     // not the pattern: 7 digits
+      {"~tsr0123abcd.tmp.x", true, true},  // not the pattern
+      {"JWC_TEMP.TXT.tmp1-0", true, true},
+  };
+  for (const TLeftover& l : leftovers) {
+    testutil::WriteBytes(dir.FilePath(l.name), "left");
+    if (l.old) std::filesystem::last_write_time(dir.FilePath(l.name), old);
+  }
+  ASSERT_TRUE(platform::WriteFileAtomic(dir.File("JWC_TEMP.TXT"), "new"));
+  std::set<std::string> expected = {"JWC_TEMP.TXT"};
+  for (const TLeftover& l : leftovers)
+    if (l.stays) expected.insert(l.name);
+  EXPECT_EQ(expected, Names(dir.path()));
+}
+
+// The reason of a failure is the system's.
+TEST(PlatformFiles, FailuresCarryTheSystemsReason) {
+  testutil::TempDir dir;
+  std::string bytes;
+  platform::ClearLastError();
+  EXPECT_EQ("", platform::LastErrorText());
+  EXPECT_FALSE(platform::ReadFileBytes(dir.File("none"), bytes));
+#ifdef _WIN32
+  EXPECT_NE("", platform::LastErrorText());
+#else
+  EXPECT_EQ("No such file or directory", platform::LastErrorText());
+#endif
+  EXPECT_FALSE(platform::WriteFileAtomic(dir.File("missing") + u"/x.txt", "new"));
+  EXPECT_NE("", platform::LastErrorText());
+}
+
+TEST(PlatformFiles, KindsOfNames) {
+  testutil::TempDir dir;
+  testutil::WriteBytes(dir.FilePath("f.txt"), "f");
+  std::filesystem::create_directory(dir.FilePath("sub"));
+  EXPECT_EQ(platform::TPathKind::kFile, platform::PathKind(dir.File("f.txt")));
+  EXPECT_EQ(platform::TPathKind::kFolder, platform::PathKind(dir.File("sub")));
+  EXPECT_EQ(platform::TPathKind::kMissing, platform::PathKind(dir.File("none")));
+#ifdef _WIN32
+  for (const char16_t* device : {u"NUL", u"CON", u"COM1", u"aux.txt"}) {
+    SCOPED_TRACE(Narrow(device));
+    EXPECT_EQ(platform::TPathKind::kDevice, platform::PathKind(device));
+    EXPECT_EQ(platform::TPathKind::kDevice, platform::PathKind(dir.File("nul.txt")));
+  }
+#else
+  EXPECT_EQ(platform::TPathKind::kDevice, platform::PathKind(u"/dev/null"));
+  ASSERT_EQ(0, ::mkfifo(dir.FilePath("fifo").c_str(), 0600));
+  EXPECT_EQ(platform::TPathKind::kDevice, platform::PathKind(dir.File("fifo")));
+#endif
+}
+
+// A save never replaces what is no regular file, and never loops: a folder,
+// a device, a FIFO are refused and stay what they were.
+TEST(PlatformAtomicSave, NonRegularTargetsAreRefused) {
+  testutil::TempDir dir;
+  std::vector<std::u16string> targets;
+#ifdef _WIN32
+  targets = {u"NUL", u"CON", u"COM1", u"aux.txt", dir.File("nul"), dir.File("com1.txt")};
+#else
+  ASSERT_EQ(0, ::mkfifo(dir.FilePath("fifo").c_str(), 0600));
+  targets.push_back(dir.File("fifo"));
+  // A device node of its own (root only): a save as root replaced /dev/null.
+  const bool haveNode = ::mknod(dir.FilePath("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (haveNode) targets.push_back(dir.File("null"));
+#endif
+  for (const std::u16string& t : targets) {
+    SCOPED_TRACE(Narrow(t));
+    EXPECT_FALSE(platform::WriteFileAtomic(t, "new"));
+    EXPECT_NE("", platform::LastErrorText());
+  }
+#ifndef _WIN32
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(dir.FilePath("fifo").c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (haveNode) {
+    ASSERT_EQ(0, ::lstat(dir.FilePath("null").c_str(), &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+#endif
+  for (const std::string& name : Names(dir.path())) EXPECT_FALSE(name.starts_with("~tsr")) << name;
+}
+
+// A symbolic link is written through: the link stays, the file it leads to
+// is replaced in its own folder.
+TEST(PlatformAtomicSave, LinksAreWrittenThrough) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::path base = dir.path();
+  std::error_code ec;
+  fs::create_directory(base / "real");
+  fs::create_symlink(fs::path("real") / "target.txt", base / "link.txt", ec);
+  if (!ec) {
+    fs::create_symlink(base / "link.txt", base / "chain.txt");
+    fs::create_symlink(fs::path("real") / "later.txt", base / "dangling.txt");
+  } else {
+#ifdef JW_LINK_DIR
+    // Wine makes no links itself; the build made these on the Linux side.
+    base = JW_LINK_DIR;
+#else
+    GTEST_SKIP() << "no symbolic links here: " << ec.message();
+#endif
+  }
+  for (const char* link : {"link.txt", "chain.txt"}) {
+    SCOPED_TRACE(link);
+    testutil::WriteBytes(base / "real" / "target.txt", "old");
+    ASSERT_TRUE(platform::WriteFileAtomic((base / link).u16string(), std::string("via ") + link));
+    // Had the link been replaced, the file it leads to would still be old.
+    EXPECT_EQ(std::string("via ") + link, testutil::ReadBytes(base / "real" / "target.txt"));
+    if (!ec) {
+      EXPECT_TRUE(fs::is_symlink(base / link));
+    }
+  }
+  EXPECT_EQ((std::set<std::string>{"target.txt"}), Names(base / "real"));
+  if (ec) return;
+  // A link that leads nowhere yet: the file it names is made.
+  ASSERT_TRUE(platform::WriteFileAtomic((base / "dangling.txt").u16string(), "made"));
+  EXPECT_TRUE(fs::is_symlink(base / "dangling.txt"));
+  EXPECT_EQ("made", testutil::ReadBytes(base / "real" / "later.txt"));
+  EXPECT_EQ((std::set<std::string>{"chain.txt", "dangling.txt", "link.txt", "real"}), Names(base));
+}
+
+#ifndef _WIN32
+// The replaced file keeps its permissions (never set-user-ID or set-group-ID)
+// and, for root, its owner.
+TEST(PlatformAtomicSave, ReplacedFileKeepsModeAndOwner) {
+  testutil::TempDir dir;
+  const auto file = dir.FilePath("f.txt");
+  struct TRow {
+    mode_t before, after;
+  };
+  for (const TRow r : {TRow{0600, 0600}, TRow{0640, 0640}, TRow{0444, 0444}, TRow{04755, 0755}, TRow{02775, 0775}}) {
+    SCOPED_TRACE(r.before);
+    testutil::WriteBytes(file, "old");
+    ASSERT_EQ(0, ::chmod(file.c_str(), r.before));
+    ASSERT_TRUE(platform::WriteFileAtomic(file.u16string(), "new"));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(file.c_str(), &st));
+    EXPECT_EQ(r.after, st.st_mode & 07777u);
+    EXPECT_EQ("new", testutil::ReadBytes(file));
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  ASSERT_EQ(0, ::chown(file.c_str(), 1234, 5678));
+  ASSERT_TRUE(platform::WriteFileAtomic(file.u16string(), "owned"));
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(file.c_str(), &st));
+  EXPECT_EQ(1234u, st.st_uid);
+  EXPECT_EQ(5678u, st.st_gid);
+}
+#else
+// Hidden and system stay; a read-only file is not replaced, as Windows
+// refuses to replace it (Wine run by root would), and nothing is left.
+TEST(PlatformAtomicSave, ReplacedFileKeepsItsAttributes) {
+  testutil::TempDir dir;
+  const std::u16string file = dir.File("f.txt");
+  const std::wstring w(file.begin(), file.end());
+  for (DWORD attrs : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(attrs);
+    testutil::WriteBytes(dir.FilePath("f.txt"), "old");
+    ASSERT_TRUE(SetFileAttributesW(w.c_str(), attrs));
+    ASSERT_TRUE(platform::WriteFileAtomic(file, "new"));
+    EXPECT_EQ(attrs, GetFileAttributesW(w.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_EQ("new", testutil::ReadBytes(dir.FilePath("f.txt")));
+    SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  testutil::WriteBytes(dir.FilePath("f.txt"), "old");
+  ASSERT_TRUE(SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(platform::WriteFileAtomic(file, "new"));
+  EXPECT_EQ("old", testutil::ReadBytes(dir.FilePath("f.txt")));
+  EXPECT_EQ(std::set<std::string>{"f.txt"}, Names(dir.path()));
+  SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another program holding the file for a moment (an indexer, a virus
+// scanner): the replace is retried for about 2 s, so a hold of 0.5 s ends in
+// a save and one of 5 s in a failure after about 2 s that leaves the file
+// as it was. Every share mode such a program may use.
+TEST(PlatformAtomicSave, HeldFileIsRetriedForAboutTwoSeconds) {
+  testutil::TempDir dir;
+  const std::filesystem::path file = dir.FilePath("JWC_TEMP.TXT");
+  struct TRow {
+    int holdMs;
+    int share;
+    bool saved;
+  };
+  const TRow rows[] = {
+      {500, 0, true}, {500, FILE_SHARE_READ, true}, {500, 7, true}, {5000, 0, false}, {5000, FILE_SHARE_READ, false}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(std::to_string(r.holdMs) + " ms, share " + std::to_string(r.share));
+    testutil::WriteBytes(file, "old");
+    testutil::TChild holder;
+    const std::filesystem::path held = file.string() + ".held";
+    ASSERT_TRUE(holder.Start({JW_HOLD_FILE, file.string(), std::to_string(r.holdMs), std::to_string(r.share)}, {},
+                             dir.FilePath("hold.out"), dir.FilePath("hold.err")));
+    for (int i = 0; i < 500 && !std::filesystem::exists(held); ++i) Sleep(10);
+    ASSERT_TRUE(std::filesystem::exists(held));
+    const ULONGLONG t0 = GetTickCount64();
+    const bool saved = platform::WriteFileAtomic(file.u16string(), "new");
+    const ULONGLONG ms = GetTickCount64() - t0;
+    std::cout << "[ held     ] hold " << r.holdMs << " ms, share " << r.share << ": " << (saved ? "saved" : "failed")
+              << " after " << ms << " ms\n";
+    EXPECT_EQ(0, holder.Wait());
+    EXPECT_EQ(r.saved, saved);
+    EXPECT_EQ(saved ? "new" : "old", testutil::ReadBytes(file));
+    if (r.saved) {
+      EXPECT_LT(ms, 2500u);
+    } else {
+      EXPECT_GE(ms, 1900u);
+      EXPECT_LT(ms, 3000u);
+    }
+    EXPECT_EQ((std::set<std::string>{"JWC_TEMP.TXT", "hold.err", "hold.out"}), Names(dir.path()));
+  }
+}
+#endif
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The exchange-file reader: loading, cutting a line into fields, and one
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -670,18 +668,12 @@ void TJGdata::ParseLine(std::u16string_view line) {
 
 namespace {
 
-// The C library's text for errno, when the failed call set it: the POSIX
-// layer's reads do; the Windows layer's do not, and their reason is not
-// known here.
-std::u16string ErrnoText(int code) {
-  std::u16string text;
-  if (code == 0) return text;
-  // The C locale's messages are ASCII; anything else shows as "?".
-  for (const char* p = std::strerror(code); *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    text += c < 0x80 ? static_cast<char16_t>(c) : u'?';
-  }
-  return text;
+// The platform layer's reason for its last failure (strerror or the
+// system's message text), as the read result carries it.
+std::u16string LastSystemReason() {
+  textfile::TLoadedText t;
+  textfile::Decode(std::string(textfile::kUtf8Signature) + platform::LastErrorText(), t);
+  return t.text;
 }
 
 // Why a file could not be read, once the read has failed.
@@ -744,7 +736,7 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
     bool sampled = fileBytes < kReserveFromBytes;
     size_t sampleUnits = 0;
     bool first = true;
-    errno = 0;
+    platform::ClearLastError();
     const bool read = textfile::LoadEachLine(
         fn, encoding,
         [&](std::u16string_view line) {
@@ -760,7 +752,7 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
         },
         &facts);
     if (!read) {
-      r.systemMessage = ErrnoText(errno);
+      r.systemMessage = LastSystemReason();
       r.status = ClassifyFailure(fn);
       return r;
     }

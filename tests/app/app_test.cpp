@@ -2,6 +2,12 @@
 // exchange file and the settings file, on real files in a fresh folder.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <functional>
 #include <new>
 #include <string>
@@ -375,17 +381,23 @@ TEST_F(TForm1Test, SettingsSaveFailureLeavesNoFile) {
 #ifndef _WIN32
 // A settings file whose save fails is deleted, so the next start falls back
 // to the defaults instead of reading stale or broken lines. The save fails
-// here because the settings file's name (254 characters) leaves no room in a
-// file name for the temporary file beside it that the save writes first.
+// here because the process may write no file beyond 4 bytes (RLIMIT_FSIZE).
 TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
-  const std::string stem(250, 'a');
-  const std::filesystem::path dat = dir.FilePath(stem + ".dat");
+  const std::filesystem::path dat = dir.FilePath("Tsurane.dat");
   WriteBytes(dat, "120\r\n80\r\n1\r\n");
   Application->CreateForm(Form1);
-  Form1->Files.ExeName = dir.File(stem + ".exe");
+  Form1->Files.ExeName = dir.File("Tsurane.exe");
   Form1->Show();
   EXPECT_EQ(120, Form1->Left());
+  rlimit before{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+  rlimit small = before;
+  small.rlim_cur = 4;
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
   Form1->Close();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(std::filesystem::exists(dat));
 }
 #endif

@@ -4,12 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "app/Unit1.h"
 #include "tests/testutil.h"
+#include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace {
 
@@ -25,6 +37,21 @@ TResult RunCli(const std::vector<std::u16string>& args) {
   std::ostringstream out, err;
   const int status = cli::Run(args, out, err);
   return {status, out.str(), err.str()};
+}
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  textfile::AppendUtf8(s, out);
+  return out;
+}
+
+// A path as the command line names it in its messages.
+std::string Name(const std::filesystem::path& p) { return Narrow(p.u16string()); }
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
 }
 
 std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt"); }
@@ -67,11 +94,43 @@ TEST(Cli, OutLeavesTheInputAlone) {
   EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("out.txt")));
 }
 
-TEST(Cli, Help) {
+TEST(Cli, HelpAndVersion) {
   const TResult r = RunCli({u"--help"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(0u, r.out.find("Usage: tsurane-cli (--horizontal | --vertical) [--out OUT] FILE\n"));
+  EXPECT_EQ(0u, r.out.find("Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE\n"));
+  for (const char* said : {"--force", "--version", "--out=OUT", "Exit status: 0 done, 1", "2 a bad command line"})
+    EXPECT_NE(std::string::npos, r.out.find(said)) << said;
   EXPECT_EQ("", r.err);
+  const TResult v = RunCli({u"--version", u"--horizontal"});
+  EXPECT_EQ(0, v.status);
+  EXPECT_EQ("tsurane-cli " TSURANE_VERSION "\n", v.out);
+}
+
+// The ways of naming the files: --out=FILE, "--" before a FILE that starts
+// with "-".
+TEST(Cli, OptionForms) {
+  testutil::TempDir dir;
+  WriteBytes(dir.FilePath("-in.txt"), Fixture());
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const TResult a = RunCli({u"--out=out.txt", u"--vertical", u"--", u"-in.txt"});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(0, a.status) << a.err;
+  EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("out.txt")));
+  EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("-in.txt")));
+  const TResult b = RunCli({u"--horizontal", u"--out=", dir.File("-in.txt")});
+  EXPECT_EQ(2, b.status);
+  EXPECT_EQ("tsurane-cli: --out needs a file name\n", b.err);
+}
+
+// The system's reason, as the test's own C library or Windows words it.
+std::string SystemReason(int posixError) {
+#ifdef _WIN32
+  (void)posixError;
+  return "";
+#else
+  return std::string(": ") + std::strerror(posixError);
+#endif
 }
 
 // Every problem: one line on stderr, a non-zero status, the input untouched.
@@ -81,11 +140,11 @@ TEST(Cli, Problems) {
   std::filesystem::create_directory(dir.FilePath("folder"));
   struct TRow {
     int status;
-    std::string err;
+    std::string err;  // on Windows the system's reason is not compared
     std::vector<std::u16string> args;
   };
-  const std::string inName = dir.FilePath("in.txt").string();
-  const std::string folder = dir.FilePath("folder").string();
+  const std::string inName = Name(dir.FilePath("in.txt"));
+  const std::string folder = Name(dir.FilePath("folder"));
   const TRow rows[] = {
       {2, "tsurane-cli: give --horizontal or --vertical (see --help)\n", {}},
       {2, "tsurane-cli: give --horizontal or --vertical (see --help)\n", {in}},
@@ -95,12 +154,12 @@ TEST(Cli, Problems) {
       {2, "tsurane-cli: --out needs a file name\n", {u"--vertical", in, u"--out"}},
       {2, "tsurane-cli: one FILE only, got '" + inName + "' and 'b'\n", {u"--vertical", in, u"b"}},
       {1,
-       "tsurane-cli: " + dir.FilePath("none.txt").string() + ": no such file\n",
+       "tsurane-cli: " + Name(dir.FilePath("none.txt")) + ": cannot be read" + SystemReason(ENOENT) + "\n",
        {u"--vertical", dir.File("none.txt")}},
-      {1, "tsurane-cli: " + folder + ": no such file\n", {u"--vertical", dir.File("folder")}},
-      {1, "tsurane-cli: " + folder + ": cannot be written\n", {u"--vertical", u"--out", dir.File("folder"), in}},
+      {1, "tsurane-cli: " + folder + ": is a directory\n", {u"--vertical", dir.File("folder")}},
+      {1, "tsurane-cli: " + folder + ": is a directory\n", {u"--vertical", u"--out", dir.File("folder"), in}},
       {1,
-       "tsurane-cli: " + dir.FilePath("nowhere/out.txt").string() + ": cannot be written\n",
+       "tsurane-cli: " + Name(dir.FilePath("nowhere/out.txt")) + ": cannot be written" + SystemReason(ENOENT) + "\n",
        {u"--horizontal", u"--out", dir.File("nowhere/out.txt"), in}},
   };
   for (const TRow& r : rows) {
@@ -108,11 +167,189 @@ TEST(Cli, Problems) {
     WriteBytes(dir.FilePath("in.txt"), Fixture());
     const TResult res = RunCli(r.args);
     EXPECT_EQ(r.status, res.status);
+#ifdef _WIN32
+    EXPECT_EQ(0u, res.err.find(r.err.substr(0, r.err.size() - 1))) << res.err;
+    EXPECT_EQ(1, std::count(res.err.begin(), res.err.end(), '\n'));
+#else
     EXPECT_EQ(r.err, res.err);
+#endif
     EXPECT_EQ("", res.out);
     EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.FilePath("folder")));
+    EXPECT_EQ((std::set<std::string>{"folder", "in.txt"}), Names(dir.path()));
   }
 }
+
+// Files that are no host's exchange file are refused, exit 1, FILE as it
+// was; --force goes ahead with each of them.
+TEST(Cli, RefusesWhatIsNoHostFile) {
+  testutil::TempDir dir;
+  const std::string fixture = Fixture();
+  const std::string nulEnded = fixture + std::string("\0\0ci 0 0 1\r\n", 13);
+  // Our own output: it begins with "hd".
+  const std::string ours = WindowResult(0);
+  // UTF-8 without its signature is read as code page 932 and meets invalid bytes.
+  // ("日本、": the last byte of "、" is a lead byte of code page 932 before the line end.)
+  const std::string utf8NoSignature = "hq\r\nhp1 1 2\r\nch 0 0 1 0 \"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x81\r\n";
+  const std::string notHost = "not a host file\r\nhp1 1 2\r\n";
+  const std::string noPoint = "hq\r\nch 10 20 5 0 \"a\r\n";
+  const std::string firstLine = "not an exchange file from the host: its first line is not \"hq\"";
+  struct TRow {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> problems;
+  };
+  const TRow rows[] = {
+      {"empty", "", {firstLine, "has no indicated point 1"}},
+      {"zeros", std::string(4096, '\0'), {firstLine, "has no indicated point 1", "ends early at a NUL byte"}},
+      {"our own output", ours, {firstLine, "has no indicated point 1"}},
+      {"no host file", notHost, {firstLine}},
+      {"no indicated point 1", noPoint, {"has no indicated point 1"}},
+      {"ended at a NUL byte", nulEnded, {"ends early at a NUL byte"}},
+      {"invalid bytes", utf8NoSignature, {"has bytes that are invalid in its encoding"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteBytes(dir.FilePath("in.txt"), r.bytes);
+    const TResult res = RunCli({u"--horizontal", dir.File("in.txt")});
+    std::string expected;
+    for (const std::string& p : r.problems)
+      expected += "tsurane-cli: " + Name(dir.FilePath("in.txt")) + ": " + p + " (--force goes ahead)\n";
+    EXPECT_EQ(1, res.status);
+    EXPECT_EQ(expected, res.err);
+    EXPECT_TRUE(r.bytes == ReadBytes(dir.FilePath("in.txt")));
+    EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.path()));
+
+    const TResult forced = RunCli({u"--horizontal", u"--force", dir.File("in.txt")});
+    EXPECT_EQ(0, forced.status) << forced.err;
+    EXPECT_EQ("", forced.err);
+    EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
+  }
+  // A NUL-ended file forced: what comes before the NUL is aligned and written.
+  WriteBytes(dir.FilePath("in.txt"), nulEnded);
+  ASSERT_EQ(0, RunCli({u"--vertical", u"--force", dir.File("in.txt")}).status);
+  EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("ly0"));
+}
+
+// The command line has no keyboard: an Escape key held anywhere on the
+// desktop does not cut its output short.
+TEST(Cli, EscapeKeyDoesNotStopIt) {
+  testutil::TempDir dir;
+  const std::string expected = WindowResult(0);
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  platform::SetEscapeKeyProbe([] { return true; });
+  const TResult r = RunCli({u"--horizontal", dir.File("in.txt")});
+  platform::SetEscapeKeyProbe({});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(expected, ReadBytes(dir.FilePath("in.txt")));
+}
+
+// A text whose aligned place would not be finite stays where it was; the
+// file is written with every other text aligned (status 0), and stderr says so.
+TEST(Cli, ReportsTextsLeftInPlace) {
+  testutil::TempDir dir;
+  WriteBytes(dir.FilePath("in.txt"),
+             "hq\r\nhk 45\r\nch 1.7e308 -1.7e308 5 0 \"far\r\nch 1 2 5 0 \"near\r\nhp1 0 0\r\n");
+  const TResult r = RunCli({u"--horizontal", dir.File("in.txt")});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("tsurane-cli: " + Name(dir.FilePath("in.txt")) +
+                ": 1 text was left in place: the aligned position would not be finite\n",
+            r.err);
+  const std::string now = ReadBytes(dir.FilePath("in.txt"));
+  EXPECT_EQ(0u, now.find("hd\r\n"));
+  EXPECT_EQ(std::string::npos, now.find("INF"));
+  EXPECT_EQ(std::string::npos, now.find("NAN"));
+}
+
+// Where the result may go: a symbolic link is written through, a device or
+// FIFO is written into and stays what it is; nothing loops, nothing is left.
+TEST(Cli, LinksDevicesAndFifos) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  const std::string result = WindowResult(0);
+#ifdef _WIN32
+  // Reserved names are devices in any folder; each ends at once with the
+  // device written or a reason, and no file of that name appears.
+  for (const std::u16string& out :
+       {std::u16string(u"NUL"), dir.File("nul.txt"), std::u16string(u"COM1"), dir.File("aux.txt"), dir.File("con")}) {
+    SCOPED_TRACE(Narrow(out));
+    const TResult r = RunCli({u"--horizontal", u"--out", out, dir.File("in.txt")});
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    if (out == u"NUL") {
+      EXPECT_EQ(0, r.status) << r.err;
+    }
+    EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+    EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.path()));
+  }
+#else
+  // A link as --out and as FILE: the file it leads to is replaced.
+  fs::create_directory(dir.FilePath("real"));
+  WriteBytes(dir.FilePath("real/out.txt"), "old");
+  fs::create_symlink("real/out.txt", dir.FilePath("link.txt"));
+  ASSERT_EQ(0, RunCli({u"--horizontal", u"--out", dir.File("link.txt"), dir.File("in.txt")}).status);
+  EXPECT_TRUE(fs::is_symlink(dir.FilePath("link.txt")));
+  EXPECT_EQ(result, ReadBytes(dir.FilePath("real/out.txt")));
+  WriteBytes(dir.FilePath("real/out.txt"), Fixture());
+  ASSERT_EQ(0, RunCli({u"--horizontal", dir.File("link.txt")}).status);
+  EXPECT_TRUE(fs::is_symlink(dir.FilePath("link.txt")));
+  EXPECT_EQ(result, ReadBytes(dir.FilePath("real/out.txt")));
+
+  // A FIFO with a reader gets the result; it stays a FIFO.
+  ASSERT_EQ(0, ::mkfifo(dir.FilePath("fifo").c_str(), 0600));
+  std::string read;
+  std::thread reader([&] { read = ReadBytes(dir.FilePath("fifo")); });
+  const TResult f = RunCli({u"--horizontal", u"--out", dir.File("fifo"), dir.File("in.txt")});
+  reader.join();
+  EXPECT_EQ(0, f.status) << f.err;
+  EXPECT_EQ(result, read);
+  EXPECT_EQ(fs::file_type::fifo, fs::symlink_status(dir.FilePath("fifo")).type());
+
+  // Devices: written into, never replaced (root could replace /dev/null).
+  const TResult n = RunCli({u"--horizontal", u"--out", u"/dev/null", dir.File("in.txt")});
+  EXPECT_EQ(0, n.status) << n.err;
+  EXPECT_EQ(fs::file_type::character, fs::symlink_status("/dev/null").type());
+  const TResult full = RunCli({u"--horizontal", u"--out", u"/dev/full", dir.File("in.txt")});
+  EXPECT_EQ(1, full.status);
+  EXPECT_EQ("tsurane-cli: /dev/full: cannot be written: No space left on device\n", full.err);
+  // A device is no input.
+  const TResult z = RunCli({u"--horizontal", u"/dev/zero"});
+  EXPECT_EQ(1, z.status);
+  EXPECT_EQ("tsurane-cli: /dev/zero: not a regular file (- reads standard input)\n", z.err);
+  EXPECT_EQ((std::set<std::string>{"fifo", "in.txt", "link.txt", "real"}), Names(dir.path()));
+  EXPECT_EQ(std::set<std::string>{"out.txt"}, Names(dir.FilePath("real")));
+#endif
+}
+
+#ifndef _WIN32
+// The replaced file keeps its mode (and, for root, its owner); a name that
+// is not UTF-8 is a file name all the same.
+TEST(Cli, KeepsModeOwnerAndByteNames) {
+  testutil::TempDir dir;
+  const std::filesystem::path in = dir.FilePath("in.txt");
+  WriteBytes(in, Fixture());
+  ASSERT_EQ(0, ::chmod(in.c_str(), 0640));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(0, ::chown(in.c_str(), 1234, 5678));
+  }
+  ASSERT_EQ(0, RunCli({u"--vertical", in.u16string()}).status);
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(in.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777u);
+  if (root) {
+    EXPECT_EQ(1234u, st.st_uid);
+  }
+  EXPECT_EQ(WindowResult(1), ReadBytes(in));
+
+  const std::string bytesName = dir.path().string() + "/in\xff\xfe.txt";
+  WriteBytes(bytesName, Fixture());
+  const TResult r = RunCli({u"--vertical", platform::PathFromBytes(bytesName)});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(WindowResult(1), ReadBytes(bytesName));
+  const TResult missing = RunCli({u"--vertical", platform::PathFromBytes(bytesName + "\xff")});
+  EXPECT_EQ("tsurane-cli: " + bytesName + "\xff: cannot be read: No such file or directory\n", missing.err);
+}
+#endif
 
 }  // namespace

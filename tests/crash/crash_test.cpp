@@ -37,7 +37,8 @@ std::string BigExchangeFile(int records) {
     const std::string k = std::to_string(i);
     s += "ci " + k + ".25 -" + k + ".5 12.75\r\n";
     s += k + " 0 " + k + ".125 1e-7\r\n";
-    if (i % 1000 == 0) s += "ch " + k + " 5 10 0 \"テキスト " + k + "\r\n";
+    // "テキスト" in code page 932, as the host writes it.
+    if (i % 1000 == 0) s += "ch " + k + " 5 10 0 \"\x83\x65\x83\x4C\x83\x58\x83\x67 " + k + "\r\n";
   }
   return s;
 }
@@ -93,11 +94,10 @@ std::vector<std::string> FolderEntries(const fs::path& dir) {
   return out;
 }
 
-// Temporary files a kill may leave: the atomic save's ("NAME.tmpPID-N"), and
-// for the command line its staging copy ("NAME.tsurane-N", and that one's
-// own temporary file).
+// Temporary files a kill may leave: the atomic save's and the command line's
+// staging file, both "~tsr" with 8 hex digits and ".tmp".
 bool IsSaveLeftover(const std::string& name) {
-  return name.starts_with("JWC_TEMP.TXT.tmp") || name.starts_with("JWC_TEMP.TXT.tsurane-");
+  return name.size() == 16 && name.starts_with("~tsr") && name.ends_with(".tmp");
 }
 
 struct TProgram {
@@ -200,12 +200,12 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
 
     // A temporary file left by a kill does not stop the next save.
     WriteBytes(file, oldBytes);
-    WriteBytes(dir.path() / "JWC_TEMP.TXT.tmp1-0", oldBytes.substr(0, 1000));
+    WriteBytes(dir.path() / "~tsr00000000.tmp", oldBytes.substr(0, 1000));
     const TRun after = RunAndKill(argv, false, std::chrono::microseconds(-1));
     EXPECT_TRUE(after.exited && after.status == 0);
     EXPECT_TRUE(ReadBytes(file) == newBytes);
     std::error_code ec;
-    fs::remove(dir.path() / "JWC_TEMP.TXT.tmp1-0", ec);
+    fs::remove(dir.path() / "~tsr00000000.tmp", ec);
   }
 }
 
@@ -251,11 +251,13 @@ TEST(FailingDiskProcess, CliReportsAndEndsWithStatusOne) {
   } else {
     std::cout << "[ skipped  ] the full file system: mounting a 64 KB tmpfs needs root\n";
   }
-  for (const std::string& out : outs) {
+  const char* reasons[] = {"No such file or directory", "No space left on device"};
+  for (size_t i = 0; i < outs.size(); ++i) {
+    const std::string& out = outs[i];
     SCOPED_TRACE(out);
     std::string err;
     EXPECT_EQ(1, RunCli({JW_CLI, "--vertical", "--out", out, in.string()}, err));
-    EXPECT_EQ("tsurane-cli: " + out + ": cannot be written\n", err);
+    EXPECT_EQ("tsurane-cli: " + out + ": cannot be written: " + reasons[i] + "\n", err);
     EXPECT_TRUE(ReadBytes(in) == input);
     EXPECT_EQ((std::vector<std::string>{"JWC_TEMP.TXT", "full"}), FolderEntries(dir.path()));
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/cli/Cli.h"
+#include "tsurane/platform/Platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -41,6 +42,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring w(argv[i]);
     args.emplace_back(w.begin(), w.end());
   }
+  platform::RemoveTemporaryFilesOnInterrupt();
   std::ostringstream out, err;
   const int status = cli::Run(args, out, err);
   Emit(STD_OUTPUT_HANDLE, stdout, out.str());
@@ -48,19 +50,16 @@ int wmain(int argc, wchar_t** argv) {
   return status;
 }
 #else
-#include <filesystem>
+#include <csignal>
 
 int main(int argc, char** argv) {
+  // File names are bytes here: one that is not UTF-8 still names its file.
   std::vector<std::u16string> args;
-  // The command line is UTF-8, as the path type takes narrow names here.
-  for (int i = 1; i < argc; ++i) {
-    try {
-      args.push_back(std::filesystem::path(argv[i]).u16string());
-    } catch (const std::exception&) {
-      std::cerr << "tsurane-cli: argument " << i << " is not UTF-8\n";
-      return 2;
-    }
-  }
+  for (int i = 1; i < argc; ++i) args.push_back(platform::PathFromBytes(argv[i]));
+  platform::RemoveTemporaryFilesOnInterrupt();
+  // A closed pipe on standard output is a write error to report, not a
+  // death that would leave the temporary files.
+  std::signal(SIGPIPE, SIG_IGN);
   return cli::Run(args, std::cout, std::cerr);
 }
 #endif

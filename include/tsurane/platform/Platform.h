@@ -17,15 +17,19 @@ bool FileExists(const std::u16string& path);
 // Deletes the file; true on success.
 bool RemoveFile(const std::u16string& path);
 
-// Reads the whole file into bytes; false if it cannot be opened or read.
+// Reads the whole file into bytes, at most the size it had when it was
+// opened; false if it cannot be opened or read.
 bool ReadFileBytes(const std::u16string& path, std::string& bytes);
 
 // Replaces the file at path with bytes, atomically: the bytes go to a
-// temporary file in the same folder (a unique name beside the target), which
-// is flushed to disk and then renamed over the target; a reader sees the old
-// file or the new one, never a part. On any failure the temporary file is
-// removed, the target is left as it was, and the result is false. On POSIX a
-// replaced file keeps its permissions and a new one gets 0666 less the umask.
+// temporary file in the same folder (see CreateTemporaryFile), which is
+// flushed to disk and then put in place by ReplaceWithFile; a reader sees the
+// old file or the new one, never a part. On any failure the temporary file is
+// removed, the target is left as it was, and the result is false. A path that
+// is a symbolic link is written through: the link stays, the file it leads to
+// is replaced. A target that exists and is no regular file (a folder, a
+// device, a FIFO) is refused, never replaced. Temporary files of this layer
+// older than kStaleTemporaryAge in that folder are removed first.
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes);
 
 // As WriteFileAtomic, with the bytes made while they are written, so that
@@ -35,6 +39,70 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes);
 // on a write failure. An exception from next is caught and ends it so too.
 using TBytePieces = std::function<bool(std::string_view& piece, bool& failed)>;
 bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next);
+
+// Creates a new empty file with a short name of its own ("~tsr", 8 random hex
+// digits, ".tmp") in the folder of beside, or in the system's temporary
+// folder when beside is empty; name receives its path. The name is taken by
+// exclusive creation, so no other process or thread gets it. Until it is
+// removed (RemoveFile) or put in place (ReplaceWithFile), an interrupt after
+// RemoveTemporaryFilesOnInterrupt deletes it.
+bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name);
+
+// Temporary files of that pattern untouched for this long are left over from
+// a process that died; a save removes them from its folder.
+inline constexpr int kStaleTemporaryAgeSeconds = 5 * 60;
+
+// Puts the file staged (in the same folder) in place of target in one rename,
+// made durable: target keeps what it was, its permission bits (never
+// set-user-ID or set-group-ID) and, for root, its owner on POSIX; its hidden
+// and system attributes and its security on Windows (through ReplaceFileW,
+// falling back to a plain rename where that is not supported). A read-only
+// file on Windows is not replaced, as Windows itself refuses to. Sharing,
+// lock and access errors (another program holding the file for a moment)
+// are retried for about kReplaceRetryMilliseconds, waiting longer each time.
+// On failure staged is still there under its name and the target as it was.
+bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target);
+inline constexpr int kReplaceRetryMilliseconds = 2000;
+
+// What a path names, symbolic links followed.
+enum class TPathKind {
+  kMissing,  // nothing (or a link that leads nowhere)
+  kFile,     // a regular file
+  kFolder,
+  kDevice,  // a character device or a FIFO (NUL, CON, COM1 on Windows): written into, not replaced
+  kOther,   // a block device, a socket: neither read nor written
+};
+TPathKind PathKind(const std::u16string& path);
+
+// The file that a save to path replaces: where the symbolic links path
+// consists of lead (a link leading nowhere gives the name it leads to), else
+// path itself.
+std::u16string LinkTarget(const std::u16string& path);
+
+// Copies a whole file into an existing device or FIFO without replacing it
+// (refused if it is no device by the time it is opened), to standard output,
+// or standard input into a file. False on any read or write failure.
+bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device);
+bool CopyFileToStandardOutput(const std::u16string& from);
+bool CopyStandardInputToFile(const std::u16string& to);
+
+// Deletes the temporary files of CreateTemporaryFile that are still there
+// when the process is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break
+// and closing the console on Windows), which then ends as it would have.
+void RemoveTemporaryFilesOnInterrupt();
+
+// The system's reason for the last failure of a call of this layer on this
+// thread (strerror or FormatMessageW text, UTF-8, no final period); empty
+// when ClearLastError came after it.
+std::string LastErrorText();
+void ClearLastError();
+
+// File names as the system spells them. On POSIX they are bytes, UTF-8 by
+// convention: a byte that is not part of UTF-8 is carried as a lone
+// surrogate U+DC80-U+DCFF, so that every name round-trips. On Windows these
+// are plain UTF-8 conversions.
+std::u16string PathFromBytes(std::string_view name);
+std::string PathToBytes(const std::u16string& path);
 
 // Full path of the running executable.
 std::u16string ExecutablePath();

@@ -1,25 +1,32 @@
 // POSIX platform layer: POSIX file calls, iconv for the ANSI code page.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
 #include "../AsciiRuns.h"
-#include "tsurane/platform/Platform.h"
 #include "platform/Tuning.h"
+#include "tsurane/platform/Platform.h"
 
 namespace platform {
 namespace {
 
-// Paths are UTF-8 on POSIX. A lone surrogate cannot be named there; it
-// becomes U+FFFD, which then simply names no existing file.
-std::string PathToUtf8(const std::u16string& path) {
+// Paths are bytes on POSIX, UTF-8 by convention. A lone surrogate
+// U+DC80-U+DCFF is a byte that was not UTF-8 (see Utf8ToPath); any other
+// lone surrogate cannot be named there and becomes U+FFFD, which then simply
+// names no existing file.
+std::string PathToUtf8(std::u16string_view path) {
   std::string out;
   out.reserve(path.size());
   const size_t n = path.size();
@@ -28,6 +35,9 @@ std::string PathToUtf8(const std::u16string& path) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00u);
       ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      out.push_back(static_cast<char>(c - 0xDC00));
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
@@ -50,8 +60,8 @@ std::string PathToUtf8(const std::u16string& path) {
   return out;
 }
 
-// File names from the system (the executable's path) are UTF-8 by
-// convention; a byte that is not becomes U+FFFD.
+// File names from the system are UTF-8 by convention; a byte that is not
+// becomes the lone surrogate U+DC00 + byte, so the name comes back whole.
 std::u16string Utf8ToPath(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
@@ -80,7 +90,7 @@ std::u16string Utf8ToPath(std::string_view s) {
     }
     if (ok && (c < minC || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
     if (!ok) {
-      out.push_back(u'\uFFFD');
+      out.push_back(static_cast<char16_t>(0xDC00 + b0));
       ++i;
       continue;
     }
@@ -103,18 +113,179 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The reason of the last failure on this thread: an errno value, or one of
+// the layer's own below zero.
+constexpr int kNotRegularFile = -1;
+thread_local int tLastError = 0;
+
+bool Fail(int error) {
+  tLastError = error;
+  return false;
+}
+bool FailErrno() { return Fail(errno); }
+
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     const size_t chunk = n < (size_t{1} << 30) ? n : (size_t{1} << 30);
     const ssize_t w = ::write(fd, p, chunk);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FailErrno();
     }
     p += w;
     n -= static_cast<size_t>(w);
   }
   return true;
+}
+
+// Copies everything from in to out; false (the reason kept) on a failure.
+bool CopyAll(int in, int out) {
+  std::string buf(size_t{1} << 20, '\0');
+  for (;;) {
+    const ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FailErrno();
+    }
+    if (r == 0) return true;
+    if (!WriteAll(out, buf.data(), static_cast<size_t>(r))) return false;
+  }
+}
+
+// ---- temporary files ----------------------------------------------------------------
+
+constexpr std::string_view kTempPrefix = "~tsr", kTempSuffix = ".tmp";
+constexpr size_t kTempRandomDigits = 8;
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + kTempRandomDigits + kTempSuffix.size()) return false;
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
+  for (char c : name.substr(kTempPrefix.size(), kTempRandomDigits))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Random enough to make collisions rare; exclusive creation makes them harmless.
+uint64_t RandomBits() {
+  static std::atomic<uint64_t> state{0};
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  uint64_t x = state.fetch_add(0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(ts.tv_nsec) << 20) ^
+               static_cast<uint64_t>(ts.tv_sec) ^ (static_cast<uint64_t>(::getpid()) << 40);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+std::string TemporaryName() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name(kTempPrefix);
+  uint64_t bits = RandomBits();
+  for (size_t i = 0; i < kTempRandomDigits; ++i, bits >>= 4) name.push_back(kHex[bits & 15]);
+  name.append(kTempSuffix);
+  return name;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The temporary files of this process, for the interrupt handler: fixed room,
+// nothing allocated, each slot claimed before its path is written.
+struct TTemporarySlot {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a path
+  char path[4096];
+};
+TTemporarySlot gTemporaries[16];
+
+void RememberTemporary(const std::string& path) {
+  if (path.size() >= sizeof gTemporaries[0].path) return;
+  for (TTemporarySlot& slot : gTemporaries) {
+    int expected = 0;
+    if (!slot.state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.state.store(2);
+    return;
+  }
+}
+
+bool IsOurTemporary(const std::string& path) {
+  for (const TTemporarySlot& slot : gTemporaries) {
+    if (slot.state.load() == 2 && path == slot.path) return true;
+  }
+  return false;
+}
+
+void ForgetTemporary(const std::string& path) {
+  for (TTemporarySlot& slot : gTemporaries) {
+    if (slot.state.load() == 2 && path == slot.path) slot.state.store(0);
+  }
+}
+
+void OnInterrupt(int sig) {
+  for (TTemporarySlot& slot : gTemporaries) {
+    if (slot.state.load() == 2) ::unlink(slot.path);
+  }
+  // The handler was reset on entry: the signal now ends the process as usual.
+  ::raise(sig);
+}
+
+// A new temporary file in folder, open for writing; -1 on failure. Only a
+// name that exists already makes it draw another, a bounded number of times.
+int CreateTemporary(const std::string& folder, std::string& path) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    path = InFolder(folder, TemporaryName());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      RememberTemporary(path);
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  FailErrno();
+  return -1;
+}
+
+// Removes what dead processes of this user left: our pattern, regular, not
+// written to for kStaleTemporaryAgeSeconds. Failures do not matter here.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsTemporaryName(e->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (now - st.st_mtime < kStaleTemporaryAgeSeconds) continue;
+    ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Follows symbolic links (at most 40, as the system does) to the name that
+// a save replaces.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return path;
+    link.resize(static_cast<size_t>(n));
+    path = link[0] == '/' || path.find('/') == std::string::npos ? link : InFolder(FolderOf(path), link);
+  }
+  return path;
+}
+
+void SyncFolder(const std::string& folder) {
+  // Makes a rename durable. The new content is already in place, so a
+  // folder that cannot be synced (some file systems refuse) is no failure.
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
 }
 
 // One iconv handle per direction and thread: opening one costs far more than
@@ -330,32 +501,42 @@ bool FileExists(const std::u16string& path) {
   return ::stat(PathToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool RemoveFile(const std::u16string& path) { return ::unlink(PathToUtf8(path).c_str()) == 0; }
+bool RemoveFile(const std::u16string& path) {
+  const std::string name = PathToUtf8(path);
+  if (::unlink(name.c_str()) != 0) return FailErrno();
+  ForgetTemporary(name);
+  return true;
+}
 
 bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   const int fd = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return FailErrno();
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return false;
+    return Fail(error);
   }
+  // A regular file is read up to the size it has now, even if it grows
+  // meanwhile; anything else until it ends.
+  const bool sized = S_ISREG(st.st_mode);
+  const size_t limit = sized ? static_cast<size_t>(st.st_size) : SIZE_MAX;
   std::string data;
-  // The size is a hint only: the file may change while it is read.
-  size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  const size_t want = sized ? limit : 65536;
   // Large pages behind a large file's bytes: 10^6 entities (48 MB) took
   // 12k page faults on 4 KiB pages.
   data.reserve(want);
   AdviseLargePages(data.data(), want);
   data.resize(want);
   size_t used = 0;
-  for (;;) {
+  while (used < limit) {
     if (used == data.size()) data.resize(data.size() * 2);
     const ssize_t r = ::read(fd, data.data() + used, data.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
-      return false;
+      return Fail(error);
     }
     if (r == 0) break;
     used += static_cast<size_t>(r);
@@ -377,27 +558,18 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
 }
 
 bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
-  const std::string target = PathToUtf8(path);
-  if (target.empty() || target.back() == '/') return false;
-  const std::string folder = FolderOf(target);
-
-  // A name no other writer uses: the process, a counter, and O_EXCL against
-  // anything left over from before.
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  // A file that is replaced keeps its permissions; a new one gets the usual
-  // ones (0666 less the umask), as any program's output would.
+  if (path.empty() || path.back() == u'/') return Fail(path.empty() ? ENOENT : EISDIR);
+  const std::string target = FollowLinks(PathToUtf8(path));
   struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+  const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
+
+  std::string temp;
+  const int fd = CreateTemporary(folder, temp);
+  if (fd < 0) return false;
   bool ok = true;
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
   try {
     std::string_view piece;
     bool failed = false;
@@ -406,22 +578,130 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   } catch (...) {
     ok = false;
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  ok = ok && (::fsync(fd) == 0 || FailErrno());
+  ok = (::close(fd) == 0 || FailErrno()) && ok;
+  ok = ok && ReplaceWithFile(PathFromBytes(temp), PathFromBytes(target));
   if (!ok) {
+    const int error = tLastError;
     ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable. The new content is already in place, so
-  // a folder that cannot be synced (some file systems refuse) is no failure.
-  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+    ForgetTemporary(temp);
+    return Fail(error);
   }
   return true;
 }
+
+bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
+  std::string folder;
+  if (beside.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    folder = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+  } else {
+    folder = FolderOf(PathToUtf8(beside));
+  }
+  std::string path;
+  const int fd = CreateTemporary(folder, path);
+  if (fd < 0) return false;
+  ::close(fd);
+  name = PathFromBytes(path);
+  return true;
+}
+
+bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
+  const std::string from = PathToUtf8(staged);
+  const std::string to = FollowLinks(PathToUtf8(target));
+  struct stat st {};
+  if (::stat(to.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+    // The new file takes the old one's owner (only root may give it; a file
+    // system without owners keeps root's, which is no reason to fail) and
+    // permissions, without set-user-ID and set-group-ID: a file that was
+    // replaced is no program of anyone's.
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return FailErrno();
+    if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
+    const bool ok = ::fchmod(fd, st.st_mode & 0777) == 0 || FailErrno();
+    ::close(fd);
+    if (!ok) return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return FailErrno();
+  ForgetTemporary(from);
+  // A rename onto another temporary file of ours (a staging file) need not
+  // last: the one that puts that file in place syncs the folder for both.
+  if (!IsOurTemporary(to)) SyncFolder(FolderOf(to));
+  return true;
+}
+
+TPathKind PathKind(const std::u16string& path) {
+  struct stat st {};
+  if (::stat(PathToUtf8(path).c_str(), &st) != 0) {
+    FailErrno();
+    return TPathKind::kMissing;
+  }
+  if (S_ISREG(st.st_mode)) return TPathKind::kFile;
+  if (S_ISDIR(st.st_mode)) return TPathKind::kFolder;
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return TPathKind::kDevice;
+  return TPathKind::kOther;
+}
+
+std::u16string LinkTarget(const std::u16string& path) { return PathFromBytes(FollowLinks(PathToUtf8(path))); }
+
+bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device) {
+  const int in = ::open(PathToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FailErrno();
+  // No O_CREAT and no O_TRUNC: a name that has become a file meanwhile is
+  // left alone.
+  const int out = ::open(PathToUtf8(device).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return Fail(error);
+  }
+  struct stat st {};
+  bool ok = ::fstat(out, &st) == 0 || FailErrno();
+  ok = ok && ((S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) || Fail(kNotRegularFile));
+  ok = ok && CopyAll(in, out);
+  ok = (::close(out) == 0 || FailErrno()) && ok;
+  ::close(in);
+  return ok;
+}
+
+bool CopyFileToStandardOutput(const std::u16string& from) {
+  const int in = ::open(PathToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FailErrno();
+  const bool ok = CopyAll(in, STDOUT_FILENO);
+  ::close(in);
+  return ok;
+}
+
+bool CopyStandardInputToFile(const std::u16string& to) {
+  const int out = ::open(PathToUtf8(to).c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (out < 0) return FailErrno();
+  bool ok = CopyAll(STDIN_FILENO, out);
+  ok = (::close(out) == 0 || FailErrno()) && ok;
+  return ok;
+}
+
+void RemoveTemporaryFilesOnInterrupt() {
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+std::string LastErrorText() {
+  if (tLastError == 0) return {};
+  if (tLastError == kNotRegularFile) return "not a regular file";
+  char buf[256] = {};
+  // The GNU strerror_r returns its text, which may not be in buf.
+  return ::strerror_r(tLastError, buf, sizeof buf);
+}
+
+void ClearLastError() { tLastError = 0; }
+
+std::u16string PathFromBytes(std::string_view name) { return Utf8ToPath(name); }
+
+std::string PathToBytes(const std::u16string& path) { return PathToUtf8(path); }
 
 std::u16string ExecutablePath() {
   std::string buf(256, '\0');

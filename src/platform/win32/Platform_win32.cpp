@@ -7,10 +7,14 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tsurane/platform/Platform.h"
 
@@ -65,6 +69,238 @@ TAnsiChar DecodeOneAnsi(const char* p, size_t left, int maxLen) {
   return ch;
 }
 
+// ---- errors -------------------------------------------------------------------------
+
+// The layer's own reasons, beside the system's error codes (bit 29 marks
+// codes that are no system's).
+constexpr DWORD kNotRegularFile = 0x20000001;
+constexpr DWORD kIsDirectory = 0x20000002;
+thread_local DWORD tLastError = 0;
+
+bool Fail(DWORD error) {
+  tLastError = error;
+  return false;
+}
+bool FailLast() { return Fail(GetLastError()); }
+
+std::string Utf8Of(const wchar_t* w, int n) {
+  if (n <= 0) return {};
+  const int m = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(m > 0 ? m : 0), '\0');
+  if (m > 0) WideCharToMultiByte(CP_UTF8, 0, w, n, out.data(), m, nullptr, nullptr);
+  return out;
+}
+
+// ---- paths --------------------------------------------------------------------------
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+std::u16string FolderOf(const std::u16string& path) {
+  size_t i = path.size();
+  while (i > 0 && !IsSeparator(path[i - 1]) && path[i - 1] != u':') --i;
+  if (i == 0) return {};
+  if (path[i - 1] == u':') return path.substr(0, i);
+  // Keep the separator of a root ("C:\", "\"), drop any other.
+  const bool root = i == 1 || (i == 3 && path[1] == u':');
+  return path.substr(0, root ? i : i - 1);
+}
+
+std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
+  if (folder.empty() || IsSeparator(folder.back()) || folder.back() == u':') return folder + name;
+  return folder + u'\\' + name;
+}
+
+std::u16string FullPath(const std::u16string& path) {
+  const DWORD n = GetFullPathNameW(W(path), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::u16string full(n, u'\0');
+  const DWORD m = GetFullPathNameW(W(path), n, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+  if (m == 0 || m >= n) return path;
+  full.resize(m);
+  return full;
+}
+
+// A reserved device name (NUL, CON, COM1, aux.txt, ...) in any folder.
+bool IsDeviceName(const std::u16string& path) { return FullPath(path).starts_with(u"\\\\.\\"); }
+
+// Paths of MAX_PATH and longer in the form that has no such limit, so that
+// a target just below the limit still has room for its temporary name.
+std::u16string LongForm(const std::u16string& path) {
+  if (path.size() < MAX_PATH - 1 || path.starts_with(u"\\\\?\\") || path.starts_with(u"\\\\.\\")) return path;
+  const std::u16string full = FullPath(path);
+  if (full.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + full.substr(2);
+  return u"\\\\?\\" + full;
+}
+
+// The file that path leads to through symbolic links and junctions.
+std::u16string FollowLinks(const std::u16string& path) {
+  if (IsDeviceName(path)) return path;
+  THandle h(CreateFileW(W(LongForm(path)), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.ok()) return path;
+  std::u16string final(1024, u'\0');
+  DWORD n = GetFinalPathNameByHandleW(h.get(), reinterpret_cast<wchar_t*>(final.data()), 1024, VOLUME_NAME_DOS);
+  if (n >= 1024) {
+    final.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h.get(), reinterpret_cast<wchar_t*>(final.data()), n + 1, VOLUME_NAME_DOS);
+  }
+  if (n == 0 || n >= final.size()) return path;
+  final.resize(n);
+  if (final.starts_with(u"\\\\?\\UNC\\")) {
+    final = u"\\\\" + final.substr(8);
+  } else if (final.starts_with(u"\\\\?\\")) {
+    final = final.substr(4);
+  }
+  // The same file under the name it was given: keep that name.
+  if (CompareStringOrdinal(W(final), -1, W(FullPath(path)), -1, TRUE) == CSTR_EQUAL) return path;
+  return final;
+}
+
+// ---- temporary files ----------------------------------------------------------------
+
+constexpr std::u16string_view kTempPrefix = u"~tsr", kTempSuffix = u".tmp";
+constexpr size_t kTempRandomDigits = 8;
+
+bool IsTemporaryName(std::u16string_view name) {
+  if (name.size() != kTempPrefix.size() + kTempRandomDigits + kTempSuffix.size()) return false;
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
+  for (char16_t c : name.substr(kTempPrefix.size(), kTempRandomDigits))
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
+// Random enough to make collisions rare; exclusive creation makes them harmless.
+uint64_t RandomBits() {
+  static std::atomic<uint64_t> state{0};
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  uint64_t x = state.fetch_add(0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(now.QuadPart) ^
+               (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^ (uint64_t{GetCurrentThreadId()} << 20);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+std::u16string TemporaryName() {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string name(kTempPrefix);
+  uint64_t bits = RandomBits();
+  for (size_t i = 0; i < kTempRandomDigits; ++i, bits >>= 4) name.push_back(kHex[bits & 15]);
+  name.append(kTempSuffix);
+  return name;
+}
+
+// The temporary files of this process, for the console control handler
+// (which runs on a thread of its own).
+std::mutex gTemporariesMutex;
+std::vector<std::u16string>* gTemporaries = new std::vector<std::u16string>;
+
+void RememberTemporary(const std::u16string& path) {
+  std::lock_guard<std::mutex> lock(gTemporariesMutex);
+  try {
+    gTemporaries->push_back(path);
+  } catch (...) {
+    // Without room it is simply not removed on an interrupt.
+  }
+}
+
+void ForgetTemporary(const std::u16string& path) {
+  std::lock_guard<std::mutex> lock(gTemporariesMutex);
+  std::erase(*gTemporaries, path);
+}
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+  std::lock_guard<std::mutex> lock(gTemporariesMutex);
+  // Opened with FILE_SHARE_DELETE: one still being written goes when its
+  // handle closes, as the process ends.
+  for (const std::u16string& path : *gTemporaries) DeleteFileW(W(LongForm(path)));
+  gTemporaries->clear();
+  return FALSE;  // the default handler then ends the process
+}
+
+HANDLE CreateTemporary(const std::u16string& folder, std::u16string& path) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    path = InFolder(folder, TemporaryName());
+    HANDLE h = CreateFileW(W(LongForm(path)), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      RememberTemporary(path);
+      return h;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  FailLast();
+  return INVALID_HANDLE_VALUE;
+}
+
+uint64_t Ticks(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+// Removes what dead processes left: our pattern, not written to for
+// kStaleTemporaryAgeSeconds, and open in no process (the exclusive open
+// fails on a file in use). Failures do not matter here.
+void RemoveStaleTemporaries(const std::u16string& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(W(LongForm(InFolder(folder, u"~tsr*.tmp"))), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  FILETIME nowTime{};
+  GetSystemTimeAsFileTime(&nowTime);
+  const uint64_t now = Ticks(nowTime), age = uint64_t{kStaleTemporaryAgeSeconds} * 10000000u;
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (!IsTemporaryName(name) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (now - Ticks(found.ftLastWriteTime) < age) continue;
+    THandle h(CreateFileW(W(LongForm(InFolder(folder, name))), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!h.ok() || !GetFileInformationByHandle(h.get(), &info) || now - Ticks(info.ftLastWriteTime) < age) continue;
+    FILE_DISPOSITION_INFO gone{};
+    gone.DeleteFile = TRUE;
+    SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+// ---- replacing ----------------------------------------------------------------------
+
+// Errors of a moment: another program (indexer, antivirus, sync tool) has
+// the file open.
+bool IsTransient(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_USER_MAPPED_FILE || error == ERROR_DELETE_PENDING;
+}
+
+// One try at putting staged in place of target; the error on failure.
+DWORD ReplaceOnce(const std::u16string& staged, const std::u16string& target) {
+  const std::u16string from = LongForm(staged), to = LongForm(target);
+  const DWORD attrs = GetFileAttributesW(W(to));
+  if (attrs != INVALID_FILE_ATTRIBUTES) {
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return kIsDirectory;
+    // Hidden and system go onto the new file before it takes the name, where
+    // ReplaceFileW does not carry them (Wine).
+    const DWORD keep = attrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (keep != 0) SetFileAttributesW(W(from), keep | FILE_ATTRIBUTE_ARCHIVE);
+    // ReplaceFileW needs the target openable for reading, writing and
+    // deleting; where it is not, fail now rather than inside the call (Wine
+    // leaves a stray file behind then).
+    {
+      THandle probe(CreateFileW(W(to), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+      if (!probe.ok()) return GetLastError();
+    }
+    if (ReplaceFileW(W(to), W(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                     nullptr))
+      return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    // The old file is gone and the new one still under its name: the rename
+    // below finishes. Any other non-transient error: a file system without
+    // the call; the rename is the fallback there too.
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && IsTransient(error)) return error;
+  }
+  if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+  return GetLastError();
+}
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -72,24 +308,34 @@ bool FileExists(const std::u16string& path) {
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool RemoveFile(const std::u16string& path) { return DeleteFileW(W(path)) != 0; }
+bool RemoveFile(const std::u16string& path) {
+  if (!DeleteFileW(W(LongForm(path)))) return FailLast();
+  ForgetTemporary(path);
+  return true;
+}
 
 bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   THandle h(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!h.ok()) return false;
+  if (!h.ok()) return FailLast();
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h.get(), &size) || size.QuadPart < 0) return false;
+  const bool sized = GetFileType(h.get()) == FILE_TYPE_DISK;
+  if (sized && (!GetFileSizeEx(h.get(), &size) || size.QuadPart < 0)) return FailLast();
+  // A file on disk is read up to the size it has now, even if it grows
+  // meanwhile; anything else until it ends.
+  const size_t limit = sized ? static_cast<size_t>(size.QuadPart) : SIZE_MAX;
   std::string data;
-  // The size is a hint only: the file may change while it is read.
-  data.resize(size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) + 1 : 65536);
+  data.resize(sized ? limit : 65536);
   size_t used = 0;
-  for (;;) {
+  while (used < limit) {
     if (used == data.size()) data.resize(data.size() * 2);
     const size_t left = data.size() - used;
     const DWORD chunk = left < (DWORD{1} << 30) ? static_cast<DWORD>(left) : (DWORD{1} << 30);
     DWORD got = 0;
-    if (!ReadFile(h.get(), data.data() + used, chunk, &got, nullptr)) return false;
+    if (!ReadFile(h.get(), data.data() + used, chunk, &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) break;
+      return FailLast();
+    }
     if (got == 0) break;
     used += got;
   }
@@ -109,23 +355,25 @@ bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
 }
 
 bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
-  if (path.empty() || path.back() == u'\\' || path.back() == u'/') return false;
-  // The temporary file sits beside the target, so the rename stays on one
-  // volume and is a plain replace.
-  static std::atomic<unsigned> counter{0};
-  std::u16string temp;
-  HANDLE raw = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = path + u".tmp";
-    for (char c : std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter.fetch_add(1))) {
-      temp.push_back(static_cast<char16_t>(c));
-    }
-    raw = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (IsSeparator(path.back())) return Fail(kIsDirectory);
+  if (IsDeviceName(path)) return Fail(kNotRegularFile);
+  const std::u16string target = FollowLinks(path);
+  switch (PathKind(target)) {
+    case TPathKind::kFolder:
+      return Fail(kIsDirectory);
+    case TPathKind::kDevice:
+    case TPathKind::kOther:
+      return Fail(kNotRegularFile);
+    default:
+      break;
   }
-  THandle h(raw);
-  if (!h.ok()) return false;
+  const std::u16string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
 
+  std::u16string temp;
+  THandle h(CreateTemporary(folder, temp));
+  if (!h.ok()) return false;
   bool ok = true;
   try {
     std::string_view piece;
@@ -136,7 +384,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
       while (ok && left > 0) {
         const DWORD chunk = left < (DWORD{1} << 30) ? static_cast<DWORD>(left) : (DWORD{1} << 30);
         DWORD written = 0;
-        ok = WriteFile(h.get(), p, chunk, &written, nullptr) && written > 0;
+        ok = (WriteFile(h.get(), p, chunk, &written, nullptr) && written > 0) || FailLast();
         p += written;
         left -= written;
       }
@@ -145,14 +393,168 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   } catch (...) {
     ok = false;
   }
-  ok = ok && FlushFileBuffers(h.get());
-  ok = h.Close() && ok;
-  ok = ok && MoveFileExW(W(temp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  ok = ok && (FlushFileBuffers(h.get()) || FailLast());
+  ok = (h.Close() || FailLast()) && ok;
+  ok = ok && ReplaceWithFile(temp, target);
   if (!ok) {
-    DeleteFileW(W(temp));
-    return false;
+    const DWORD error = tLastError;
+    DeleteFileW(W(LongForm(temp)));
+    ForgetTemporary(temp);
+    return Fail(error);
   }
   return true;
+}
+
+bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
+  std::u16string folder;
+  if (beside.empty()) {
+    wchar_t buf[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH) return FailLast();
+    folder.assign(reinterpret_cast<const char16_t*>(buf), n);
+  } else {
+    folder = FolderOf(beside);
+  }
+  THandle h(CreateTemporary(folder, name));
+  return h.ok();
+}
+
+bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
+  const std::u16string to = FollowLinks(target);
+  if (IsDeviceName(to)) return Fail(kNotRegularFile);
+  // Windows refuses to replace a read-only file; so does this, whoever runs
+  // it (Wine run by root would).
+  const DWORD attrs = GetFileAttributesW(W(LongForm(to)));
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+  // Another program holding the file for a moment: try again, waiting
+  // longer each time, for about kReplaceRetryMilliseconds in all.
+  const ULONGLONG deadline = GetTickCount64() + kReplaceRetryMilliseconds;
+  DWORD wait = 10;
+  for (;;) {
+    const DWORD error = ReplaceOnce(staged, to);
+    if (error == ERROR_SUCCESS) break;
+    const ULONGLONG now = GetTickCount64();
+    if (!IsTransient(error) || now >= deadline) return Fail(error);
+    Sleep(static_cast<DWORD>(std::min<ULONGLONG>(wait, deadline - now)));
+    wait = std::min<DWORD>(wait * 2, 500);
+  }
+  ForgetTemporary(staged);
+  return true;
+}
+
+TPathKind PathKind(const std::u16string& path) {
+  if (IsDeviceName(path)) return TPathKind::kDevice;
+  const DWORD attrs = GetFileAttributesW(W(LongForm(path)));
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    FailLast();
+    return TPathKind::kMissing;
+  }
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) return TPathKind::kFolder;
+  THandle h(CreateFileW(W(LongForm(path)), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!h.ok()) return TPathKind::kFile;  // held by another program; a file all the same
+  switch (GetFileType(h.get())) {
+    case FILE_TYPE_DISK:
+      return TPathKind::kFile;
+    case FILE_TYPE_CHAR:
+    case FILE_TYPE_PIPE:
+      return TPathKind::kDevice;
+    default:
+      return TPathKind::kOther;
+  }
+}
+
+std::u16string LinkTarget(const std::u16string& path) { return FollowLinks(path); }
+
+namespace {
+
+bool CopyHandle(HANDLE in, HANDLE out) {
+  std::string buf(size_t{1} << 20, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) return true;  // the writer of a pipe is done
+      return FailLast();
+    }
+    if (got == 0) return true;
+    const char* p = buf.data();
+    while (got > 0) {
+      DWORD written = 0;
+      if (!WriteFile(out, p, got, &written, nullptr) || written == 0) return FailLast();
+      p += written;
+      got -= written;
+    }
+  }
+}
+
+HANDLE OpenToRead(const std::u16string& path) {
+  return CreateFileW(W(LongForm(path)), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+}  // namespace
+
+bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device) {
+  THandle in(OpenToRead(from));
+  if (!in.ok()) return FailLast();
+  THandle out(
+      CreateFileW(W(device), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!out.ok()) return FailLast();
+  const DWORD type = GetFileType(out.get());
+  if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) return Fail(kNotRegularFile);
+  return CopyHandle(in.get(), out.get());
+}
+
+bool CopyFileToStandardOutput(const std::u16string& from) {
+  THandle in(OpenToRead(from));
+  if (!in.ok()) return FailLast();
+  return CopyHandle(in.get(), GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+bool CopyStandardInputToFile(const std::u16string& to) {
+  THandle out(CreateFileW(W(LongForm(to)), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+  if (!out.ok()) return FailLast();
+  return CopyHandle(GetStdHandle(STD_INPUT_HANDLE), out.get());
+}
+
+void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+std::string LastErrorText() {
+  switch (tLastError) {
+    case 0:
+      return {};
+    case kNotRegularFile:
+      return "not a regular file";
+    case kIsDirectory:
+      return "is a directory";
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, tLastError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = n > 0 ? Utf8Of(text, static_cast<int>(n)) : "error " + std::to_string(tLastError);
+  if (text != nullptr) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+    out.pop_back();
+  return out;
+}
+
+void ClearLastError() { tLastError = 0; }
+
+std::u16string PathFromBytes(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<size_t>(INT_MAX)) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::u16string out(static_cast<size_t>(n > 0 ? n : 0), u'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), reinterpret_cast<wchar_t*>(out.data()),
+                        n);
+  return out;
+}
+
+std::string PathToBytes(const std::u16string& path) {
+  return Utf8Of(reinterpret_cast<const wchar_t*>(path.data()), static_cast<int>(path.size()));
 }
 
 std::u16string ExecutablePath() {
