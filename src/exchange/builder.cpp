@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "exchange/Tolerance.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 

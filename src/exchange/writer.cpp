@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exchange/Tolerance.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
