@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -46,7 +47,6 @@ class TForm1Test : public testing::Test {
   TForm1* Start() {
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
-    Application->Title = u"Tsurane - 文字位置整理";
     Application->CreateForm(Form1);
     Form1->Files.ExeName = dir.File("Tsurane.exe");
     Application->Run();
@@ -63,6 +63,7 @@ std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt");
 
 TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
   TForm1* f = Start();
+  EXPECT_EQ(u"Tsurane - 文字位置整理", f->Caption());
   EXPECT_EQ((dir.path() / "").u16string(), f->AppPath);
   EXPECT_EQ(dir.File("Tsurane.dat"), f->DatFile);
   EXPECT_EQ(u"", f->LabelM->Caption());
@@ -110,6 +111,10 @@ TEST_F(TForm1Test, DesignedControls) {
   EXPECT_EQ(128, f->Height());
   EXPECT_EQ(f->Button1, f->DefaultButton());
   EXPECT_EQ(f->Button2, f->CancelButton());
+  // The order Tab visits them in; the label ties with the group and follows it.
+  EXPECT_EQ((std::vector<TControl*>{f->Panel1, f->Panel2}), f->InTabOrder());
+  EXPECT_EQ((std::vector<TControl*>{f->RadioGroup1, f->LabelM}), f->Panel1->InTabOrder());
+  EXPECT_EQ((std::vector<TControl*>{f->Button1, f->Button2}), f->Panel2->InTabOrder());
 }
 
 // Only OK writes the exchange file; every close writes the settings file.
