@@ -116,14 +116,14 @@ inline std::string Utf8(std::u16string_view s) {
   return out;
 }
 
-// A text for a failure message or SCOPED_TRACE: UTF-8, but every surrogate
-// code unit as \uXXXX, since the cases that contain them are about them and a
-// log shows a broken or paired surrogate as nothing useful.
+// A text for a failure message or SCOPED_TRACE: UTF-8, but every control
+// character and every surrogate code unit as \uXXXX, since the cases that
+// contain them are about them and a log shows them as nothing useful.
 inline std::string Show(std::u16string_view s) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char16_t c : s) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
+    if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
       out += "\\u";
       for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
     } else {
