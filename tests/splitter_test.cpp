@@ -115,13 +115,15 @@ std::u16string RandomLine(TDice& d) {
   return line;
 }
 
-// n fields "f0" to "f{n-1}", one space apart.
-std::u16string NumberedFields(int n) {
-  std::u16string s;
+// before, n fields "f0" to "f{n-1}" one space apart, and after.
+std::u16string NumberedFields(std::u16string_view before, int n, std::u16string_view after = u"") {
+  std::u16string s(before);
   for (int i = 0; i < n; ++i) {
     if (i > 0) s += u' ';
-    for (const char c : "f" + std::to_string(i)) s += static_cast<char16_t>(c);
+    s += u'f';
+    for (const char c : std::to_string(i)) s += static_cast<char16_t>(c);
   }
+  s += after;
   return s;
 }
 
@@ -151,16 +153,16 @@ std::vector<std::u16string> EdgeLines() {
       u"a\0b c"s,
       u"ch 0 0 1 0 \"\x01text",
       u"lone \xD800 \xDC00 pair \U0001F600 \xDBFF\xDFFF",
-      NumberedFields(399),
-      NumberedFields(400),
-      NumberedFields(400) + u" ",
-      NumberedFields(401),
-      NumberedFields(401) + u" \x01",
-      NumberedFields(400) + u" \"quoted rest",
-      NumberedFields(399) + u" \"quoted rest",
-      NumberedFields(399) + u" x\"y",
-      NumberedFields(450) + u"\x01",
-      u"\x01" + NumberedFields(450),
+      NumberedFields(u"", 399),
+      NumberedFields(u"", 400),
+      NumberedFields(u"", 400, u" "),
+      NumberedFields(u"", 401),
+      NumberedFields(u"", 401, u" \x01"),
+      NumberedFields(u"", 400, u" \"quoted rest"),
+      NumberedFields(u"", 399, u" \"quoted rest"),
+      NumberedFields(u"", 399, u" x\"y"),
+      NumberedFields(u"", 450, u"\x01"),
+      NumberedFields(u"\x01", 450),
   };
 }
 

@@ -38,7 +38,7 @@ struct TWin : TNativeControl {
 
   ~TWin() override {
     if (ownsWindow && hwnd != nullptr) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);  // no messages for the control during teardown
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);  // the form is going: its last messages find no control
       DestroyWindow(hwnd);
     }
     if (brush != nullptr) DeleteObject(brush);
