@@ -65,7 +65,7 @@ int32_t AlignTexts(TJGdata& g, int32_t choice) {
 }
 
 TForm1::TForm1() {
-  SetCaption(u"Tsurane - 文字位置整理");
+  SetCaption(kWindowTitle);
   SetBounds(50, 50, 285, 128);
   BorderStyle = TFormBorderStyle::bsSingle;
   BorderIcons = TBorderIcons{true, true, false};

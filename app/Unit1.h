@@ -32,6 +32,9 @@ struct TForm1Files {
   bool UseDatFile = true;      // read and write the settings file
 };
 
+// The window's title, as the host's users know it.
+inline constexpr char16_t kWindowTitle[] = u"Tsurane - 文字位置整理";
+
 class TForm1 : public TForm {
  public:
   TForm1();

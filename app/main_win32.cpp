@@ -6,7 +6,6 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Application->Initialize();
   Application->MainFormOnTaskBar = true;
-  Application->Title = u"Tsurane - 文字位置整理";
   Application->CreateForm(Form1);
   Application->Run();
   return 0;

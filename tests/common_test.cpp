@@ -20,12 +20,7 @@
 
 namespace {
 
-// Readable failure messages: the ASCII part of a UTF-16 text.
-std::string Narrow(std::u16string_view s) {
-  std::string r;
-  for (const char16_t c : s) r.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return r;
-}
+using testutil::Show;
 
 // ---- FToStr ---------------------------------------------------------------------
 
@@ -101,7 +96,7 @@ TEST(FToStrTest, Table) {
   };
   for (const FCase& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(c.text, FToStr(c.value)) << Narrow(c.text);
+    EXPECT_EQ(c.text, FToStr(c.value)) << Show(c.text);
   }
 }
 
@@ -201,7 +196,7 @@ TEST(FToStrTest, RandomAgainstReferenceAndRoundTrip) {
       const std::u16string text = FToStr(x);
       const std::u16string want = ReferenceFToStr(x);
       if (text != want && ++mismatches <= 10) {
-        ADD_FAILURE() << "value " << x << ": " << Narrow(text) << " instead of " << Narrow(want);
+        ADD_FAILURE() << "value " << x << ": " << Show(text) << " instead of " << Show(want);
       }
       // 15 digits are within half a unit of the 15th digit (5e-15 relative),
       // the first rounding to 18 digits and the read back add a little.
@@ -214,7 +209,7 @@ TEST(FToStrTest, RandomAgainstReferenceAndRoundTrip) {
       }
       const double ulp = std::nextafter(std::fabs(x), std::numeric_limits<double>::infinity()) - std::fabs(x);
       if (!(std::fabs(back - x) <= 5.01e-15 * std::fabs(x) + ulp) && ++mismatches <= 10) {
-        ADD_FAILURE() << "value " << x << " read back as " << back << " from " << Narrow(text);
+        ADD_FAILURE() << "value " << x << " read back as " << back << " from " << Show(text);
       }
     }
   }
@@ -302,7 +297,7 @@ TEST(StrToFTest, Grammar) {
       {0, u"0e999999999999999999999"},
   };
   for (const FRead& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Show(c.text));
     EXPECT_EQ(c.value, StrToF(c.text));
   }
 }
@@ -382,7 +377,7 @@ TEST(StrToITest, Grammar) {
       {0, u"\u0131"},        // its low byte is "1"
   };
   for (const IRead& c : cases) {
-    SCOPED_TRACE(Narrow(c.text));
+    SCOPED_TRACE(Show(c.text));
     EXPECT_EQ(c.value, StrToI(c.text));
   }
 }
@@ -550,7 +545,7 @@ TEST(TextTest, DelSpaceAndBlank) {
       {u"\xDC00", u"\xDC00 "},             // even unpaired ones
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.text));
+    SCOPED_TRACE(Show(r.text));
     EXPECT_EQ(r.want, DelSpace(r.text));
     EXPECT_EQ(std::u16string(r.want).empty(), IsBlankText(r.text));
   }
@@ -583,7 +578,7 @@ TEST(TextTest, HankakuAndSurrogates) {
       {false, u"\uFF9Fa"},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(Narrow(r.text));
+    SCOPED_TRACE(Show(r.text));
     EXPECT_EQ(r.want, IsHankaku(r.text));
   }
 

@@ -42,11 +42,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testutil::AnsiIsCp932;
+using testutil::kBom;
 using testutil::ReadBytes;
 using testutil::TempDir;
 using testutil::WriteBytes;
-
-const std::string kBom = "\xEF\xBB\xBF";
 
 fs::path BadDir() { return testutil::DataDir() / "bad"; }
 
@@ -267,13 +267,15 @@ struct TBadFile {
   std::function<void(const TJGdata&)> check;
 };
 
-// Natively and under a Japanese Wine prefix the ANSI code page is 932.
-bool AnsiIsCp932() {
-  std::string b;
-  return platform::Utf16ToAnsi(u"亜", b) && b == "\x88\x9F";
-}
-
 std::u16string St(const TJGdata& g, int32_t i) { return g.EntText[static_cast<size_t>(i)].st; }
+
+// The strings of the first texts, in array order.
+void ExpectTexts(const TJGdata& g, const std::vector<std::u16string>& expected) {
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i], St(g, static_cast<int32_t>(i)));
+  }
+}
 
 TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
   const std::vector<TBadFile> rows = {
@@ -307,30 +309,20 @@ TEST(BadCorpus, EveryFileLoadsAsExpectedAndItsSaveReadsBack) {
        [](const TJGdata& g) {
          ASSERT_EQ(6, g.EntTextN);
          ASSERT_EQ(1, g.EntCircN);
-         const std::u16string expected[] = {
-             u"A\uFFFDB", u"C\uFFFD\uFFFDD", u"E\uFFFD\uFFFD\uFFFDF", u"G\uFFFD\uFFFD\uFFFD\uFFFDH",
-             u"I\uFFFD",  u"J\uFFFD"};
-         for (int32_t i = 0; i < 6; ++i) {
-           SCOPED_TRACE(i);
-           EXPECT_EQ(expected[i], St(g, i));
-         }
+         ExpectTexts(g, {u"A\uFFFDB", u"C\uFFFD\uFFFDD", u"E\uFFFD\uFFFD\uFFFDF", u"G\uFFFD\uFFFD\uFFFD\uFFFDH",
+                         u"I\uFFFD", u"J\uFFFD"});
        }},
       {"utf16le_surrogates.txt", false,
        [](const TJGdata& g) {
          ASSERT_EQ(5, g.EntTextN);
          ASSERT_EQ(1, g.EntCircN);
-         const std::u16string expected[] = {
-             u"A\xD800"
-             u"B",
-             u"C\xDC00"
-             u"D",
-             u"E\xDC00\xD800"
-             u"F",
-             u"G\U0001F600H", u"I\xD800"};
-         for (int32_t i = 0; i < 5; ++i) {
-           SCOPED_TRACE(i);
-           EXPECT_EQ(expected[i], St(g, i));
-         }
+         ExpectTexts(g, {u"A\xD800"
+                         u"B",
+                         u"C\xDC00"
+                         u"D",
+                         u"E\xDC00\xD800"
+                         u"F",
+                         u"G\U0001F600H", u"I\xD800"});
        }},
       {"utf16be_odd.txt", false,
        [](const TJGdata& g) {

@@ -45,26 +45,11 @@ const std::string kJapaneseCp932 =
 
 // The ANSI tests need code page 932: always so on POSIX, and under Wine
 // when the tests run with LANG=ja_JP.UTF-8 (as CTest runs them).
-bool AnsiIsCp932() {
-  std::u16string text;
-  platform::AnsiToUtf16(kJapaneseCp932, text);
-  return text == kJapanese;
-}
-
 #define REQUIRE_CP932() \
-  if (!AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page is not 932 (run with LANG=ja_JP.UTF-8)"
+  if (!testutil::AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page is not 932 (run with LANG=ja_JP.UTF-8)"
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  textfile::AppendUtf8(s, out);
-  return out;
-}
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using testutil::Names;
+using testutil::Show;
 
 struct TDecodeRow {
   const char* name;
@@ -517,7 +502,7 @@ TEST(PlatformFiles, KindsOfNames) {
   EXPECT_EQ(platform::TPathKind::kMissing, platform::PathKind(dir.File("none")));
 #ifdef _WIN32
   for (const char16_t* device : {u"NUL", u"CON", u"COM1", u"aux.txt"}) {
-    SCOPED_TRACE(Narrow(device));
+    SCOPED_TRACE(Show(device));
     EXPECT_EQ(platform::TPathKind::kDevice, platform::PathKind(device));
     EXPECT_EQ(platform::TPathKind::kDevice, platform::PathKind(dir.File("nul.txt")));
   }
@@ -543,7 +528,7 @@ TEST(PlatformAtomicSave, NonRegularTargetsAreRefused) {
   if (haveNode) targets.push_back(dir.File("null"));
 #endif
   for (const std::u16string& t : targets) {
-    SCOPED_TRACE(Narrow(t));
+    SCOPED_TRACE(Show(t));
     EXPECT_FALSE(platform::WriteFileAtomic(t, "new"));
     EXPECT_NE("", platform::LastErrorText());
   }

@@ -53,6 +53,8 @@ struct TJGdataProbe {
   JW_PROBE_CALL(ConvLtp)
   JW_PROBE_CALL(ColToRGB)
   JW_PROBE_CALL(ParseLine)
+  JW_PROBE_CALL(SplitFields)
+  JW_PROBE_CALL(SplitFieldsCopy)
   JW_PROBE_CALL(Fld)
   JW_PROBE_CALL(PutLine)
   JW_PROBE_CALL(PutLineP)

@@ -29,27 +29,7 @@ void Parse(TJGdata& g, const std::vector<u16string_view>& lines) {
   for (u16string_view l : lines) P::ParseLine(g, l);
 }
 
-// A line for SCOPED_TRACE, in UTF-8; a surrogate code unit shows as \uXXXX.
-std::string Show(u16string_view s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      static const char kHex[] = "0123456789ABCDEF";
-      out += "\\u";
-      for (int sh = 12; sh >= 0; sh -= 4) out += kHex[(c >> sh) & 0xF];
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using testutil::Show;
 
 std::vector<u16string> Fields(TJGdata& g, u16string_view line) {
   P::ParseLine(g, line);

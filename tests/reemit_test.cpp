@@ -18,24 +18,7 @@ namespace {
 
 using P = TJGdataProbe;
 
-std::string U8(std::u16string_view s) {
-  std::string out;
-  for (char16_t u : s) {
-    const uint32_t c = u;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-std::string Out(const TJGdata& g) { return U8(testutil::Joined(g)); }
+using testutil::JoinedUtf8;
 
 TJwwEntAttr Att(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t attr = 0) {
   return TJwwEntAttr{0, lgrp, lay, col, ltp, wid, attr};
@@ -104,7 +87,7 @@ void RunRows(const std::vector<TRow>& rows, const std::function<void(TJGdata&)>&
     fill(g);
     g.S_Init();
     row.run(g);
-    EXPECT_EQ(row.expected, Out(g));
+    EXPECT_EQ(row.expected, JoinedUtf8(g));
   }
 }
 
@@ -213,7 +196,7 @@ TEST(PutEntity, DroppedEntityTakesItsAttributeBitsBack) {
   g.S_Init();
   P::PutCircle(g, 0, -1, -1, -1, -1, -1);
   P::PutCircle(g, 1, -1, -1, -1, -1, -1);
-  EXPECT_EQ("lg0\nly0\nlc1\nlt1\nci 0 0 5\n", Out(g));
+  EXPECT_EQ("lg0\nly0\nlc1\nlt1\nci 0 0 5\n", JoinedUtf8(g));
 }
 
 // A text kind outside 0..10 was read with the free size; it goes out as one,
@@ -224,7 +207,7 @@ TEST(PutEntity, TextKindOutsideTheTableGoesOutAsFreeSize) {
   Add(g, g.EntText, g.EntTextN, kKindText) = MakeText(Att(0, 0, 6, 1, 0), 0, 0, 73, u"F", u"A");
   g.S_Init();
   P::PutText(g, 0, -1, -1, -1, -1);
-  EXPECT_EQ("lg0\nly0\ncn0 2.5 3 0.5 6\ncc0\ncn\"$F\nch 10 20 5 0 \"A\n", Out(g));
+  EXPECT_EQ("lg0\nly0\ncn0 2.5 3 0.5 6\ncc0\ncn\"$F\nch 10 20 5 0 \"A\n", JoinedUtf8(g));
 }
 
 TEST(PutEntity, PolylineAwareLine) {
@@ -277,7 +260,7 @@ TEST(EntAll, EmptyStoreBlocksAndUnknownKinds) {
   g.CurLay = 2;
   g.S_Init();
   g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  EXPECT_EQ("bz\nlg1\nly2\n", Out(g));
+  EXPECT_EQ("bz\nlg1\nly2\n", JoinedUtf8(g));
 
   TJGdata h;
   Add(h, h.EntBlk, h.EntBlkN, kKindBlock) = TJwwEntBlk{Att(0, 0, 1, 1, 0), 1, 2, u"blk"};
@@ -286,7 +269,7 @@ TEST(EntAll, EmptyStoreBlocksAndUnknownKinds) {
   AddCircle(h, Att(0, 0, 1, 1, 0), 1);
   h.S_Init();
   h.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-  EXPECT_EQ("lg0\nly0\nlc1\nlt1\nci 0 0 1\n", Out(h));
+  EXPECT_EQ("lg0\nly0\nlc1\nlt1\nci 0 0 1\n", JoinedUtf8(h));
 }
 
 TEST(EntAll, EveryKindInFileOrderWithStoredAttributes) {
@@ -314,7 +297,7 @@ TEST(EntAll, EveryKindInFileOrderWithStoredAttributes) {
       "lc10 1\nso 0 0 3 1 0 0 360 1\n"
       "sg 0 0 3 1 0 0 360 1\n"
       "lg3\nly0\n",
-      Out(g));
+      JoinedUtf8(g));
 }
 
 TEST(EntAll, EscapeStopsAndEmptiesTheBuffer) {
@@ -332,7 +315,7 @@ TEST(EntAll, EscapeStopsAndEmptiesTheBuffer) {
     g.S_Init();
     g.SendMem(u"hd");
     g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_EQ("lg1\nly2\n", Out(g));
+    EXPECT_EQ("lg1\nly2\n", JoinedUtf8(g));
     EXPECT_EQ(1, esc.polls);
   }
   {
@@ -342,7 +325,7 @@ TEST(EntAll, EscapeStopsAndEmptiesTheBuffer) {
     fill(g);
     g.S_Init();
     g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_EQ("", Out(g));  // layer group 1 and layer 2 were written last
+    EXPECT_EQ("", JoinedUtf8(g));  // layer group 1 and layer 2 were written last
     EXPECT_EQ(2, esc.polls);
   }
   {
@@ -376,7 +359,8 @@ TEST(EntAll, PolylinesInBothEmissions) {
     FillPolylines(g);
     g.S_Init();
     g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_EQ("lg0\nly0\nlc1\nlt1\n0 0 1 0\nci 0 0 1\n9 9 8 8\nlc3\n4 4 5 5\nlc1\nz1\n1 0 1 1\n7 7 6 6\n", Out(g));
+    EXPECT_EQ("lg0\nly0\nlc1\nlt1\n0 0 1 0\nci 0 0 1\n9 9 8 8\nlc3\n4 4 5 5\nlc1\nz1\n1 0 1 1\n7 7 6 6\n",
+              JoinedUtf8(g));
   }
   {
     SCOPED_TRACE("S_EntAllp: the rest first, then polyline 2 and 5, bracketed, one poll per curve number in use");
@@ -389,7 +373,7 @@ TEST(EntAll, PolylinesInBothEmissions) {
         "lg0\nly0\nlc1\nlt1\nci 0 0 1\nlc3\n4 4 5 5\nlc1\n7 7 6 6\n"
         "pl\n0 0 1 0\nz1\n1 0 1 1\n#\n"
         "pl\n9 9 8 8\n#\n",
-        Out(g));
+        JoinedUtf8(g));
     EXPECT_EQ(1 + 2, esc.polls);
   }
   {
@@ -400,7 +384,7 @@ TEST(EntAll, PolylinesInBothEmissions) {
     g.CurLay = 4;
     g.S_Init();
     g.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_EQ("ly4\n", Out(g));
+    EXPECT_EQ("ly4\n", JoinedUtf8(g));
   }
 }
 
@@ -470,7 +454,7 @@ TEST(EntAll, PolylineGroupingMatchesTheRescanningForm) {
     a.S_EntAllp(-1, 1, -1, -1, -1, -1, -1, 0);
     b.S_Init();
     EntAllpReference(b, -1, 1, -1, -1, -1);
-    ASSERT_EQ(Out(b), Out(a));
+    ASSERT_EQ(JoinedUtf8(b), JoinedUtf8(a));
   }
 }
 
@@ -501,7 +485,7 @@ TEST(RoundTrip, ReadEmitSaveMatchesTheExpectedFileByteForByte) {
     g.SendMem(u"hd");
     g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     ASSERT_TRUE(g.SaveTempFile(fn));
-    EXPECT_EQ(testutil::ReadBytes(testutil::DataDir() / c.expected), testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
+    EXPECT_EQ(testutil::FixtureBytes(c.expected), testutil::ReadBytes(dir.FilePath("JWC_TEMP.TXT")));
   }
   if (!cp932) GTEST_SKIP() << "the ANSI code page here is not 932: only the UTF-8 file was compared";
 }

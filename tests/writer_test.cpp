@@ -20,36 +20,8 @@ namespace {
 using P = TJGdataProbe;
 namespace fs = std::filesystem;
 
-// UTF-8 of a UTF-16 text, so that failures print readably.
-std::string U8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// The output buffer, one line per "\n".
-std::string Out(const TJGdata& g) { return U8(testutil::Joined(g)); }
+using testutil::JoinedUtf8;
+using testutil::Utf8;
 
 struct TRow {
   const char* name;
@@ -64,7 +36,7 @@ void RunRows(const std::vector<TRow>& rows) {
     TJGdata g;
     g.S_Init();
     row.run(g);
-    EXPECT_EQ(row.expected, Out(g));
+    EXPECT_EQ(row.expected, JoinedUtf8(g));
   }
 }
 
@@ -84,7 +56,7 @@ TEST(OutputBuffer, GrowsInBlocksOfThousandLines) {
   EXPECT_EQ(0u, g.t_Mem.size());
   g.S_Comment(u"");
   g.S_Comment(u"memo 1");
-  EXPECT_EQ("h#\nh#memo 1\n", Out(g));
+  EXPECT_EQ("h#\nh#memo 1\n", JoinedUtf8(g));
   EXPECT_EQ(1000u, g.t_Mem.size());
 }
 
@@ -154,7 +126,7 @@ TEST(OutputBuffer, InitResetsOnlyTheWritersAttributeState) {
   EXPECT_TRUE(P::w_DimFl(g));
   EXPECT_EQ(u"x", g.CurFont);
   EXPECT_EQ(5, g.CurCol);
-  EXPECT_EQ("hd\n", Out(g));
+  EXPECT_EQ("hd\n", JoinedUtf8(g));
   EXPECT_EQ(1, g.t_PLineN);
 }
 
@@ -549,12 +521,7 @@ TEST(EntityCommands, PolylineCollector) {
 
 // ---- saving ---------------------------------------------------------------------------
 
-// Code page 932 is the ANSI code page natively and under a Japanese Wine
-// prefix; elsewhere the ANSI expectations below do not apply.
-bool AnsiIsCp932() {
-  std::string b;
-  return platform::Utf16ToAnsi(u"ゴ", b) && b == "\x83\x53";
-}
+using testutil::AnsiIsCp932;
 
 TEST(SaveTempFile, EmptyBufferIsHqAndTheBufferStays) {
   testutil::TempDir dir;
@@ -699,9 +666,9 @@ TEST(RecordPrimitives, IntegersAgreeWithIToStr) {
     g.S_Init();
     g.S_Col(v, 0);
     g.S_Mark(0, 0, 1, 0, v);
-    const std::string i = U8(IToStr(v));
+    const std::string i = Utf8(IToStr(v));
     const int32_t cod = v >= -7 && v <= 11 ? v : -3;
-    EXPECT_EQ("lc" + i + "\npt 0 0 1 0 " + U8(IToStr(cod)) + "\n", Out(g));
+    EXPECT_EQ("lc" + i + "\npt 0 0 1 0 " + Utf8(IToStr(cod)) + "\n", JoinedUtf8(g));
   }
 }
 

@@ -2,6 +2,8 @@
 // order of events. The native half lives in ui/win32/ or ui/headless/.
 #include "ui/Forms.h"
 
+#include <algorithm>
+
 #include "ui/Backend.h"
 
 namespace {
@@ -12,9 +14,7 @@ TApplication* Application = &gApplication;
 
 // ---- TControl ------------------------------------------------------------------
 
-TControl::TControl(TControl* parent) : parent_(parent) {
-  if (parent_ != nullptr) parent_->children_.push_back(this);
-}
+TControl::TControl(TControl* parent) : parent_(parent) {}
 
 TControl::~TControl() = default;
 
@@ -48,6 +48,15 @@ void TControl::Repaint() {
   if (TForm* f = OwnerForm(); f != nullptr && f->Visible()) ui_backend::Repaint(*this);
 }
 
+std::vector<TControl*> TControl::InTabOrder() const {
+  std::vector<TControl*> kids;
+  kids.reserve(children_.size());
+  for (const auto& c : children_) kids.push_back(c.get());
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+  return kids;
+}
+
 TForm* TControl::OwnerForm() {
   TControl* c = this;
   while (c->parent_ != nullptr) c = c->parent_;
@@ -62,7 +71,7 @@ void TControl::Realign() {
   int32_t w = width_ - 2 * inset, h = height_ - 2 * inset;
   if (w < 0) w = 0;
   if (h < 0) h = 0;
-  for (TControl* c : children_) {
+  for (const auto& c : children_) {
     if (c->Align != TAlign::alTop) continue;
     c->left_ = x;
     c->top_ = y;
@@ -70,21 +79,21 @@ void TControl::Realign() {
     y += c->height_;
     h -= c->height_;
   }
-  for (TControl* c : children_) {
+  for (const auto& c : children_) {
     if (c->Align != TAlign::alBottom) continue;
     h -= c->height_;
     c->left_ = x;
     c->top_ = y + h;
     c->width_ = w;
   }
-  for (TControl* c : children_) {
+  for (const auto& c : children_) {
     if (c->Align != TAlign::alClient) continue;
     c->left_ = x;
     c->top_ = y;
     c->width_ = w;
     c->height_ = h < 0 ? 0 : h;
   }
-  for (TControl* c : children_) {
+  for (const auto& c : children_) {
     c->Realign();
     if (c->native_ != nullptr) ui_backend::Changed(*c);
   }
@@ -131,8 +140,8 @@ void TForm::Close() {
 
 namespace {
 TButton* FindButton(const TControl& c, bool wantDefault) {
-  for (TControl* child : c.Controls()) {
-    if (auto* b = dynamic_cast<TButton*>(child); b != nullptr && (wantDefault ? b->Default : b->Cancel)) return b;
+  for (const auto& child : c.Controls()) {
+    if (auto* b = dynamic_cast<TButton*>(child.get()); b != nullptr && (wantDefault ? b->Default : b->Cancel)) return b;
     if (TButton* b = FindButton(*child, wantDefault)) return b;
   }
   return nullptr;
@@ -161,7 +170,6 @@ void TApplication::Reset() {
   mainForm_ = nullptr;
   forms_.clear();
   MainFormOnTaskBar = false;
-  Title.clear();
 }
 
 // ---- placing a window on the screen ---------------------------------------------

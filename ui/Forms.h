@@ -61,8 +61,8 @@ struct TNativeControl {
 };
 
 // Any control: a place in its parent's client area and a caption. Children
-// are owned by their parent and kept in creation order; the keyboard visits
-// siblings by TabOrder.
+// are created with Add, owned by their parent and kept in creation order;
+// the keyboard visits siblings by TabOrder.
 class TControl : public TObject {
  public:
   explicit TControl(TControl* parent);
@@ -98,16 +98,18 @@ class TControl : public TObject {
   void Repaint();
 
   TControl* Parent() const { return parent_; }
-  const std::vector<TControl*>& Controls() const { return children_; }
+  // The children in creation order.
+  const std::vector<std::unique_ptr<TControl>>& Controls() const { return children_; }
+  // The children in the order the keyboard visits them: by TabOrder, equal
+  // ones in creation order.
+  std::vector<TControl*> InTabOrder() const;
   TForm* OwnerForm();
 
   // Creates the child in place; the parent owns it.
   template <class T, class... A>
   T* Add(A&&... a) {
-    auto c = std::make_unique<T>(this, std::forward<A>(a)...);
-    T* p = c.get();
-    owned_.push_back(std::move(c));
-    return p;
+    children_.push_back(std::make_unique<T>(this, std::forward<A>(a)...));
+    return static_cast<T*>(children_.back().get());
   }
 
   // Lays the aligned children out inside this control, recursively.
@@ -124,8 +126,7 @@ class TControl : public TObject {
  private:
   TControl* parent_;
   std::u16string caption_;
-  std::vector<TControl*> children_;
-  std::vector<std::unique_ptr<TControl>> owned_;
+  std::vector<std::unique_ptr<TControl>> children_;
   std::unique_ptr<TNativeControl> native_;
 };
 
@@ -204,7 +205,6 @@ class TApplication {
   void Initialize();
   // The main form owns the taskbar button (no hidden application window).
   bool MainFormOnTaskBar = false;
-  std::u16string Title;
 
   // Creates a form; the first one created is the main form. The application
   // owns it; ref is set before the form's native window exists.

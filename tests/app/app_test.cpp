@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -24,10 +25,10 @@
 
 namespace {
 
+using testutil::FixtureBytes;
+using testutil::kBom;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-
-const std::string kBom = "\xEF\xBB\xBF";
 
 // The program as if installed in a fresh folder: Tsurane.exe, its settings
 // file Tsurane.dat and the exchange file JWC_TEMP.TXT beside it.
@@ -46,7 +47,6 @@ class TForm1Test : public testing::Test {
   TForm1* Start() {
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
-    Application->Title = u"Tsurane - 文字位置整理";
     Application->CreateForm(Form1);
     Form1->Files.ExeName = dir.File("Tsurane.exe");
     Application->Run();
@@ -59,10 +59,9 @@ class TForm1Test : public testing::Test {
   testutil::TempDir dir;
 };
 
-std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt"); }
-
 TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
   TForm1* f = Start();
+  EXPECT_EQ(u"Tsurane - 文字位置整理", f->Caption());
   EXPECT_EQ((dir.path() / "").u16string(), f->AppPath);
   EXPECT_EQ(dir.File("Tsurane.dat"), f->DatFile);
   EXPECT_EQ(u"", f->LabelM->Caption());
@@ -110,6 +109,10 @@ TEST_F(TForm1Test, DesignedControls) {
   EXPECT_EQ(128, f->Height());
   EXPECT_EQ(f->Button1, f->DefaultButton());
   EXPECT_EQ(f->Button2, f->CancelButton());
+  // The order Tab visits them in; the label ties with the group and follows it.
+  EXPECT_EQ((std::vector<TControl*>{f->Panel1, f->Panel2}), f->InTabOrder());
+  EXPECT_EQ((std::vector<TControl*>{f->RadioGroup1, f->LabelM}), f->Panel1->InTabOrder());
+  EXPECT_EQ((std::vector<TControl*>{f->Button1, f->Button2}), f->Panel2->InTabOrder());
 }
 
 // Only OK writes the exchange file; every close writes the settings file.
@@ -129,7 +132,7 @@ TEST_F(TForm1Test, EveryWayOfClosing) {
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.how);
     Application->Reset();
-    WriteBytes(Temp(), Fixture());
+    WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
     std::filesystem::remove(Dat());
     TForm1* f = Start();
     f->RadioGroup1->SetItemIndex(1);
@@ -140,7 +143,7 @@ TEST_F(TForm1Test, EveryWayOfClosing) {
     if (r.written) {
       EXPECT_EQ("hd\r\n", after.substr(0, 4));
     } else {
-      EXPECT_EQ(Fixture(), after);
+      EXPECT_EQ(FixtureBytes("app_mixed.txt"), after);
     }
     EXPECT_EQ(kBom + "50\r\n50\r\n1\r\n", ReadBytes(Dat()));
   }
@@ -154,7 +157,8 @@ TEST_F(TForm1Test, OkAfterAnIncompleteReadWritesNothing) {
     TJwwReadStatus status;
     std::function<void(const std::filesystem::path&)> prepare;
   };
-  const std::string withNul = Fixture().substr(0, 40) + std::string(1, '\0') + Fixture().substr(40);
+  const std::string withNul =
+      FixtureBytes("app_mixed.txt").substr(0, 40) + std::string(1, '\0') + FixtureBytes("app_mixed.txt").substr(40);
   const TRow rows[] = {
       {"missing", TJwwReadStatus::Missing, [](const std::filesystem::path&) {}},
       {"a folder", TJwwReadStatus::NotAFile,
@@ -185,7 +189,7 @@ TEST_F(TForm1Test, OkAfterAnIncompleteReadWritesNothing) {
 #ifdef _WIN32
 // Another process holds the file without sharing while the tool starts.
 TEST_F(TForm1Test, OkAfterTheFileWasHeldWithoutSharingWritesNothing) {
-  WriteBytes(Temp(), Fixture());
+  WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   HANDLE h =
       CreateFileW(Temp().wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
@@ -194,7 +198,7 @@ TEST_F(TForm1Test, OkAfterTheFileWasHeldWithoutSharingWritesNothing) {
   EXPECT_EQ(TJwwReadStatus::Unreadable, f->TempFileRead.status);
   f->Button1->Click();
   EXPECT_FALSE(f->TempFileSaved);
-  EXPECT_EQ(Fixture(), ReadBytes(Temp()));
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
 }
 #endif
@@ -202,7 +206,7 @@ TEST_F(TForm1Test, OkAfterTheFileWasHeldWithoutSharingWritesNothing) {
 // Memory running out inside a command on OK ends at the handler: nothing
 // written, settings saved, the window closed as usual.
 TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
-  WriteBytes(Temp(), Fixture());
+  WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   Application->CreateForm(Form1);
   Form1->Files.ExeName = dir.File("Tsurane.exe");
   Form1->StopEmission = []() -> bool { throw std::bad_alloc(); };
@@ -213,7 +217,7 @@ TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
   EXPECT_TRUE(Form1->OkFailed);
   EXPECT_FALSE(Form1->TempFileSaved);
   EXPECT_EQ(nullptr, Form1->JG);
-  EXPECT_EQ(Fixture(), ReadBytes(Temp()));
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
 }
 
@@ -221,7 +225,7 @@ TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
 // (the command line) supplies none and is never stopped.
 TEST_F(TForm1Test, StopOfTheEmissionIsTheCallers) {
   const std::string expected = [&] {
-    WriteBytes(Temp(), Fixture());
+    WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
     Start()->Button1->Click();
     return ReadBytes(Temp());
   }();
@@ -229,7 +233,7 @@ TEST_F(TForm1Test, StopOfTheEmissionIsTheCallers) {
   for (const bool none : {false, true}) {
     SCOPED_TRACE(none ? "none" : "Escape");
     Application->Reset();
-    WriteBytes(Temp(), Fixture());
+    WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
     Application->CreateForm(Form1);
     Form1->Files.ExeName = dir.File("Tsurane.exe");
     if (none) Form1->StopEmission = {};
@@ -248,7 +252,7 @@ TEST_F(TForm1Test, MissingExchangeFileCancelWritesNothing) {
 }
 
 TEST_F(TForm1Test, StatusTextsArePaintedBeforeEachStep) {
-  WriteBytes(Temp(), Fixture());
+  WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   TForm1* f = Start();
   EXPECT_TRUE(headless::RepaintLog().empty());
   f->Button1->Click();
@@ -265,7 +269,7 @@ TEST_F(TForm1Test, OkAlignsWithTheChoiceAtClose) {
   for (const TRow& r : {TRow{0}, TRow{1}}) {
     SCOPED_TRACE(r.choice);
     Application->Reset();
-    WriteBytes(Temp(), Fixture());
+    WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
     TJGdata before;
     ASSERT_TRUE(before.OpenTempFile(Temp().u16string()));
     TForm1* f = Start();
@@ -360,14 +364,14 @@ TEST_F(TForm1Test, SettingsFile) {
 }
 
 TEST_F(TForm1Test, SettingsRecordTheWindowAtClose) {
-  WriteBytes(Temp(), Fixture());
+  WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   TForm1* f = Start();
   f->SetLeft(300);
   f->SetTop(-12);
   f->RadioGroup1->SetItemIndex(-1);
   f->Close();
   EXPECT_EQ(kBom + "300\r\n-12\r\n-1\r\n", ReadBytes(Dat()));
-  EXPECT_EQ(Fixture(), ReadBytes(Temp()));
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
 }
 
 // A settings file that cannot be saved is not left behind: here its name is

@@ -18,16 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testutil::FixtureBytes;
+using testutil::Names;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
-std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt"); }
 
 struct TRun {
   int status;
@@ -48,9 +42,9 @@ struct TCliProcess : testing::Test {
   void SetUp() override {
     fs::create_directory(dir.FilePath("logs"));
     fs::create_directory(dir.FilePath("work"));
-    WriteBytes(Work("in.txt"), Fixture());
+    WriteBytes(Work("in.txt"), FixtureBytes("app_mixed.txt"));
     for (int choice : {0, 1}) {
-      WriteBytes(Work("copy.txt"), Fixture());
+      WriteBytes(Work("copy.txt"), FixtureBytes("app_mixed.txt"));
       const TRun r = RunCli({choice == 0 ? "--horizontal" : "--vertical", Work("copy.txt").string()}, Logs());
       ASSERT_EQ(0, r.status) << r.err;
       results[choice] = ReadBytes(Work("copy.txt"));
@@ -74,7 +68,7 @@ TEST_F(TCliProcess, StandardStreams) {
   const TRun b = RunCli({"--vertical", "--out", "-", Work("in.txt").string()}, Logs());
   EXPECT_EQ(0, b.status) << b.err;
   EXPECT_TRUE(b.out == results[1]);
-  EXPECT_EQ(Fixture(), ReadBytes(Work("in.txt")));
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Work("in.txt")));
   const TRun c = RunCli({"--vertical", "--out", Work("out.txt").string(), "-"}, Logs(), Work("in.txt"));
   EXPECT_EQ(0, c.status) << c.err;
   EXPECT_TRUE(ReadBytes(Work("out.txt")) == results[1]);
@@ -90,7 +84,7 @@ TEST_F(TCliProcess, StandardStreams) {
 // Two runs at once on one destination, many times: each exits 0, and the
 // destination is always one whole result, never the other's under a 0.
 TEST_F(TCliProcess, RunsAtTheSameTimeOnOneDestination) {
-  WriteBytes(Work("in2.txt"), Fixture());
+  WriteBytes(Work("in2.txt"), FixtureBytes("app_mixed.txt"));
   const std::string out = Work("out.txt").string();
   int sawH = 0, sawV = 0;
   for (int round = 0; round < 30; ++round) {
@@ -170,7 +164,7 @@ TEST_F(TCliProcess, InterruptsLeaveNoTemporaryFiles) {
 // its bytes.
 TEST_F(TCliProcess, FileNamesThatAreNotUtf8) {
   const std::string name = Work("in\xff\xfe.txt").string();
-  WriteBytes(name, Fixture());
+  WriteBytes(name, FixtureBytes("app_mixed.txt"));
   const TRun r = RunCli({"--vertical", name}, Logs());
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_TRUE(ReadBytes(name) == results[1]);

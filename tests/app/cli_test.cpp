@@ -21,10 +21,11 @@
 #include "app/Unit1.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
 
 namespace {
 
+using testutil::FixtureBytes;
+using testutil::Names;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
@@ -39,27 +40,13 @@ TResult RunCli(const std::vector<std::u16string>& args) {
   return {status, out.str(), err.str()};
 }
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  textfile::AppendUtf8(s, out);
-  return out;
-}
-
 // A path as the command line names it in its messages.
-std::string Name(const std::filesystem::path& p) { return Narrow(p.u16string()); }
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
-std::string Fixture() { return ReadBytes(testutil::DataDir() / "app_mixed.txt"); }
+std::string Name(const std::filesystem::path& p) { return testutil::Utf8(p.u16string()); }
 
 // What the window writes on OK with that choice, for the fixture.
 std::string WindowResult(int32_t choice) {
   testutil::TempDir dir;
-  WriteBytes(dir.FilePath("JWC_TEMP.TXT"), Fixture());
+  WriteBytes(dir.FilePath("JWC_TEMP.TXT"), FixtureBytes("app_mixed.txt"));
   Application->Reset();
   Application->CreateForm(Form1);
   Form1->Files.ExeName = dir.File("Tsurane.exe");
@@ -75,7 +62,7 @@ TEST(Cli, RewritesAsTheWindowDoes) {
   for (int32_t choice : {0, 1}) {
     SCOPED_TRACE(choice);
     testutil::TempDir dir;
-    WriteBytes(dir.FilePath("in.txt"), Fixture());
+    WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
     const TResult r = RunCli({choice == 0 ? u"--horizontal" : u"--vertical", dir.File("in.txt")});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.err);
@@ -87,10 +74,10 @@ TEST(Cli, RewritesAsTheWindowDoes) {
 
 TEST(Cli, OutLeavesTheInputAlone) {
   testutil::TempDir dir;
-  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
   const TResult r = RunCli({u"--out", dir.File("out.txt"), u"--vertical", dir.File("in.txt")});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
   EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("out.txt")));
 }
 
@@ -110,14 +97,14 @@ TEST(Cli, HelpAndVersion) {
 // with "-".
 TEST(Cli, OptionForms) {
   testutil::TempDir dir;
-  WriteBytes(dir.FilePath("-in.txt"), Fixture());
+  WriteBytes(dir.FilePath("-in.txt"), FixtureBytes("app_mixed.txt"));
   const std::filesystem::path cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   const TResult a = RunCli({u"--out=out.txt", u"--vertical", u"--", u"-in.txt"});
   std::filesystem::current_path(cwd);
   EXPECT_EQ(0, a.status) << a.err;
   EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("out.txt")));
-  EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("-in.txt")));
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("-in.txt")));
   const TResult b = RunCli({u"--horizontal", u"--out=", dir.File("-in.txt")});
   EXPECT_EQ(2, b.status);
   EXPECT_EQ("tsurane-cli: --out needs a file name\n", b.err);
@@ -164,7 +151,7 @@ TEST(Cli, Problems) {
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.err);
-    WriteBytes(dir.FilePath("in.txt"), Fixture());
+    WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
     const TResult res = RunCli(r.args);
     EXPECT_EQ(r.status, res.status);
 #ifdef _WIN32
@@ -174,7 +161,7 @@ TEST(Cli, Problems) {
     EXPECT_EQ(r.err, res.err);
 #endif
     EXPECT_EQ("", res.out);
-    EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.FilePath("folder")));
     EXPECT_EQ((std::set<std::string>{"folder", "in.txt"}), Names(dir.path()));
   }
@@ -184,7 +171,7 @@ TEST(Cli, Problems) {
 // was; --force goes ahead with each of them.
 TEST(Cli, RefusesWhatIsNoHostFile) {
   testutil::TempDir dir;
-  const std::string fixture = Fixture();
+  const std::string fixture = FixtureBytes("app_mixed.txt");
   const std::string nulEnded = fixture + std::string("\0\0ci 0 0 1\r\n", 13);
   // Our own output: it begins with "hd".
   const std::string ours = WindowResult(0);
@@ -236,7 +223,7 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
 TEST(Cli, EscapeKeyDoesNotStopIt) {
   testutil::TempDir dir;
   const std::string expected = WindowResult(0);
-  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
   platform::SetEscapeKeyProbe([] { return true; });
   const TResult r = RunCli({u"--horizontal", dir.File("in.txt")});
   platform::SetEscapeKeyProbe({});
@@ -266,20 +253,20 @@ TEST(Cli, ReportsTextsLeftInPlace) {
 TEST(Cli, LinksDevicesAndFifos) {
   testutil::TempDir dir;
   namespace fs = std::filesystem;
-  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
   const std::string result = WindowResult(0);
 #ifdef _WIN32
   // Reserved names are devices in any folder; each ends at once with the
   // device written or a reason, and no file of that name appears.
   for (const std::u16string& out :
        {std::u16string(u"NUL"), dir.File("nul.txt"), std::u16string(u"COM1"), dir.File("aux.txt"), dir.File("con")}) {
-    SCOPED_TRACE(Narrow(out));
+    SCOPED_TRACE(testutil::Show(out));
     const TResult r = RunCli({u"--horizontal", u"--out", out, dir.File("in.txt")});
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
     if (out == u"NUL") {
       EXPECT_EQ(0, r.status) << r.err;
     }
-    EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
     EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.path()));
   }
 #else
@@ -290,7 +277,7 @@ TEST(Cli, LinksDevicesAndFifos) {
   ASSERT_EQ(0, RunCli({u"--horizontal", u"--out", dir.File("link.txt"), dir.File("in.txt")}).status);
   EXPECT_TRUE(fs::is_symlink(dir.FilePath("link.txt")));
   EXPECT_EQ(result, ReadBytes(dir.FilePath("real/out.txt")));
-  WriteBytes(dir.FilePath("real/out.txt"), Fixture());
+  WriteBytes(dir.FilePath("real/out.txt"), FixtureBytes("app_mixed.txt"));
   ASSERT_EQ(0, RunCli({u"--horizontal", dir.File("link.txt")}).status);
   EXPECT_TRUE(fs::is_symlink(dir.FilePath("link.txt")));
   EXPECT_EQ(result, ReadBytes(dir.FilePath("real/out.txt")));
@@ -327,7 +314,7 @@ TEST(Cli, LinksDevicesAndFifos) {
 TEST(Cli, KeepsModeOwnerAndByteNames) {
   testutil::TempDir dir;
   const std::filesystem::path in = dir.FilePath("in.txt");
-  WriteBytes(in, Fixture());
+  WriteBytes(in, FixtureBytes("app_mixed.txt"));
   ASSERT_EQ(0, ::chmod(in.c_str(), 0640));
   const bool root = ::geteuid() == 0;
   if (root) {
@@ -343,7 +330,7 @@ TEST(Cli, KeepsModeOwnerAndByteNames) {
   EXPECT_EQ(WindowResult(1), ReadBytes(in));
 
   const std::string bytesName = dir.path().string() + "/in\xff\xfe.txt";
-  WriteBytes(bytesName, Fixture());
+  WriteBytes(bytesName, FixtureBytes("app_mixed.txt"));
   const TResult r = RunCli({u"--vertical", platform::PathFromBytes(bytesName)});
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ(WindowResult(1), ReadBytes(bytesName));

@@ -10,12 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testutil::Names;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
@@ -49,15 +50,15 @@ struct TRun {
   std::chrono::microseconds afterMarker{0};  // from its first line to its end
 };
 
-// Starts program with args; when markerFirst, waits for its first line on
-// stdout before the delay. Kills it with SIGKILL after delay (or lets it end
-// when delay is negative) and reaps it.
-TRun RunAndKill(const std::vector<std::string>& argv, bool markerFirst, std::chrono::microseconds delay) {
+// Starts argv[0] with the arguments after it, its stream `fd` (stdout or
+// stderr) into a pipe; returns the process and sets `from` to the pipe's
+// reading end, or returns -1.
+pid_t Spawn(const std::vector<std::string>& argv, int fd, int& from) {
   int fds[2];
-  if (::pipe(fds) != 0) return {};
+  if (::pipe(fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], fd);
     ::close(fds[0]);
     ::close(fds[1]);
     std::vector<char*> args;
@@ -67,9 +68,24 @@ TRun RunAndKill(const std::vector<std::string>& argv, bool markerFirst, std::chr
     ::_exit(127);
   }
   ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return -1;
+  }
+  from = fds[0];
+  return pid;
+}
+
+// Starts program with args; when markerFirst, waits for its first line on
+// stdout before the delay. Kills it with SIGKILL after delay (or lets it end
+// when delay is negative) and reaps it.
+TRun RunAndKill(const std::vector<std::string>& argv, bool markerFirst, std::chrono::microseconds delay) {
+  int out = -1;
+  const pid_t pid = Spawn(argv, STDOUT_FILENO, out);
+  if (pid < 0) return {};
   if (markerFirst) {
     char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+    while (::read(out, &c, 1) == 1 && c != '\n') {
     }
   }
   const auto marked = Clock::now();
@@ -79,19 +95,12 @@ TRun RunAndKill(const std::vector<std::string>& argv, bool markerFirst, std::chr
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ::close(fds[0]);
+  ::close(out);
   TRun r;
   r.exited = WIFEXITED(status);
   r.status = r.exited ? WEXITSTATUS(status) : -1;
   r.afterMarker = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - marked);
   return r;
-}
-
-std::vector<std::string> FolderEntries(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 // Temporary files a kill may leave: the atomic save's and the command line's
@@ -149,7 +158,7 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
     ASSERT_EQ(0, full.status);
     const std::string newBytes = ReadBytes(file);
     ASSERT_NE(oldBytes, newBytes);
-    ASSERT_EQ(std::vector<std::string>{"JWC_TEMP.TXT"}, FolderEntries(dir.path()));
+    ASSERT_EQ(std::set<std::string>{"JWC_TEMP.TXT"}, Names(dir.path()));
     std::chrono::microseconds save{0};
     if (prog.marker) {
       WriteBytes(file, oldBytes);
@@ -185,7 +194,7 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
         EXPECT_EQ(0, r.status);
         EXPECT_TRUE(isNew);
       }
-      for (const std::string& name : FolderEntries(dir.path())) {
+      for (const std::string& name : Names(dir.path())) {
         if (name == "JWC_TEMP.TXT") continue;
         EXPECT_TRUE(IsSaveLeftover(name)) << "stray file " << name;
         EXPECT_FALSE(r.exited) << "a complete run left " << name;
@@ -214,24 +223,13 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
 // and ends with status 1; it does not crash or hang, and FILE stays as it was.
 // Returns the exit status (-1 when killed by a signal) and stderr.
 int RunCli(const std::vector<std::string>& argv, std::string& err) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -2;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDERR_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
+  int from = -1;
+  const pid_t pid = Spawn(argv, STDERR_FILENO, from);
+  if (pid < 0) return -2;
   char buf[256];
   ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
+  while ((n = ::read(from, buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+  ::close(from);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -259,10 +257,10 @@ TEST(FailingDiskProcess, CliReportsAndEndsWithStatusOne) {
     EXPECT_EQ(1, RunCli({JW_CLI, "--vertical", "--out", out, in.string()}, err));
     EXPECT_EQ("tsurane-cli: " + out + ": cannot be written: " + reasons[i] + "\n", err);
     EXPECT_TRUE(ReadBytes(in) == input);
-    EXPECT_EQ((std::vector<std::string>{"JWC_TEMP.TXT", "full"}), FolderEntries(dir.path()));
+    EXPECT_EQ((std::set<std::string>{"JWC_TEMP.TXT", "full"}), Names(dir.path()));
   }
   if (mounted) {
-    EXPECT_EQ(std::vector<std::string>{}, FolderEntries(full));
+    EXPECT_EQ(std::set<std::string>{}, Names(full));
     ::umount2(full.c_str(), MNT_DETACH);
   }
 }

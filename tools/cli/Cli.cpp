@@ -270,7 +270,6 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
   Application->Reset();
   Application->Initialize();
   Application->MainFormOnTaskBar = true;
-  Application->Title = u"Tsurane - 文字位置整理";
   Application->CreateForm(Form1);
   TForm1* form = Form1;
   form->Files.TempFileIn = input;

@@ -19,7 +19,7 @@ std::vector<std::u16string>& Log() {
 
 void LogLabels(const TControl& c) {
   if (dynamic_cast<const TLabel*>(&c) != nullptr) Log().push_back(c.Caption());
-  for (const TControl* child : c.Controls()) LogLabels(*child);
+  for (const auto& child : c.Controls()) LogLabels(*child);
 }
 
 }  // namespace

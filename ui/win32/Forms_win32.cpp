@@ -4,8 +4,9 @@
 //
 // Forms and panels are windows of our own classes; the controls are the
 // system's BUTTON and STATIC classes, styled by common controls v6 through
-// the program's manifest. Every window keeps its TControl in GWLP_USERDATA,
-// and command messages are routed back to the control that sent them.
+// the program's manifest. Every window keeps its TControl in GWLP_USERDATA
+// (see Bind), and command messages are routed back to the control that sent
+// them.
 #include <windows.h>
 // after windows.h, whose types it uses
 #include <commctrl.h>
@@ -37,7 +38,7 @@ struct TWin : TNativeControl {
 
   ~TWin() override {
     if (ownsWindow && hwnd != nullptr) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);  // the form is going: its last messages find no control
       DestroyWindow(hwnd);
     }
     if (brush != nullptr) DeleteObject(brush);
@@ -57,6 +58,16 @@ COLORREF ColorRef(TColor c) {
 
 TControl* ControlOf(HWND h) {
   return h == nullptr ? nullptr : reinterpret_cast<TControl*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
+
+// Ties a window to its control, once per window: a form or panel window at
+// WM_NCCREATE (its first message) from its creation parameter, a BUTTON or
+// STATIC window (a button, a label, a radio group's frame and items) as
+// soon as it is created.
+void Bind(HWND h, TControl* c) { SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c)); }
+
+void BindAtCreation(HWND h, UINT msg, LPARAM lParam) {
+  if (msg == WM_NCCREATE) Bind(h, static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
 }
 
 // The accelerator letter of a caption ("&A" gives 'a'); 0 when it has none.
@@ -197,20 +208,14 @@ bool ContainerMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r
 }
 
 LRESULT PanelMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
+  BindAtCreation(h, msg, lParam);
   LRESULT r = 0;
   if (ControlOf(h) != nullptr && ContainerMessage(h, msg, wParam, lParam, r)) return r;
   return DefWindowProcW(h, msg, wParam, lParam);
 }
 
 LRESULT FormMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
+  BindAtCreation(h, msg, lParam);
   auto* form = dynamic_cast<TForm*>(ControlOf(h));
   if (form == nullptr) return DefWindowProcW(h, msg, wParam, lParam);
   LRESULT r = 0;
@@ -324,14 +329,54 @@ void LayoutItems(TRadioGroup& g, HDC dc) {
 
 // ---- creation --------------------------------------------------------------------
 
-HWND CreateChild(const wchar_t* cls, const std::u16string& text, DWORD style, DWORD exStyle, const TControl& c,
-                 HWND parent, int id, void* param) {
-  return CreateWindowExW(exStyle, cls, W(text).c_str(), WS_CHILD | WS_VISIBLE | style, c.Left(), c.Top(), c.Width(),
-                         c.Height(), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                         GetModuleHandleW(nullptr), param);
+HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+// A window of the system's BUTTON or STATIC class that belongs to c.
+HWND SystemWindow(const wchar_t* cls, const std::u16string& text, DWORD style, const RECT& r, HWND parent, int id,
+                  TControl& c) {
+  HWND h = CreateWindowExW(0, cls, W(text).c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, parent, ChildId(id), GetModuleHandleW(nullptr), nullptr);
+  Bind(h, &c);
+  return h;
 }
 
+// A window of our panel class for c, at its bounds.
+HWND PanelWindow(DWORD style, TControl& c, HWND parent, int id) {
+  return CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | style, c.Left(), c.Top(),
+                         c.Width(), c.Height(), parent, ChildId(id), GetModuleHandleW(nullptr), &c);
+}
+
+RECT BoundsOf(const TControl& c) { return RECT{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()}; }
+
 void SetFont(HWND h, HFONT f) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE); }
+
+// The group's own window holds the frame with the caption and one radio
+// button per item, laid out in columns.
+void CreateRadioGroup(TRadioGroup& g, TWin& win, HWND parent, HFONT font, int& nextId) {
+  win.hwnd = PanelWindow(WS_CLIPSIBLINGS, g, parent, nextId++);
+  win.groupBox = SystemWindow(L"BUTTON", g.Caption(), BS_GROUPBOX, RECT{0, 0, g.Width(), g.Height()}, win.hwnd, 0, g);
+  SetFont(win.groupBox, font);
+  for (size_t i = 0; i < g.Items.size(); ++i) {
+    const DWORD style = BS_RADIOBUTTON | (i == 0 ? WS_GROUP : 0);
+    HWND item =
+        SystemWindow(L"BUTTON", g.Items[i], style, RECT{0, 0, 10, 10}, win.hwnd, kFirstItemId + static_cast<int>(i), g);
+    SetFont(item, font);
+    win.items.push_back(item);
+  }
+  HDC dc = GetDC(win.hwnd);
+  HGDIOBJ old = SelectObject(dc, font);
+  LayoutItems(g, dc);
+  SelectObject(dc, old);
+  ReleaseDC(win.hwnd, dc);
+  UpdateItems(g);
+}
+
+void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId);
+
+// Window order is the order the dialog manager tabs through.
+void CreateChildren(const TControl& c, HWND parent, HFONT font, int& nextId) {
+  for (TControl* k : c.InTabOrder()) CreateTree(*k, parent, font, nextId);
+}
 
 void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId) {
   auto w = std::make_unique<TWin>();
@@ -340,43 +385,18 @@ void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId) {
   win->brush = CreateSolidBrush(ColorRef(c.Color));
   if (auto* b = dynamic_cast<TButton*>(&c)) {
     const int id = b->Default ? IDOK : b->Cancel ? IDCANCEL : nextId++;
-    win->hwnd = CreateChild(L"BUTTON", c.Caption(), WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, c,
-                            parent, id, nullptr);
+    const DWORD style = WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    win->hwnd = SystemWindow(L"BUTTON", c.Caption(), style, BoundsOf(c), parent, id, c);
   } else if (auto* l = dynamic_cast<TLabel*>(&c)) {
-    win->hwnd = CreateChild(L"STATIC", c.Caption(), l->Alignment == TAlignment::taCenter ? SS_CENTER : SS_LEFT, 0, c,
-                            parent, -1, nullptr);
+    const DWORD style = l->Alignment == TAlignment::taCenter ? SS_CENTER : SS_LEFT;
+    win->hwnd = SystemWindow(L"STATIC", c.Caption(), style, BoundsOf(c), parent, -1, c);
   } else if (auto* g = dynamic_cast<TRadioGroup*>(&c)) {
-    win->hwnd = CreateChild(kPanelClass, u"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, c, parent, nextId++, &c);
-    SetWindowLongPtrW(win->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
-    win->groupBox = CreateWindowExW(0, L"BUTTON", W(c.Caption()).c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
-                                    c.Width(), c.Height(), win->hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(win->groupBox, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
-    SetFont(win->groupBox, font);
-    for (size_t i = 0; i < g->Items.size(); ++i) {
-      HWND item = CreateWindowExW(0, L"BUTTON", W(g->Items[i]).c_str(),
-                                  WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON | (i == 0 ? WS_GROUP : 0), 0, 0, 10, 10,
-                                  win->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstItemId + i)),
-                                  GetModuleHandleW(nullptr), nullptr);
-      SetWindowLongPtrW(item, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
-      SetFont(item, font);
-      win->items.push_back(item);
-    }
-    HDC dc = GetDC(win->hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
-    LayoutItems(*g, dc);
-    SelectObject(dc, old);
-    ReleaseDC(win->hwnd, dc);
-    UpdateItems(*g);
+    CreateRadioGroup(*g, *win, parent, font, nextId);
   } else {
-    win->hwnd =
-        CreateChild(kPanelClass, u"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, c, parent, nextId++, &c);
+    win->hwnd = PanelWindow(WS_CLIPSIBLINGS | WS_CLIPCHILDREN, c, parent, nextId++);
   }
-  SetWindowLongPtrW(win->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
   SetFont(win->hwnd, font);
-  // Window order is the order the dialog manager tabs through.
-  std::vector<TControl*> kids = c.Controls();
-  std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) { return a->TabOrder < b->TabOrder; });
-  for (TControl* k : kids) CreateTree(*k, win->hwnd, font, nextId);
+  CreateChildren(c, win->hwnd, font, nextId);
 }
 
 // Radio items are plain radio buttons that we check ourselves, as the
@@ -403,7 +423,7 @@ bool GroupAccelerator(TControl& c, wchar_t key) {
     if (!w->items.empty()) SetFocus(w->items[static_cast<size_t>(std::max(0, g->ItemIndex()))]);
     return true;
   }
-  for (TControl* k : c.Controls())
+  for (const auto& k : c.Controls())
     if (GroupAccelerator(*k, key)) return true;
   return false;
 }
@@ -436,13 +456,12 @@ void Create(TForm& form) {
   const DWORD exStyle = WS_EX_CONTROLPARENT | (Application->MainFormOnTaskBar ? WS_EX_APPWINDOW : 0);
   const RECT r = OuterRect(form, style, exStyle);
   // Created hidden; the native side exists before its position is read.
-  win->hwnd = CreateWindowExW(exStyle, kFormClass, W(form.Caption()).c_str(), style, r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), &form);
+  win->hwnd =
+      CreateWindowExW(exStyle, kFormClass, W(form.Caption()).c_str(), style, r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), static_cast<TControl*>(&form));
   SetFont(win->hwnd, win->font);
   int nextId = kFirstButtonId;
-  std::vector<TControl*> kids = form.Controls();
-  std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) { return a->TabOrder < b->TabOrder; });
-  for (TControl* k : kids) CreateTree(*k, win->hwnd, win->font, nextId);
+  CreateChildren(form, win->hwnd, win->font, nextId);
 }
 
 void Changed(TControl& c) {
