@@ -2,6 +2,7 @@
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -86,7 +87,7 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
 // written back it makes about as many lines and bytes, and grown line by
 // line its pools took 20k of the 27k minor faults of 10^6 entities.
 void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
-  if (fileBytes < kReserveFromBytes) return;
+  if (fileBytes < kReserveFromBytes || fileBytes > SIZE_MAX / 2) return;
   try {
     mem.ReserveFor(lines + lines / 8, static_cast<size_t>(fileBytes));
   } catch (const std::bad_alloc&) {
