@@ -32,6 +32,7 @@ namespace {
 
 struct TRun {
   double wall = 0, user = 0, sys = 0;  // seconds
+  double cpu = 0;                      // user + system: the wall time without waiting (for the disk, say)
   double minflt = 0;
   double rssKiB = 0;
 };
@@ -77,6 +78,7 @@ TRun RunOnce(const std::vector<std::string>& argv) {
   r.wall = std::chrono::duration<double>(t1 - t0).count();
   r.user = Seconds(ru.ru_utime);
   r.sys = Seconds(ru.ru_stime);
+  r.cpu = r.user + r.sys;
   r.minflt = static_cast<double>(ru.ru_minflt);
   r.rssKiB = static_cast<double>(ru.ru_maxrss);
   return r;
@@ -94,7 +96,10 @@ TRun MedianOf(const std::vector<TRun>& runs) {
     for (const TRun& r : runs) v.push_back(r.*m);
     return Median(v);
   };
-  return TRun{pick(&TRun::wall), pick(&TRun::user), pick(&TRun::sys), pick(&TRun::minflt), pick(&TRun::rssKiB)};
+  TRun m;
+  m.wall = pick(&TRun::wall), m.user = pick(&TRun::user), m.sys = pick(&TRun::sys), m.cpu = pick(&TRun::cpu);
+  m.minflt = pick(&TRun::minflt), m.rssKiB = pick(&TRun::rssKiB);
+  return m;
 }
 
 std::vector<std::string> Bind(const TProgram& p, const std::string& in, const std::string& out) {
@@ -130,16 +135,16 @@ std::string MakeInput(const std::string& gen, const std::string& dir, long n, bo
 }
 
 void PrintHeader() {
-  std::printf("%-9s %-5s %-7s %9s %6s %8s %6s %8s %6s %9s %6s %8s %6s %7s\n", "entities", "enc", "program", "wall ms",
-              "x", "user ms", "x", "sys ms", "x", "minflt", "x", "RSS MiB", "x", "B/ent");
+  std::printf("%-9s %-5s %-7s %9s %6s %8s %6s %8s %6s %8s %6s %9s %6s %8s %6s %7s\n", "entities", "enc", "program",
+              "wall ms", "x", "cpu ms", "x", "user ms", "x", "sys ms", "x", "minflt", "x", "RSS MiB", "x", "B/ent");
 }
 
 void PrintRow(long n, const char* enc, const std::string& name, const TRun& r, const TRun& base) {
   auto x = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-  std::printf("%-9ld %-5s %-7s %9.1f %6.2f %8.1f %6.2f %8.1f %6.2f %9.0f %6.2f %8.1f %6.2f %7.0f\n", n, enc,
-              name.c_str(), r.wall * 1e3, x(r.wall, base.wall), r.user * 1e3, x(r.user, base.user), r.sys * 1e3,
-              x(r.sys, base.sys), r.minflt, x(r.minflt, base.minflt), r.rssKiB / 1024, x(r.rssKiB, base.rssKiB),
-              r.rssKiB * 1024 / static_cast<double>(n));
+  std::printf("%-9ld %-5s %-7s %9.1f %6.2f %8.1f %6.2f %8.1f %6.2f %8.1f %6.2f %9.0f %6.2f %8.1f %6.2f %7.0f\n", n, enc,
+              name.c_str(), r.wall * 1e3, x(r.wall, base.wall), r.cpu * 1e3, x(r.cpu, base.cpu), r.user * 1e3,
+              x(r.user, base.user), r.sys * 1e3, x(r.sys, base.sys), r.minflt, x(r.minflt, base.minflt),
+              r.rssKiB / 1024, x(r.rssKiB, base.rssKiB), r.rssKiB * 1024 / static_cast<double>(n));
 }
 
 int Usage() {

@@ -2,6 +2,7 @@
 // function per record kind. ParseLine holds the host's keyword table as one
 // ordered chain; its order decides what a line is, so keep it as it stands.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -80,6 +81,18 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
     return;  // an estimate only: the array then grows as it would have
   }
   platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
+}
+
+// Room in the output buffer for a drawing as large as the one just read:
+// written back it makes about as many lines and bytes, and grown line by
+// line its pools took 20k of the 27k minor faults of 10^6 entities.
+void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
+  if (fileBytes < kReserveFromBytes || fileBytes > SIZE_MAX / 2) return;
+  try {
+    mem.ReserveFor(lines + lines / 8, static_cast<size_t>(fileBytes));
+  } catch (const std::bad_alloc&) {
+    // an estimate only: the buffer then grows as it would have
+  }
 }
 
 // The size of the file, 0 when it cannot be known (then nothing is reserved).
@@ -735,6 +748,7 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
     const uintmax_t fileBytes = FileBytesOrZero(fn);
     bool sampled = fileBytes < kReserveFromBytes;
     size_t sampleUnits = 0;
+    size_t lines = 0;
     bool first = true;
     platform::ClearLastError();
     const bool read = textfile::LoadEachLine(
@@ -742,6 +756,7 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
         [&](std::u16string_view line) {
           MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
           ParseLine(line);
+          ++lines;
           if (first) r.beganWithHq = r_FldN >= 1 && Fld(0) == u"hq";
           first = false;
           if (sampled) return;
@@ -757,6 +772,7 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
       return r;
     }
     MojiCode = encoding == textfile::TEncoding::Utf8Bom;
+    ReserveOutput(t_Mem, lines, fileBytes);
     r.hadInvalid = facts.hadInvalid;
     r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
     return r;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "exchange/Tolerance.h"
+#include "platform/Tuning.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
@@ -86,6 +87,13 @@ void TJwwMemLines::clear() noexcept {
   spans_.clear();
   ascii_.clear();
   wide_.clear();
+}
+
+void TJwwMemLines::ReserveFor(size_t lines, size_t units) {
+  spans_.reserve(spans_.size() + lines);
+  ascii_.reserve(ascii_.size() + units);
+  platform::AdviseLargePages(spans_.data() + spans_.size(), lines * sizeof(TSpan));
+  platform::AdviseLargePages(ascii_.data() + ascii_.size(), units);
 }
 
 void TJwwMemLines::swap(TJwwMemLines& o) noexcept {

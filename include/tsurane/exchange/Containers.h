@@ -165,6 +165,9 @@ class TJwwMemLines {
   // New lines are empty; a shorter buffer keeps its pools (Release frees them).
   void resize(size_t n) { spans_.resize(n); }
   void reserve(size_t n) { spans_.reserve(n); }
+  // Room for about lines more lines holding units more code units of ASCII,
+  // made at once, so that the pools need not grow into fresh pages.
+  void ReserveFor(size_t lines, size_t units);
   void clear() noexcept;
   void swap(TJwwMemLines& o) noexcept;
 
