@@ -957,6 +957,8 @@ void TJGdata::VisitIn(Self& g, F& f) {
 }
 
 // The path forms are compiled once, in the library.
+/// @cond
 extern template bool TJGdata::OpenTempFile<std::filesystem::path>(const std::filesystem::path&);
 extern template const TJwwReadResult& TJGdata::ReadTempFile<std::filesystem::path>(const std::filesystem::path&);
 extern template bool TJGdata::SaveTempFile<std::filesystem::path>(const std::filesystem::path&);
+/// @endcond
