@@ -435,9 +435,9 @@ class TJGdata {
   /// @param wid the width; -1 is the drawing's CurWid, then outside 0..30000 becomes 0.
   void A_Wid(int32_t wid);
   /// @brief The text kind and free size of the next texts and dimensions; aCol gets the colour's RGB.
-  /// @param mjs 1..10: the texts take size and colour from that row of Mojisyu; 0 (or any value
-  ///   outside 1..10 the texts see) the free size below; outside 0..10 it becomes CurMjs, and
-  ///   when that is 0 the size and colour become CurMjsW, CurMjsH, CurMjsD, CurMjsC.
+  /// @param mjs the text kind: 1..10 makes the texts take size and colour from that row of Mojisyu, 0 the
+  ///   free size below; outside 0..10 it becomes CurMjs, and when that is 0 the size and colour become
+  ///   CurMjsW, CurMjsH, CurMjsD, CurMjsC.
   /// @param mw character width of the free size.
   /// @param mh character height of the free size.
   /// @param md character spacing of the free size.
