@@ -5,7 +5,8 @@
 //
 // The store keeps one array per kind of entity and, in EntNo, the order in
 // which the file held them: entry k names a kind (yn) and an index into that
-// kind's array (no). Walking EntNo visits the entities as the host wrote them.
+// kind's array (no). VisitEntities walks EntNo and hands each entry with its
+// typed record to the callback, so the entities come as the host wrote them.
 // Output is UTF-8.
 #include <tsurane/common/MyFunc.h>
 #include <tsurane/exchange/JwwGaibu.h>
@@ -103,167 +104,141 @@ void Rgb(int32_t rgb) {
   Int(rgb);
 }
 
-// One entity: its position in the file, its kind and what it holds.
-void Entity(const TJGdata& jg, int32_t pos, const TJwwEntNo& e) {
-  const size_t i = static_cast<size_t>(e.no);
-  Int(pos);
+// One function per record type; VisitEntities picks the one that fits.
+void Describe(const TJwwEntNo&, const TJwwEntLine& l) {
+  Put("line ");
+  Attributes(l.att);
+  Point(l.x1, l.y1);
   Put(" ");
-  switch (e.yn) {
-    case kKindLine: {
-      const TJwwEntLine& l = jg.EntLine[i];
-      Put("line ");
-      Attributes(l.att);
-      Point(l.x1, l.y1);
-      Put(" ");
-      Point(l.x2, l.y2);
-      if (l.CrvNo > 0) {
-        Put(" polyline ");
-        Int(l.CrvNo);
-      }
-      break;
-    }
-    case kKindCircle: {
-      const TJwwEntCircle& c = jg.EntCirc[i];
-      Put("circle ");
-      Attributes(c.att);
-      Put("centre ");
-      Point(c.cx, c.cy);
-      Put(" radius ");
-      Num(c.cr);
-      break;
-    }
-    case kKindArc: {
-      const TJwwEntArc& a = jg.EntArc[i];
-      Put("arc ");
-      Attributes(a.att);
-      Put("centre ");
-      Point(a.cx, a.cy);
-      Put(" radius ");
-      Num(a.cr);
-      Put(" from ");
-      Num(a.sa);
-      Put(" to ");
-      Num(a.ea);
-      Put(" flatness ");
-      Num(a.he);
-      Put(" tilt ");
-      Num(a.ka);
-      break;
-    }
-    case kKindText: {
-      const TJwwEntText& t = jg.EntText[i];
-      Put("text ");
-      Attributes(t.att);
-      Text(t);
-      Put(" font ");
-      Put(t.fo);
-      break;
-    }
-    case kKindPoint: {
-      const TJwwEntPnt& p = jg.EntPnt[i];
-      Put("point ");
-      Attributes(p.att);
-      Point(p.px, p.py);
-      break;
-    }
-    case kKindMark: {
-      const TJwwEntMark& m = jg.EntMark[i];
-      Put("mark ");
-      Attributes(m.att);
-      Point(m.px, m.py);
-      Put(" scale ");
-      Num(m.bai);
-      Put(" angle ");
-      Num(m.ang);
-      Put(" code ");
-      Int(m.cod);
-      break;
-    }
-    case kKindDim: {
-      const TJwwEntDim& d = jg.EntDim[i];
-      Put("dimension ");
-      Attributes(d.att);
-      Point(d.lin.x1, d.lin.y1);
-      Put(" ");
-      Point(d.lin.x2, d.lin.y2);
-      Put(" text ");
-      Text(d.txt);
-      break;
-    }
-    case kKindBlock: {
-      const TJwwEntBlk& b = jg.EntBlk[i];
-      Put("block ");
-      Attributes(b.att);
-      Point(b.px, b.py);
-      Put(" \"");
-      Put(b.nam);
-      Put("\"");
-      break;
-    }
-    case kKindSolid2: {
-      const TJwwEntSld2& s = jg.EntSld2[i];
-      Put("solid ");
-      Attributes(s.att);
-      Point(s.x1, s.y1);
-      Put(" ");
-      Point(s.x2, s.y2);
-      Rgb(s.Color);
-      break;
-    }
-    case kKindSolid3: {
-      const TJwwEntSld3& s = jg.EntSld3[i];
-      Put("solid ");
-      Attributes(s.att);
-      Point(s.x1, s.y1);
-      Put(" ");
-      Point(s.x2, s.y2);
-      Put(" ");
-      Point(s.x3, s.y3);
-      Rgb(s.Color);
-      break;
-    }
-    case kKindSolid4: {
-      const TJwwEntSld4& s = jg.EntSld4[i];
-      Put("solid ");
-      Attributes(s.att);
-      Point(s.x1, s.y1);
-      Put(" ");
-      Point(s.x2, s.y2);
-      Put(" ");
-      Point(s.x3, s.y3);
-      Put(" ");
-      Point(s.x4, s.y4);
-      Rgb(s.Color);
-      break;
-    }
-    case kKindSolidC:
-    case kKindSolidE: {
-      const TJwwEntSldC& s = e.yn == kKindSolidC ? jg.EntSldC[i] : jg.EntSldE[i];
-      Put(e.yn == kKindSolidC ? "round solid sc " : "round solid se ");
-      Attributes(s.att);
-      RoundSolid(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da);
-      Put(" code ");
-      Int(s.fl);
-      Rgb(s.Color);
-      break;
-    }
-    case kKindSolidO:
-    case kKindSolidG: {
-      const TJwwEntSldD& s = e.yn == kKindSolidO ? jg.EntSldO[i] : jg.EntSldG[i];
-      Put(e.yn == kKindSolidO ? "round solid so " : "round solid sg ");
-      Attributes(s.att);
-      RoundSolid(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da);
-      Put(" inner ");
-      Num(s.ri);
-      Rgb(s.Color);
-      break;
-    }
-    default:
-      Put("unknown kind ");
-      Int(e.yn);
-      break;
+  Point(l.x2, l.y2);
+  if (l.CrvNo > 0) {
+    Put(" polyline ");
+    Int(l.CrvNo);
   }
-  EndLine();
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntCircle& c) {
+  Put("circle ");
+  Attributes(c.att);
+  Put("centre ");
+  Point(c.cx, c.cy);
+  Put(" radius ");
+  Num(c.cr);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntArc& a) {
+  Put("arc ");
+  Attributes(a.att);
+  Put("centre ");
+  Point(a.cx, a.cy);
+  Put(" radius ");
+  Num(a.cr);
+  Put(" from ");
+  Num(a.sa);
+  Put(" to ");
+  Num(a.ea);
+  Put(" flatness ");
+  Num(a.he);
+  Put(" tilt ");
+  Num(a.ka);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntText& t) {
+  Put("text ");
+  Attributes(t.att);
+  Text(t);
+  Put(" font ");
+  Put(t.fo);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntPnt& p) {
+  Put("point ");
+  Attributes(p.att);
+  Point(p.px, p.py);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntMark& m) {
+  Put("mark ");
+  Attributes(m.att);
+  Point(m.px, m.py);
+  Put(" scale ");
+  Num(m.bai);
+  Put(" angle ");
+  Num(m.ang);
+  Put(" code ");
+  Int(m.cod);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntDim& d) {
+  Put("dimension ");
+  Attributes(d.att);
+  Point(d.lin.x1, d.lin.y1);
+  Put(" ");
+  Point(d.lin.x2, d.lin.y2);
+  Put(" text ");
+  Text(d.txt);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntBlk& b) {
+  Put("block ");
+  Attributes(b.att);
+  Point(b.px, b.py);
+  Put(" \"");
+  Put(b.nam);
+  Put("\"");
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntSld2& s) {
+  Put("solid ");
+  Attributes(s.att);
+  Point(s.x1, s.y1);
+  Put(" ");
+  Point(s.x2, s.y2);
+  Rgb(s.Color);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntSld3& s) {
+  Put("solid ");
+  Attributes(s.att);
+  Point(s.x1, s.y1);
+  Put(" ");
+  Point(s.x2, s.y2);
+  Put(" ");
+  Point(s.x3, s.y3);
+  Rgb(s.Color);
+}
+
+void Describe(const TJwwEntNo&, const TJwwEntSld4& s) {
+  Put("solid ");
+  Attributes(s.att);
+  Point(s.x1, s.y1);
+  Put(" ");
+  Point(s.x2, s.y2);
+  Put(" ");
+  Point(s.x3, s.y3);
+  Put(" ");
+  Point(s.x4, s.y4);
+  Rgb(s.Color);
+}
+
+// "sc" and "se" share their record type, as do "so" and "sg": the entry's
+// kind tells them apart.
+void Describe(const TJwwEntNo& e, const TJwwEntSldC& s) {
+  Put(e.yn == kKindSolidC ? "round solid sc " : "round solid se ");
+  Attributes(s.att);
+  RoundSolid(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da);
+  Put(" code ");
+  Int(s.fl);
+  Rgb(s.Color);
+}
+
+void Describe(const TJwwEntNo& e, const TJwwEntSldD& s) {
+  Put(e.yn == kKindSolidO ? "round solid so " : "round solid sg ");
+  Attributes(s.att);
+  RoundSolid(s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da);
+  Put(" inner ");
+  Num(s.ri);
+  Rgb(s.Color);
 }
 
 }  // namespace
@@ -274,7 +249,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TJGdata jg;
-  if (!jg.OpenTempFile(std::filesystem::path(argv[1]).u16string())) {
+  if (!jg.OpenTempFile(std::filesystem::path(argv[1]))) {
     std::fprintf(stderr, "list_entities: cannot read %s\n", argv[1]);
     return 1;
   }
@@ -291,6 +266,13 @@ int main(int argc, char** argv) {
     Point(p.x, p.y);
     EndLine();
   }
-  for (int32_t pos = 0; pos < jg.EntN; ++pos) Entity(jg, pos, jg.EntNo[static_cast<size_t>(pos)]);
+  // Every entity in file order, its position first.
+  int32_t pos = 0;
+  jg.VisitEntities([&pos](const TJwwEntNo& entry, const auto& record) {
+    Int(pos++);
+    Put(" ");
+    Describe(entry, record);
+    EndLine();
+  });
   return 0;
 }

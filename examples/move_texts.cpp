@@ -10,23 +10,22 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <string>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: move_texts FILE\n", stderr);
     return 2;
   }
-  const std::u16string file = std::filesystem::path(argv[1]).u16string();
+  const std::filesystem::path file(argv[1]);
 
   TJGdata jg;  // an empty drawing with every default
   if (!jg.OpenTempFile(file)) {
     std::fprintf(stderr, "move_texts: cannot read %s\n", argv[1]);
     return 1;
   }
-  // Only the first EntTextN records are texts of the file: the array is
-  // longer (it grows in blocks of 1000).
-  for (int32_t i = 0; i < jg.EntTextN; ++i) jg.EntText[i].y1 += 10.0;
+  // Texts() is the texts of the file (the first EntTextN records; the array
+  // itself is longer, it grows in blocks of 1000).
+  for (TJwwEntText& text : jg.Texts()) text.y1 += 10.0;
 
   jg.S_Init();                                 // the writer starts from a clean attribute state
   jg.SendMem(u"hd");                           // "replace the selection by what follows"

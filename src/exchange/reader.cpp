@@ -95,17 +95,6 @@ void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
   }
 }
 
-// The size of the file, 0 when it cannot be known (then nothing is reserved).
-uintmax_t FileBytesOrZero(const std::u16string& fn) noexcept {
-  try {
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(std::filesystem::path(fn), error);
-    return error ? 0 : bytes;
-  } catch (...) {
-    return 0;  // a name the path type cannot hold
-  }
-}
-
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
   ReserveShare(g.EntNo, g.EntN, scale, fileBytes);
   ReserveShare(g.EntLine, g.EntLineN, scale, fileBytes);
@@ -741,18 +730,37 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
       r.status = ClassifyFailure(fn);
       return r;
     }
+    std::string bytes;
+    platform::ClearLastError();
+    if (!platform::ReadFileBytes(fn, bytes)) {
+      r.systemMessage = LastSystemReason();
+      r.status = ClassifyFailure(fn);
+      return r;
+    }
+    return ReadTempBytes(bytes);
+  } catch (...) {
+    r.status = TJwwReadStatus::OutOfMemory;  // the bytes did not fit
+    return r;
+  }
+}
+
+// The one line loop of the reader, for a file's bytes and for bytes in memory.
+const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
+  MojiCode = false;
+  TJwwReadResult& r = r_Last;
+  try {
+    r = TJwwReadResult{};
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
     textfile::TLoadFacts facts;
-    const uintmax_t fileBytes = FileBytesOrZero(fn);
+    const uintmax_t fileBytes = bytes.size();
     bool sampled = fileBytes < kReserveFromBytes;
     size_t sampleUnits = 0;
     size_t lines = 0;
     bool first = true;
-    platform::ClearLastError();
-    const bool read = textfile::LoadEachLine(
-        fn, encoding,
+    textfile::DecodeEachLine(
+        bytes, encoding,
         [&](std::u16string_view line) {
           MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
           ParseLine(line);
@@ -766,11 +774,6 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
           ReserveFromSample(*this, static_cast<double>(fileBytes) / static_cast<double>(sampleUnits), fileBytes);
         },
         &facts);
-    if (!read) {
-      r.systemMessage = LastSystemReason();
-      r.status = ClassifyFailure(fn);
-      return r;
-    }
     MojiCode = encoding == textfile::TEncoding::Utf8Bom;
     ReserveOutput(t_Mem, lines, fileBytes);
     r.hadInvalid = facts.hadInvalid;

@@ -19,6 +19,7 @@
 #include "platform/Tuning.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
 
 namespace {
@@ -191,42 +192,144 @@ void TJGdata::S_Comment(const std::u16string& s) {
   SendLine();
 }
 
+namespace {
+
+// The bytes of a save, made piece by piece for the atomic write (or for
+// memory): the buffer's lines, or "hq" alone when it is empty, each ended by
+// CR LF, after the signature when UTF-8. A piece holds the lines that start
+// before it passes 1 MB; its room is reused, so the encoded text is never
+// held whole beside the buffer. Records why it stopped early.
+class TSavePieces {
+ public:
+  explicit TSavePieces(const TJGdata& g)
+      : mem_(g.t_Mem),
+        count_(std::min(static_cast<size_t>(std::max(g.t_MemN, 0)), g.t_Mem.size())),
+        utf8_(g.MojiCode) {}
+
+  bool Next(std::string_view& piece, bool& failed) noexcept {
+    try {
+      if (!first_ && i_ >= count_) return false;
+      bytes_.clear();
+      if (first_ && utf8_) bytes_.append(textfile::kUtf8Signature);
+      const bool empty = first_ && count_ == 0;
+      first_ = false;
+      if (empty) {
+        bytes_.append("hq\r\n");
+      } else if (!mem_.EncodeFrom(i_, count_, utf8_, bytes_, kPiece)) {
+        noEncoder = true;
+        failed = true;
+        return false;
+      }
+      piece = bytes_;
+      return true;
+    } catch (...) {
+      outOfMemory = true;
+      failed = true;
+      return false;
+    }
+  }
+
+  bool noEncoder = false;
+  bool outOfMemory = false;
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;
+  const TJwwMemLines& mem_;
+  const size_t count_;
+  const bool utf8_;
+  std::string bytes_;
+  size_t i_ = 0;
+  bool first_ = true;
+};
+
+// Why a save to fn failed, asked before the failed save's file is deleted.
+TJwwSaveStatus SaveFailure(const std::u16string& fn, const TSavePieces& pieces) {
+  if (pieces.outOfMemory) return TJwwSaveStatus::OutOfMemory;
+  if (pieces.noEncoder) return TJwwSaveStatus::NoEncoder;
+  if (fn.empty()) return TJwwSaveStatus::NotAFile;
+  switch (platform::PathKind(fn)) {
+    case platform::TPathKind::kFolder:
+    case platform::TPathKind::kDevice:
+    case platform::TPathKind::kOther:
+      return TJwwSaveStatus::NotAFile;
+    default:
+      return TJwwSaveStatus::Unwritable;
+  }
+}
+
+}  // namespace
+
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  TSavePieces pieces(*this);
   bool saved = false;
   try {
-    if (t_MemN <= 0) {
-      const std::u16string hq = u"hq";
-      saved = textfile::SaveLines(fn, &hq, 1, MojiCode);
-    } else {
-      const size_t count = std::min(static_cast<size_t>(t_MemN), t_Mem.size());
-      // Encoded piece by piece while the file is written, so the encoded
-      // text is never held whole beside the buffer. A piece holds the lines
-      // that start before it passes 1 MB; its room is reused.
-      constexpr size_t kPiece = size_t{1} << 20;
-      std::string bytes;
-      size_t i = 0;
-      bool first = true;
-      saved = textfile::SaveBytePieces(fn, [&](std::string_view& piece, bool& failed) {
-        if (i >= count && !first) return false;
-        bytes.clear();
-        if (first && MojiCode) bytes.append(textfile::kUtf8Signature);
-        first = false;
-        if (!t_Mem.EncodeFrom(i, count, MojiCode, bytes, kPiece)) {
-          failed = true;
-          return false;
-        }
-        piece = bytes;
-        return true;
-      });
-    }
+    platform::ClearLastError();
+    saved = textfile::SaveBytePieces(
+        fn, [&pieces](std::string_view& piece, bool& failed) { return pieces.Next(piece, failed); });
   } catch (...) {
-    saved = false;
+    pieces.outOfMemory = true;  // the function object could not be made
   }
-  if (saved) return true;
+  s_Last = TJwwSaveResult{};
+  if (saved) {
+    s_Last.status = TJwwSaveStatus::Saved;
+    return true;
+  }
+  s_Last.status = SaveFailure(fn, pieces);
+  if (s_Last.status == TJwwSaveStatus::Unwritable) {
+    try {
+      s_Last.systemMessage = platform::PathFromBytes(platform::LastErrorText());
+    } catch (...) {
+      // the reason stays without the system's text
+    }
+  }
   // The atomic save has removed its temporary file and left the target as it
   // was; the host must still not read a stale file as the result.
   if (FileExist(fn)) FileDel(fn);
   return false;
+}
+
+bool TJGdata::SaveTempBytes(std::string& out) {
+  TSavePieces pieces(*this);
+  s_Last = TJwwSaveResult{};
+  out.clear();
+  std::string_view piece;
+  bool failed = false;
+  try {
+    while (pieces.Next(piece, failed)) out.append(piece);
+  } catch (...) {
+    pieces.outOfMemory = failed = true;
+  }
+  if (!failed) {
+    s_Last.status = TJwwSaveStatus::Saved;
+    return true;
+  }
+  s_Last.status = pieces.outOfMemory ? TJwwSaveStatus::OutOfMemory : TJwwSaveStatus::NoEncoder;
+  out.clear();  // nothing half-made
+  return false;
+}
+
+std::u16string_view SaveStatusText(TJwwSaveStatus status) noexcept {
+  switch (status) {
+    case TJwwSaveStatus::Saved:
+      return u"saved";
+    case TJwwSaveStatus::NotSaved:
+      return u"not saved yet";
+    case TJwwSaveStatus::NotAFile:
+      return u"not a file that can be replaced";
+    case TJwwSaveStatus::Unwritable:
+      return u"cannot be written";
+    case TJwwSaveStatus::NoEncoder:
+      return u"no converter for the encoding";
+    case TJwwSaveStatus::OutOfMemory:
+      return u"out of memory while saving";
+  }
+  return u"unknown save status";
+}
+
+std::u16string TJwwSaveResult::Message() const {
+  std::u16string m(SaveStatusText(status));
+  if (!systemMessage.empty()) m.append(u" (").append(systemMessage).append(u")");
+  return m;
 }
 
 // ---- attribute commands -----------------------------------------------------------

@@ -172,12 +172,20 @@ bool Load(const std::u16string& path, TLoadedText& out) {
 
 bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
                 void* context, TLoadFacts* facts) {
+  std::string bytes;
+  if (!platform::ReadFileBytes(path, bytes)) {
+    if (facts != nullptr) *facts = TLoadFacts{};
+    return false;
+  }
+  DecodePieces(bytes, encoding, onPiece, context, facts);
+  return true;
+}
+
+void DecodePieces(std::string_view all, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view), void* context,
+                  TLoadFacts* facts) {
   TLoadFacts found;
   if (facts == nullptr) facts = &found;
   *facts = TLoadFacts{};
-  std::string bytes;
-  if (!platform::ReadFileBytes(path, bytes)) return false;
-  const std::string_view all = bytes;
   size_t pos = 0;
   if (all.substr(0, 3) == kUtf8Bom) {
     encoding = TEncoding::Utf8Bom;
@@ -192,7 +200,7 @@ bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)
     facts->endedAtNul = nul != std::u16string::npos;
     facts->hadInvalid = t.hadInvalid && !facts->endedAtNul;
     onPiece(context, std::u16string_view(t.text).substr(0, nul));
-    return true;
+    return;
   } else {
     encoding = TEncoding::Ansi;
   }
@@ -225,7 +233,6 @@ bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)
     onPiece(context, text);
     pos = cut;
   }
-  return true;
 }
 
 bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines) {

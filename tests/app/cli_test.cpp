@@ -90,7 +90,7 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_EQ("", r.err);
   const TResult v = RunCli({u"--version", u"--horizontal"});
   EXPECT_EQ(0, v.status);
-  EXPECT_EQ("tsurane-cli " TSURANE_VERSION "\n", v.out);
+  EXPECT_EQ("tsurane-cli " JW_PROJECT_VERSION "\n", v.out);
 }
 
 // The ways of naming the files: --out=FILE, "--" before a FILE that starts

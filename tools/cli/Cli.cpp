@@ -7,11 +7,8 @@
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
+#include "tsurane/version.h"
 #include "ui/headless/Headless.h"
-
-#ifndef TSURANE_VERSION
-#error "the build gives TSURANE_VERSION (the project's version)"
-#endif
 
 namespace cli {
 namespace {
@@ -244,7 +241,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     return 0;
   }
   if (o->version) {
-    out << "tsurane-cli " << TSURANE_VERSION << "\n";
+    out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n";
     return 0;
   }
   const std::string fileName = Shown(o->file);

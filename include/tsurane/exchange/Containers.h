@@ -1,5 +1,8 @@
-// Containers: the growth rule every array of the store follows, the
-// realloc-based array of plain values, and the output buffer's lines.
+/// @file
+/// @brief Containers: the growth rule every array of the store follows, the
+/// realloc-based array of plain values, and the output buffer's lines.
+///
+/// Growing throws std::bad_alloc when memory is out; nothing else throws.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +15,25 @@
 #include <vector>
 
 // ---- Growth rule ----------------------------------------------------------------
-// Every entity array, the order list and the output buffer: count n becomes
-// n + 1, and at n = 1, 1001, 2001, ... the visible length becomes n + 999.
-// Capacity is reserved geometrically behind it so that a million appends cost
-// linear time. Returns the new element (index n - 1).
-// The counts are public fields: a negative count is taken as 0, and a count
-// at INT32_MAX has no next element (std::bad_alloc, as for memory).
+
+/// @brief The count step of GrowByBlock: a negative count is taken as 0, then one more.
+///
+/// A count at INT32_MAX has no next element: std::bad_alloc, as for memory.
 inline void CountOneMore(int32_t& count) {
   if (count < 0) count = 0;
   if (count == INT32_MAX) throw std::bad_alloc();
   ++count;
 }
-// One body for the entity arrays (std::vector) and the output buffer
-// (TJwwMemLines, whose element is a line reference).
+/// @brief The growth rule of every entity array, the order list and the output buffer.
+///
+/// Count n becomes n + 1, and at n = 1, 1001, 2001, ... the visible length
+/// becomes n + 999. Capacity is reserved geometrically behind it so that a
+/// million appends cost linear time. The counts are public fields: a negative
+/// count is taken as 0. One body for the entity arrays (std::vector) and the
+/// output buffer (TJwwMemLines, whose element is a line reference).
+/// @param a the array.
+/// @param count its count, raised by one.
+/// @return the new element (index count - 1). Throws std::bad_alloc when memory is out.
 template <class TArray>
 decltype(auto) GrowByBlock(TArray& a, int32_t& count) {
   CountOneMore(count);
@@ -41,30 +50,27 @@ decltype(auto) GrowByBlock(TArray& a, int32_t& count) {
 }
 
 // ---- Output buffer ------------------------------------------------------------------
-// The writer's lines. A drawing of a million entities makes close to two
-// million lines, and a string object per line (with its own heap block) cost
-// more memory than the drawing itself and an allocation per record. So the
-// lines lie one after another in two pools: a line of ASCII as its bytes
-// (most records are keywords and numbers, and ASCII is written unchanged in
-// both encodings of the file), any other line as UTF-16. t_Mem[i] reads as
-// the line's text (a std::u16string) and can be assigned a new text;
-// size() is the visible length of the block rule, lines beyond the count
-// read as empty.
-// A growable array of plain values in one malloc block. It grows through
-// realloc, which moves a large block by remapping its pages instead of
-// copying them, and touches no memory beyond what is written. Value-
-// initialised elements are zero bytes.
+
+/// @brief A growable array of plain values in one malloc block.
+///
+/// It grows through realloc, which moves a large block by remapping its pages
+/// instead of copying them, and touches no memory beyond what is written.
+/// Value-initialised elements are zero bytes. Growing throws std::bad_alloc
+/// when memory is out.
 template <class T>
 class TJwwPodArray {
   static_assert(std::is_trivially_copyable_v<T>, "TJwwPodArray moves its elements as bytes (realloc, memcpy)");
 
  public:
+  /// @brief Empty, holding no memory.
   TJwwPodArray() = default;
+  /// @brief A copy of the elements (exactly their room).
   TJwwPodArray(const TJwwPodArray& o) {
     reserve(o.n_);
     if (o.n_ != 0) std::memcpy(p_, o.p_, o.n_ * sizeof(T));
     n_ = o.n_;
   }
+  /// @brief A copy of the elements.
   TJwwPodArray& operator=(const TJwwPodArray& o) {
     if (this != &o) {
       TJwwPodArray copy(o);
@@ -72,13 +78,17 @@ class TJwwPodArray {
     }
     return *this;
   }
+  /// @brief Takes the block over; o is left empty.
   TJwwPodArray(TJwwPodArray&& o) noexcept { swap(o); }
+  /// @brief Takes the block over; o is left empty.
   TJwwPodArray& operator=(TJwwPodArray&& o) noexcept {
     TJwwPodArray moved(static_cast<TJwwPodArray&&>(o));
     swap(moved);
     return *this;
   }
+  /// @brief Frees the block.
   ~TJwwPodArray() { std::free(p_); }
+  /// @brief Exchanges the blocks.
   void swap(TJwwPodArray& o) noexcept {
     T* p = p_;
     p_ = o.p_, o.p_ = p;
@@ -88,14 +98,21 @@ class TJwwPodArray {
     cap_ = o.cap_, o.cap_ = t;
   }
 
+  /// @brief Elements held.
   size_t size() const noexcept { return n_; }
+  /// @brief Elements the block has room for.
   size_t capacity() const noexcept { return cap_; }
+  /// @brief The first element (nullptr while no memory is held).
   T* data() noexcept { return p_; }
+  /// @brief The first element (nullptr while no memory is held).
   const T* data() const noexcept { return p_; }
+  /// @brief Element i (unchecked).
   T& operator[](size_t i) noexcept { return p_[i]; }
+  /// @brief Element i (unchecked).
   const T& operator[](size_t i) const noexcept { return p_[i]; }
+  /// @brief No elements; the block stays.
   void clear() noexcept { n_ = 0; }
-  // Exactly n places (never fewer than held); std::bad_alloc when memory is out.
+  /// @brief Room for exactly n elements (never fewer than held); std::bad_alloc when memory is out.
   void reserve(size_t n) {
     if (n <= cap_) return;
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
@@ -104,8 +121,8 @@ class TJwwPodArray {
     p_ = static_cast<T*>(q);
     cap_ = n;
   }
-  // Room for extra more, half again as much as before when it grows; the
-  // new elements are not initialised. Returns the first of them.
+  /// @brief extra more elements, not initialised; the room grows by half again when it must.
+  /// @return the first new element.
   T* Extend(size_t extra) {
     const size_t need = n_ + extra;
     if (need > cap_) {
@@ -116,7 +133,7 @@ class TJwwPodArray {
     n_ = need;
     return first;
   }
-  // Shorter: drops the end; longer: zero elements at the end.
+  /// @brief Shorter: drops the end; longer: zero elements at the end.
   void resize(size_t n) {
     if (n > n_) {
       const size_t old = n_;
@@ -132,24 +149,44 @@ class TJwwPodArray {
   size_t cap_ = 0;
 };
 
+/// @brief The writer's output lines (TJGdata::t_Mem).
+///
+/// A drawing of a million entities makes close to two million lines, and a
+/// string object per line (with its own heap block) cost more memory than the
+/// drawing itself and an allocation per record. So the lines lie one after
+/// another in two pools: a line of ASCII as its bytes (most records are
+/// keywords and numbers, and ASCII is written unchanged in both encodings of
+/// the file), any other line as UTF-16. t_Mem[i] reads as the line's text (a
+/// std::u16string) and can be assigned a new text; size() is the visible
+/// length of the block rule, lines beyond the count read as empty.
 class TJwwMemLines {
  public:
-  // Line i of the buffer: converts to its text, compares with a text, and
-  // takes a new one by assignment.
+  /// @brief Line i of the buffer: converts to its text, compares with a text,
+  /// and takes a new one by assignment.
   class TLine {
    public:
+    /// @brief Line i of lines.
     TLine(TJwwMemLines& lines, size_t i) noexcept : lines_(&lines), i_(i) {}
+    /// @brief The line's text.
     operator std::u16string() const { return lines_->Text(i_); }
+    /// @brief The line's text.
     std::u16string str() const { return lines_->Text(i_); }
+    /// @brief Code units of the line.
     size_t size() const noexcept { return lines_->Length(i_); }
+    /// @brief The line is empty.
     bool empty() const noexcept { return size() == 0; }
+    /// @brief The line becomes s (as TJwwMemLines::Set).
     TLine& operator=(std::u16string_view s) {
       lines_->Set(i_, s);
       return *this;
     }
+    /// @brief The line becomes the text of o.
     TLine& operator=(const TLine& o) { return *this = std::u16string_view(o.str()); }
+    /// @brief The same line of the same buffer.
     TLine(const TLine&) = default;
+    /// @brief The line's text is b.
     friend bool operator==(const TLine& a, std::u16string_view b) noexcept { return a.lines_->Equals(a.i_, b); }
+    /// @brief The two lines hold the same text.
     friend bool operator==(const TLine& a, const TLine& b) { return a.lines_->Equals(a.i_, b.str()); }
 
    private:
@@ -157,25 +194,38 @@ class TJwwMemLines {
     size_t i_;
   };
 
+  /// @brief Line i, to read or assign.
   TLine operator[](size_t i) noexcept { return TLine(*this, i); }
+  /// @brief The text of line i.
   std::u16string operator[](size_t i) const { return Text(i); }
+  /// @brief Lines there are room for (the visible length).
   size_t size() const noexcept { return spans_.size(); }
+  /// @brief No lines.
   bool empty() const noexcept { return spans_.size() == 0; }
+  /// @brief Lines reserved.
   size_t capacity() const noexcept { return spans_.capacity(); }
-  // New lines are empty; a shorter buffer keeps its pools (Release frees them).
+  /// @brief n lines: new lines are empty; a shorter buffer keeps its pools.
   void resize(size_t n) { spans_.resize(n); }
+  /// @brief Room for n lines.
   void reserve(size_t n) { spans_.reserve(n); }
-  // Room for about lines more lines holding units more code units of ASCII,
-  // made at once, so that the pools need not grow into fresh pages.
+  /// @brief Room for about `lines` more lines holding `units` more code units
+  /// of ASCII, made at once, so that the pools need not grow into fresh pages.
   void ReserveFor(size_t lines, size_t units);
+  /// @brief No lines; the pools are emptied, their memory kept for reuse.
   void clear() noexcept;
+  /// @brief Exchanges the buffers.
   void swap(TJwwMemLines& o) noexcept;
 
+  /// @brief The text of line i (empty beyond the lines).
   std::u16string Text(size_t i) const;
+  /// @brief Code units of line i (0 beyond the lines). Never allocates.
   size_t Length(size_t i) const noexcept { return i < spans_.size() ? spans_[i].len : 0; }
+  /// @brief Line i holds s. Never allocates.
   bool Equals(size_t i, std::u16string_view s) const noexcept;
-  // Line i := s. A replaced text stays in its pool unused until the buffer
-  // is emptied; replacing is rare (the writer only appends).
+  /// @brief Line i := s, without its line breaks and NULs.
+  ///
+  /// A replaced text stays in its pool unused until the buffer is emptied;
+  /// replacing is rare (the writer only appends).
   void Set(size_t i, std::u16string_view s) {
     if (i >= spans_.size()) spans_.resize(i + 1);
     const size_t n = s.size();
@@ -212,16 +262,25 @@ class TJwwMemLines {
     char16_t* const to = wide_.Extend(n);
     std::memmove(to, inPool ? wide_.data() + offset : s.data(), n * sizeof(char16_t));
   }
-  // Appends lines 0 to count - 1, each followed by CR LF, as the file holds
-  // them: UTF-8 with its signature when utf8, else the ANSI code page (as
-  // textfile::EncodeLines). False if no converter is available.
+  /// @brief Appends lines 0 to count - 1, each followed by CR LF, as the file holds them.
+  ///
+  /// UTF-8 with its signature when utf8, else the ANSI code page (as
+  /// textfile::EncodeLines).
+  /// @return false if no converter is available.
   bool Encode(size_t count, bool utf8, std::string& out) const;
-  // Appends lines from i on, without a signature, until count or until out
-  // holds at least limit bytes; i moves past the lines appended.
+  /// @brief Appends lines from i on, without a signature, until count or until out holds at least limit bytes.
+  /// @param i the first line; moves past the lines appended.
+  /// @param count the lines there are.
+  /// @param utf8 UTF-8, else the ANSI code page.
+  /// @param out the bytes are appended here.
+  /// @param limit stop once out holds this many bytes.
+  /// @return false if no converter is available.
   bool EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const;
-  // Line i of ASCII: its bytes; else (IsAscii false) its UTF-16 text.
+  /// @brief Line i is held as ASCII bytes (AsciiAt), else as UTF-16 (WideAt).
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
+  /// @brief The bytes of an ASCII line i; valid until the buffer changes.
   std::string_view AsciiAt(size_t i) const noexcept;
+  /// @brief The UTF-16 text of a line i that is not ASCII; valid until the buffer changes.
   std::u16string_view WideAt(size_t i) const noexcept;
 
  private:
