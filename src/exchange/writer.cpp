@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exchange/Tolerance.h"
+#include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
@@ -122,13 +122,9 @@ bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
 }
 
 bool TJwwMemLines::SetWithoutBreaks(size_t i, std::u16string_view s, size_t base) {
-  if (s.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos) return false;
+  if (std::none_of(s.begin(), s.end(), IsRecordBreak)) return false;
   ascii_.resize(base);
-  std::u16string kept;
-  for (char16_t c : s) {
-    if (c != u'\r' && c != u'\n' && c != u'\0') kept += c;
-  }
-  Set(i, kept);
+  Set(i, Without(s, IsRecordBreak));
   return true;
 }
 
@@ -266,22 +262,17 @@ void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
 void TJGdata::S_Wid(int32_t wid) {
   // Widths go out only when the host sent one: it did not ask for them otherwise.
   if (!WidF) return;
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
-  SendCached(w_FlgWid, w_Wid, wid, u"lw", false);
+  SendCached(w_FlgWid, w_Wid, LineWidth(wid, CurWid), u"lw", false);
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (mjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
+  mjs = k.mjs;
+  mw = k.w;
+  mh = k.h;
+  md = k.d;
+  col = k.col;
   const bool sizeChanged = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
   if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
   if (mjs != 0) {
@@ -303,15 +294,12 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
   w_FlgMjs = false;
 }
 
-void TJGdata::S_Mbs(int32_t mbs) {
-  if (mbs < 0 || mbs > 8) mbs = 0;
-  SendCached(w_FlgMbs, w_Mbs, mbs, u"cc", false);
-}
+void TJGdata::S_Mbs(int32_t mbs) { SendCached(w_FlgMbs, w_Mbs, TextCode(mbs), u"cc", false); }
 
 void TJGdata::S_Font(const std::u16string& fnt) { SendFont(fnt, nullptr); }
 
 void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
-  const bool current = fnt.empty() || fnt == u"<>";
+  const bool current = MeansFirstFont(fnt);
   const std::u16string& font = current ? CurFont : fnt;
   if (!w_FlgFont && (&font == &w_Font.str() || font == w_Font.str())) return;
   // The quote keeps a name with spaces in one field when it is read back.
@@ -344,16 +332,10 @@ void TJGdata::SendSolidColour(int32_t rgb) {
   w_FlgCol = false;
 }
 
-void TJGdata::S_SCol(int32_t col) {
-  if (col < 0 || col > 0xFFFFFF) col = 0;
-  SendSolidColour(col);
-}
+void TJGdata::S_SCol(int32_t col) { SendSolidColour(SolidColour(col)); }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-  if (r < 0 || r > 255) r = 0;
-  if (g < 0 || g > 255) g = 0;
-  if (b < 0 || b > 255) b = 0;
-  SendSolidColour(MakeRGB(r, g, b));
+  SendSolidColour(MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b)));
 }
 
 void TJGdata::SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5) {
@@ -432,14 +414,12 @@ void TJGdata::S_Ten(double x, double y) {
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  if (cod < -7 || cod > 11) cod = -3;
-  if (IsZeroValue(bai)) bai = 1.0;
   t_Line.assign(u"pt");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
-  AddNum(t_Line, bai);
+  AddNum(t_Line, MarkScale(bai));
   AddNum(t_Line, ang);
-  AddIntField(t_Line, cod);
+  AddIntField(t_Line, MarkCode(cod));
   SendLine();
 }
 
@@ -453,6 +433,7 @@ void TJGdata::S_Circle(double x, double y, double r) {
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  // Zero flatness drops the arc here; the builders keep it (StoredArcFlatness).
   if (IsZeroRadius(r) || IsZeroValue(h)) return;
   t_Line.assign(u"ci");
   AddNum(t_Line, x);
@@ -468,7 +449,7 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
   if (IsZeroValue(x2) && IsZeroValue(y2)) return;
   if (IsBlankText(m)) return;
-  t_Line.assign(no >= 1 && no <= 9 ? kTextKeywords[static_cast<size_t>(no)] : kTextKeywords[0]);
+  t_Line.assign(kTextKeywords[static_cast<size_t>(TextRecordNo(no))]);
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
   AddNum(t_Line, x2);
@@ -515,7 +496,7 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (PointsCoincide(x1, y1, x2, y2) || PointsCoincide(x2, y2, x3, y3) || PointsCoincide(x3, y3, x1, y1)) return;
+  if (!TriangleHolds(x1, y1, x2, y2, x3, y3)) return;
   t_Line.assign(u"sl");
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -527,14 +508,9 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
-  // A quadrilateral with coinciding corners goes out as the triangle that
-  // remains, or not at all when two opposite corners meet.
-  if (PointsCoincide(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
-  if (PointsCoincide(x1, y1, x3, y3)) return;
-  if (PointsCoincide(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  if (PointsCoincide(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
-  if (PointsCoincide(x2, y2, x4, y4)) return;
-  if (PointsCoincide(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  const TSolidCorners q = ReduceQuadrilateral(x1, y1, x2, y2, x3, y3, x4, y4);
+  if (q.n == 3) return S_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
+  if (q.n != 4) return;
   t_Line.assign(u"sl");
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -560,38 +536,28 @@ void TJGdata::BeginCircularSolid(std::u16string_view keyword, double x, double y
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (IsZeroRadius(r) || IsZeroValue(h)) return;
-  if (cod != 0 && cod != 5 && cod != 100 && cod != -1) return;
+  if (!RoundSolidHolds(r, h) || !IsSolidCCode(cod)) return;
   BeginCircularSolid(u"sc", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
   SendLine();
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (IsZeroRadius(r) || IsZeroValue(h)) return;
-  if (cod != 0 && cod != 100) return;
+  if (!RoundSolidHolds(r, h) || !IsSolidDCode(cod)) return;
   BeginCircularSolid(u"se", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
   SendLine();
 }
 
-namespace {
-// The ring of "so" and "sg": both radii above zero and the inner one smaller.
-bool IsRingDegenerate(double r, double h, double ri) {
-  return IsZeroRadius(r) || IsZeroRadius(ri) ||
-         static_cast<long double>(ri) >= static_cast<long double>(r) - kZeroTol || IsZeroValue(h);
-}
-}  // namespace
-
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (IsRingDegenerate(r, h, ri)) return;
+  if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
   BeginCircularSolid(u"so", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
   SendLine();
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (IsRingDegenerate(r, h, ri)) return;
+  if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
   BeginCircularSolid(u"sg", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
   SendLine();

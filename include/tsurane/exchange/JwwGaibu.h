@@ -339,6 +339,9 @@ class TJGdata {
   // ---- store internals (store.cpp) ----
   void AddEntNo(int32_t kind, int32_t index);
   void SetWorkAttr(TJwwEntAttr& a);
+  // The append step of the reader and the builders (exchange/Rules.h).
+  template <class T>
+  T& AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n, bool fresh);
 
   // ---- codes (codes.cpp) ----
   int32_t ConvCol(int32_t c);
@@ -441,6 +444,4 @@ class TJGdata {
   template <class T>
   T* AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
                       double aka, double asa, double ada);
-  // Text kind, "cc" code, size, text colour and font of an appended text.
-  void FillTextSettings(TJwwEntText& t) const;
 };
