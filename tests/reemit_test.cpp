@@ -16,7 +16,7 @@
 
 namespace {
 
-using P = TJGdataProbe;
+using P = TJGdataInternals;
 
 std::string U8(std::u16string_view s) {
   std::string out;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using P = TJGdataProbe;
+using P = TJGdataInternals;
 namespace fs = std::filesystem;
 
 // UTF-8 of a UTF-16 text, so that failures print readably.

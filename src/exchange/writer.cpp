@@ -80,6 +80,63 @@ void AddText(std::u16string& b, std::u16string_view s) {
 
 }  // namespace
 
+// The record steps of the commands: appending the built line, the cache
+// rule of the integer attribute records, the solid colour record, the
+// attribute bits and the start of a circular solid.
+struct TJGdata::TWriter {
+  // Appends t_Line as the next output line.
+  static void SendLine(TJGdata& g) { GrowByBlock(g.t_Mem, g.t_MemN) = g.t_Line; }
+  // Keyword and value (decimal, or hex for layers) when forced or changed;
+  // true if written.
+  static bool SendCached(TJGdata& g, bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex) {
+    if (!force && value == last) return false;
+    g.t_Line.assign(keyword);
+    if (hex) {
+      AddHex(g.t_Line, value);
+    } else {
+      AddDec(g.t_Line, value);
+    }
+    SendLine(g);
+    last = value;
+    force = false;
+    return true;
+  }
+  // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
+  static void SendSolidColour(TJGdata& g, int32_t rgb) {
+    // Written whenever the colour in force is not already this RGB colour,
+    // so a plain colour record in between always brings it back.
+    if (!g.w_FlgCol && g.w_Col == 10 && !g.w_FlgSCol && rgb == g.w_SlCol) return;
+    g.t_Line.assign(u"lc10");
+    AddIntField(g.t_Line, rgb);
+    SendLine(g);
+    g.w_SlCol = rgb;
+    g.w_FlgSCol = false;
+    g.w_Col = 10;
+    g.w_FlgCol = false;
+  }
+  // The attribute-bit records of the three S_Attr forms.
+  static void SendAttrBits(TJGdata& g, bool at1, bool at2, bool at3, bool at4, bool at5) {
+    // "z4" never goes out together with "z5".
+    if (at1) g.SendMem(u"z1");
+    if (at2) g.SendMem(u"z2");
+    if (at3) g.SendMem(u"z3");
+    if (at4 && !at5) g.SendMem(u"z4");
+    if (at5) g.SendMem(u"z5");
+  }
+  // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
+  static void BeginCircularSolid(TJGdata& g, std::u16string_view keyword, double x, double y, double r, double h,
+                                 double ka, double sa, double da) {
+    g.t_Line.assign(keyword);
+    AddNum(g.t_Line, x);
+    AddNum(g.t_Line, y);
+    AddNum(g.t_Line, r);
+    AddNum(g.t_Line, h);
+    AddNum(g.t_Line, ka);
+    AddNum(g.t_Line, sa);
+    AddNum(g.t_Line, da);
+  }
+};
+
 // ---- output buffer and saving ---------------------------------------------------
 
 void TJwwMemLines::clear() noexcept {
@@ -152,8 +209,6 @@ bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
 
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
 
-void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN) = t_Line; }
-
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
   w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
@@ -176,7 +231,7 @@ void TJGdata::S_Init() {
 void TJGdata::S_Comment(const std::u16string& s) {
   t_Line.assign(u"h#");
   t_Line.append(s);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
@@ -225,44 +280,30 @@ void TJGdata::S_Area() {
   AddNum(t_Line, AreaY1);
   AddNum(t_Line, AreaX2);
   AddNum(t_Line, AreaY2);
-  SendLine();
-}
-
-bool TJGdata::SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex) {
-  if (!force && value == last) return false;
-  t_Line.assign(keyword);
-  if (hex) {
-    AddHex(t_Line, value);
-  } else {
-    AddDec(t_Line, value);
-  }
-  SendLine();
-  last = value;
-  force = false;
-  return true;
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_LGrp(int32_t lgrp) {
   // The host selects the layer within the new group afresh.
-  if (SendCached(w_FlgLGrp, w_LGrp, lgrp, u"lg", true)) w_FlgLay = true;
+  if (TWriter::SendCached(*this, w_FlgLGrp, w_LGrp, lgrp, u"lg", true)) w_FlgLay = true;
 }
 
-void TJGdata::S_Lay(int32_t lay) { SendCached(w_FlgLay, w_Lay, lay, u"ly", true); }
+void TJGdata::S_Lay(int32_t lay) { TWriter::SendCached(*this, w_FlgLay, w_Lay, lay, u"ly", true); }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (SendCached(w_FlgCol, w_Col, col, u"lc", false)) w_FlgSCol = false;
+  if (TWriter::SendCached(*this, w_FlgCol, w_Col, col, u"lc", false)) w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
   if (mode == 1) ltp = ConvLtp(ltp);
-  SendCached(w_FlgLtp, w_Ltp, ltp, u"lt", false);
+  TWriter::SendCached(*this, w_FlgLtp, w_Ltp, ltp, u"lt", false);
 }
 
 void TJGdata::S_Wid(int32_t wid) {
   // Widths go out only when the host sent one: it did not ask for them otherwise.
   if (!WidF) return;
-  SendCached(w_FlgWid, w_Wid, LineWidth(wid, CurWid), u"lw", false);
+  TWriter::SendCached(*this, w_FlgWid, w_Wid, LineWidth(wid, CurWid), u"lw", false);
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
@@ -289,12 +330,12 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
     w_MjsD = md;
     w_MjsC = col;
   }
-  SendLine();
+  TWriter::SendLine(*this);
   w_Mjs = mjs;
   w_FlgMjs = false;
 }
 
-void TJGdata::S_Mbs(int32_t mbs) { SendCached(w_FlgMbs, w_Mbs, TextCode(mbs), u"cc", false); }
+void TJGdata::S_Mbs(int32_t mbs) { TWriter::SendCached(*this, w_FlgMbs, w_Mbs, TextCode(mbs), u"cc", false); }
 
 void TJGdata::S_Font(const std::u16string& fnt) { SendFont(fnt, nullptr); }
 
@@ -305,7 +346,7 @@ void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
   // The quote keeps a name with spaces in one field when it is read back.
   t_Line.assign(u"cn\"$");
   t_Line.append(font);
-  SendLine();
+  TWriter::SendLine(*this);
   if (shared != nullptr && !current) {
     w_Font = *shared;
   } else {
@@ -316,45 +357,25 @@ void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  SendCached(w_FlgPCol, w_PtCol, col, u"pn", false);
+  TWriter::SendCached(*this, w_FlgPCol, w_PtCol, col, u"pn", false);
 }
 
-void TJGdata::SendSolidColour(int32_t rgb) {
-  // Written whenever the colour in force is not already this RGB colour,
-  // so a plain colour record in between always brings it back.
-  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && rgb == w_SlCol) return;
-  t_Line.assign(u"lc10");
-  AddIntField(t_Line, rgb);
-  SendLine();
-  w_SlCol = rgb;
-  w_FlgSCol = false;
-  w_Col = 10;
-  w_FlgCol = false;
-}
-
-void TJGdata::S_SCol(int32_t col) { SendSolidColour(SolidColour(col)); }
+void TJGdata::S_SCol(int32_t col) { TWriter::SendSolidColour(*this, SolidColour(col)); }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-  SendSolidColour(MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b)));
-}
-
-void TJGdata::SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  // "z4" never goes out together with "z5".
-  if (at1) SendMem(u"z1");
-  if (at2) SendMem(u"z2");
-  if (at3) SendMem(u"z3");
-  if (at4 && !at5) SendMem(u"z4");
-  if (at5) SendMem(u"z5");
+  TWriter::SendSolidColour(*this, MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b)));
 }
 
 void TJGdata::S_Attr(int32_t att) {
-  SendAttrBits((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+  TWriter::SendAttrBits(*this, (att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
 }
 
-void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) { SendAttrBits(at1, at2, at3, at4, at5); }
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
+  TWriter::SendAttrBits(*this, at1, at2, at3, at4, at5);
+}
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
-  SendAttrBits(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+  TWriter::SendAttrBits(*this, at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
 }
 
 // ---- entity commands ------------------------------------------------------------------
@@ -366,7 +387,7 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   AddNum(t_Line, y1);
   AddNum(t_Line, x2);
   AddNum(t_Line, y2);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_PLineStart() { SendMem(u"pl"); }
@@ -410,7 +431,7 @@ void TJGdata::S_Ten(double x, double y) {
   t_Line.assign(u"pt");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
@@ -420,7 +441,7 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
   AddNum(t_Line, MarkScale(bai));
   AddNum(t_Line, ang);
   AddIntField(t_Line, MarkCode(cod));
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
@@ -429,7 +450,7 @@ void TJGdata::S_Circle(double x, double y, double r) {
   AddNum(t_Line, x);
   AddNum(t_Line, y);
   AddNum(t_Line, r);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
@@ -443,7 +464,7 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
   AddNum(t_Line, ea);
   AddNum(t_Line, h);
   AddNum(t_Line, ka);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
@@ -455,7 +476,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, con
   AddNum(t_Line, x2);
   AddNum(t_Line, y2);
   AddText(t_Line, m);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
@@ -468,7 +489,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   AddNum(t_Line, ly1);
   AddNum(t_Line, lx2);
   AddNum(t_Line, ly2);
-  SendLine();
+  TWriter::SendLine(*this);
   t_Line.assign(u"cs");
   AddNum(t_Line, tx1);
   AddNum(t_Line, ty1);
@@ -482,7 +503,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   } else {
     AddText(t_Line, m);
   }
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
@@ -492,7 +513,7 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   AddNum(t_Line, y1);
   AddNum(t_Line, x2);
   AddNum(t_Line, y2);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -504,7 +525,7 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
   AddNum(t_Line, y2);
   AddNum(t_Line, x3);
   AddNum(t_Line, y3);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
@@ -520,45 +541,33 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   AddNum(t_Line, y3);
   AddNum(t_Line, x4);
   AddNum(t_Line, y4);
-  SendLine();
-}
-
-void TJGdata::BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka,
-                                 double sa, double da) {
-  t_Line.assign(keyword);
-  AddNum(t_Line, x);
-  AddNum(t_Line, y);
-  AddNum(t_Line, r);
-  AddNum(t_Line, h);
-  AddNum(t_Line, ka);
-  AddNum(t_Line, sa);
-  AddNum(t_Line, da);
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
   if (!RoundSolidHolds(r, h) || !IsSolidCCode(cod)) return;
-  BeginCircularSolid(u"sc", x, y, r, h, ka, sa, da);
+  TWriter::BeginCircularSolid(*this, u"sc", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
   if (!RoundSolidHolds(r, h) || !IsSolidDCode(cod)) return;
-  BeginCircularSolid(u"se", x, y, r, h, ka, sa, da);
+  TWriter::BeginCircularSolid(*this, u"se", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
   if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
-  BeginCircularSolid(u"so", x, y, r, h, ka, sa, da);
+  TWriter::BeginCircularSolid(*this, u"so", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
   if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
-  BeginCircularSolid(u"sg", x, y, r, h, ka, sa, da);
+  TWriter::BeginCircularSolid(*this, u"sg", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
-  SendLine();
+  TWriter::SendLine(*this);
 }

@@ -58,7 +58,10 @@ struct TJwwReadResult {
 // A fixed English phrase for each status ("file not found", ...).
 std::u16string_view ReadStatusText(TJwwReadStatus status) noexcept;
 
-struct TJGdataProbe;  // tests' one way in to the private members
+// The one way in to the store's working state for tests and diagnostic
+// tools (defined in tests/probe.h). Not part of the stable interface: what
+// it reaches may change with any release.
+struct TJGdataInternals;
 
 class TJGdata {
  public:
@@ -225,7 +228,7 @@ class TJGdata {
                 double ari);
 
  private:
-  friend struct TJGdataProbe;
+  friend struct TJGdataInternals;
 
   // Working attribute flags: while reading, "not seen yet"; while writing,
   // "write the next record whatever its value".
@@ -379,20 +382,10 @@ class TJGdata {
   // The record being built. Reused for every line, so a record costs one
   // copy into t_Mem and no temporaries.
   std::u16string t_Line;
-  void SendLine();  // appends t_Line as the next output line
-  // The cache rule of the integer attribute records: keyword and value
-  // (decimal, or hex for layers) when forced or changed; true if written.
-  bool SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex);
   // S_Font; a re-emitted text hands its shared name over, so the next text
   // in the same font is recognised without comparing the names.
   void SendFont(const std::u16string& fnt, const TJwwFontName* shared);
-  // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
-  void SendSolidColour(int32_t rgb);
-  // The attribute-bit records of the three S_Attr forms.
-  void SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5);
-  // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
-  void BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka, double sa,
-                          double da);
+  struct TWriter;  // the record steps of the commands (writer.cpp)
 
   // ---- re-emission internals (reemit.cpp) ----
   template <class F>
