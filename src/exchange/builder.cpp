@@ -80,16 +80,13 @@ void TJGdata::A_Attr(int32_t att) {
 
 // ---- builder internals ----------------------------------------------------------
 
-template <class T>
-T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& n) {
-  T& rec = AppendRecord(kind, arr, n, true);  // a field the appender does not set reads 0 (CrvNo of a line)
-  if constexpr (requires { rec.Color; }) rec.Color = w_SlCol;
-  if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = w_PtCol;
-  return rec;
-}
+namespace {
 
+// The form with an attribute block of every appender: copies `at` first (it
+// may live in `arr`), runs the plain form, and gives the copy to the record
+// that form appended. Returns that record, or nullptr when none was.
 template <class T, class Plain>
-T* TJGdata::AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain) {
+T* AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain) {
   // `at` may be the block of a record in `arr`: copy it before the plain form
   // can make the array move.
   const TJwwEntAttr block = at;
@@ -101,26 +98,42 @@ T* TJGdata::AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const in
   return &rec;
 }
 
-template <class T>
-T* TJGdata::AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
-                             double aka, double asa, double ada) {
-  if (!RoundSolidHolds(ar, ah)) return nullptr;
-  T& r = AppendEnt(kind, arr, n);
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
-  r.he = ah;
-  r.ka = aka;
-  r.sa = asa;
-  r.da = ada;
-  return &r;
-}
+}  // namespace
+
+struct TJGdata::TBuilder {
+  // Appends one record of kind `kind` by the append step, then gives it the
+  // working values every record of that type takes (solid colour, point
+  // colour). Returns the new record.
+  template <class T>
+  static T& AppendEnt(TJGdata& g, int32_t kind, std::vector<T>& arr, int32_t& n) {
+    T& rec = g.AppendRecord(kind, arr, n, true);  // a field the appender does not set reads 0 (CrvNo of a line)
+    if constexpr (requires { rec.Color; }) rec.Color = g.w_SlCol;
+    if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = g.w_PtCol;
+    return rec;
+  }
+  // The circular solids share their checks and fields; the caller adds the
+  // code or the inner radius.
+  template <class T>
+  static T* AppendRoundSolid(TJGdata& g, int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar,
+                             double ah, double aka, double asa, double ada) {
+    if (!RoundSolidHolds(ar, ah)) return nullptr;
+    T& r = AppendEnt(g, kind, arr, n);
+    r.cx = ax;
+    r.cy = ay;
+    r.cr = ar;
+    r.he = ah;
+    r.ka = aka;
+    r.sa = asa;
+    r.da = ada;
+    return &r;
+  }
+};
 
 // ---- entity appenders, working attributes ------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntLine& r = AppendEnt(kKindLine, EntLine, EntLineN);
+  TJwwEntLine& r = TBuilder::AppendEnt(*this, kKindLine, EntLine, EntLineN);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -128,13 +141,13 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& r = AppendEnt(kKindPoint, EntPnt, EntPntN);
+  TJwwEntPnt& r = TBuilder::AppendEnt(*this, kKindPoint, EntPnt, EntPntN);
   r.px = ax;
   r.py = ay;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  TJwwEntMark& r = AppendEnt(kKindMark, EntMark, EntMarkN);
+  TJwwEntMark& r = TBuilder::AppendEnt(*this, kKindMark, EntMark, EntMarkN);
   r.px = ax;
   r.py = ay;
   r.bai = MarkScale(abai);
@@ -144,7 +157,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (IsZeroRadius(ar)) return;
-  TJwwEntCircle& r = AppendEnt(kKindCircle, EntCirc, EntCircN);
+  TJwwEntCircle& r = TBuilder::AppendEnt(*this, kKindCircle, EntCirc, EntCircN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -152,7 +165,7 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
   if (IsZeroRadius(ar)) return;
-  TJwwEntArc& r = AppendEnt(kKindArc, EntArc, EntArcN);
+  TJwwEntArc& r = TBuilder::AppendEnt(*this, kKindArc, EntArc, EntArcN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -168,7 +181,7 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   // A copy, also because `am` may be the string of a stored text, which the
   // append below can move.
   std::u16string st = Without(am, IsDroppedControl);
-  TJwwEntText& r = AppendEnt(kKindText, EntText, EntTextN);
+  TJwwEntText& r = TBuilder::AppendEnt(*this, kKindText, EntText, EntTextN);
   r.no = TextRecordNo(ano);
   FillTextKind(r, {w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC}, w_Mbs, w_Font, Mojisyu);
   r.x1 = ax1;
@@ -185,7 +198,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   // A blank text becomes the measured length; a copy as in A_Text.
   std::u16string st =
       IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : Without(m, IsDroppedControl);
-  TJwwEntDim& r = AppendEnt(kKindDim, EntDim, EntDimN);
+  TJwwEntDim& r = TBuilder::AppendEnt(*this, kKindDim, EntDim, EntDimN);
   SetWorkAttr(r.lin.att);
   r.lin.CrvNo = 0;
   r.lin.x1 = lx1;
@@ -204,7 +217,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntSld2& r = AppendEnt(kKindSolid2, EntSld2, EntSld2N);
+  TJwwEntSld2& r = TBuilder::AppendEnt(*this, kKindSolid2, EntSld2, EntSld2N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -213,7 +226,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!TriangleHolds(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-  TJwwEntSld3& r = AppendEnt(kKindSolid3, EntSld3, EntSld3N);
+  TJwwEntSld3& r = TBuilder::AppendEnt(*this, kKindSolid3, EntSld3, EntSld3N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -226,7 +239,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
   const TSolidCorners q = ReduceQuadrilateral(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
   if (q.n == 3) return A_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
   if (q.n != 4) return;
-  TJwwEntSld4& r = AppendEnt(kKindSolid4, EntSld4, EntSld4N);
+  TJwwEntSld4& r = TBuilder::AppendEnt(*this, kKindSolid4, EntSld4, EntSld4N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -239,22 +252,26 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
   if (!IsSolidCCode(acod)) return;
-  if (TJwwEntSldC* r = AppendRoundSolid(kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada)) r->fl = acod;
+  if (TJwwEntSldC* r = TBuilder::AppendRoundSolid(*this, kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada))
+    r->fl = acod;
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
   if (!IsSolidDCode(acod)) return;
-  if (TJwwEntSldC* r = AppendRoundSolid(kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada)) r->fl = acod;
+  if (TJwwEntSldC* r = TBuilder::AppendRoundSolid(*this, kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada))
+    r->fl = acod;
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
   if (!RingHolds(ar, ari)) return;
-  if (TJwwEntSldD* r = AppendRoundSolid(kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada)) r->ri = ari;
+  if (TJwwEntSldD* r = TBuilder::AppendRoundSolid(*this, kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada))
+    r->ri = ari;
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
   if (!RingHolds(ar, ari)) return;
-  if (TJwwEntSldD* r = AppendRoundSolid(kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada)) r->ri = ari;
+  if (TJwwEntSldD* r = TBuilder::AppendRoundSolid(*this, kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada))
+    r->ri = ari;
 }
 
 // ---- entity appenders, with an attribute block ------------------------------

@@ -422,19 +422,5 @@ class TJGdata {
                 int32_t a8);
 
   // ---- builder internals (builder.cpp) ----
-  // Appends one record of kind `kind`: its order entry, its slot by the growth
-  // rule, then the working values every record of that type takes (block,
-  // solid colour, point colour). Returns the new record.
-  template <class T>
-  T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& n);
-  // The form with an attribute block of every appender: copies `at` first (it
-  // may live in `arr`), runs the plain form, and gives the copy to the record
-  // that form appended. Returns that record, or nullptr when none was.
-  template <class T, class Plain>
-  T* AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain);
-  // The circular solids share their checks and fields; the caller adds the
-  // code or the inner radius.
-  template <class T>
-  T* AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
-                      double aka, double asa, double ada);
+  struct TBuilder;  // the append steps of the appenders
 };
