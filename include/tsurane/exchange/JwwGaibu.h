@@ -388,8 +388,7 @@ class TJGdata {
   struct TWriter;  // the record steps of the commands (writer.cpp)
 
   // ---- re-emission internals (reemit.cpp) ----
-  template <class F>
-  void PutBitsAnd(int32_t attr, F&& entity);
+  // One stored entity through the commands, with the overrides of S_EntAll.
   void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
@@ -405,21 +404,7 @@ class TJGdata {
   void PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
   void PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
   void PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  // Shared steps of the re-emitters: the two layer records, the colour, line
-  // type and width of lines, circles and arcs, the solid colour rule, and the
-  // text kind, "cc" and font of texts and dimension texts.
-  void PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay);
-  void PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  void PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol);
-  void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
-  // The order-list entries there are, and whether one names a stored element.
-  int32_t EntriesHeld() const noexcept;
-  bool EntryHeld(const TJwwEntNo& en) const noexcept;
-  bool StopRequested() const { return StopEmission && StopEmission(); }
-  // One order-list entry through the re-emitter of its kind (blocks and
-  // unknown kinds write nothing).
-  void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
-                int32_t a8);
+  struct TReemitter;  // the re-emitters' shared steps and the order-list walk
 
   // ---- builder internals (builder.cpp) ----
   struct TBuilder;  // the append steps of the appenders
