@@ -27,7 +27,17 @@ std::string Ascii(std::u16string_view s) {
   return out;
 }
 
-std::string N(double v) { return Ascii(FToStr(v)); }
+// The words of a description, each behind a space. Appended, not joined
+// with "+": GCC 12 warns wrongly about such chains of temporaries.
+std::string N(double v) { return std::string(" ").append(Ascii(FToStr(v))); }
+std::string I(int32_t v) { return std::string(" ").append(std::to_string(v)); }
+std::string T(std::u16string_view s) { return std::string(" [").append(Ascii(s)).append("]"); }
+template <class... A>
+std::string Cat(const char* first, const A&... rest) {
+  std::string s(first);
+  (s.append(rest), ...);
+  return s;
+}
 
 // Entity i of the order list with its kind and every value a rule can touch.
 std::string Describe(const TJGdata& g, const TJwwEntNo& en) {
@@ -36,75 +46,68 @@ std::string Describe(const TJGdata& g, const TJwwEntNo& en) {
   switch (en.yn) {
     case kKindLine: {
       const TJwwEntLine& e = at(g.EntLine, i);
-      return "line " + N(e.x1) + " " + N(e.y1) + " " + N(e.x2) + " " + N(e.y2);
+      return Cat("line", N(e.x1), N(e.y1), N(e.x2), N(e.y2));
     }
     case kKindCircle: {
       const TJwwEntCircle& e = at(g.EntCirc, i);
-      return "circle " + N(e.cx) + " " + N(e.cy) + " " + N(e.cr);
+      return Cat("circle", N(e.cx), N(e.cy), N(e.cr));
     }
     case kKindArc: {
       const TJwwEntArc& e = at(g.EntArc, i);
-      return "arc " + N(e.cr) + " " + N(e.sa) + " " + N(e.ea) + " " + N(e.he) + " " + N(e.ka);
+      return Cat("arc", N(e.cr), N(e.sa), N(e.ea), N(e.he), N(e.ka));
     }
     case kKindText: {
       const TJwwEntText& e = at(g.EntText, i);
-      return "text " + std::to_string(e.no) + " " + N(e.x2) + " " + N(e.y2) + " [" + Ascii(e.st) + "]";
+      return Cat("text", I(e.no), N(e.x2), N(e.y2), T(e.st));
     }
     case kKindPoint: {
       const TJwwEntPnt& e = at(g.EntPnt, i);
-      return "point " + N(e.px) + " " + N(e.py);
+      return Cat("point", N(e.px), N(e.py));
     }
     case kKindMark: {
       const TJwwEntMark& e = at(g.EntMark, i);
-      return "mark " + N(e.bai) + " " + N(e.ang) + " " + std::to_string(e.cod);
+      return Cat("mark", N(e.bai), N(e.ang), I(e.cod));
     }
     case kKindDim: {
       const TJwwEntDim& e = at(g.EntDim, i);
-      return "dim " + N(e.lin.x2) + " " + N(e.lin.y2) + " [" + Ascii(e.txt.st) + "]";
+      return Cat("dim", N(e.lin.x2), N(e.lin.y2), T(e.txt.st));
     }
     case kKindSolid2: {
       const TJwwEntSld2& e = at(g.EntSld2, i);
-      return "solid2 " + N(e.x1) + " " + N(e.y1) + " " + N(e.x2) + " " + N(e.y2);
+      return Cat("solid2", N(e.x1), N(e.y1), N(e.x2), N(e.y2));
     }
     case kKindSolid3: {
       const TJwwEntSld3& e = at(g.EntSld3, i);
-      return "solid3 " + N(e.x1) + " " + N(e.y1) + " " + N(e.x2) + " " + N(e.y2) + " " + N(e.x3) + " " + N(e.y3);
+      return Cat("solid3", N(e.x1), N(e.y1), N(e.x2), N(e.y2), N(e.x3), N(e.y3));
     }
     case kKindSolid4: {
       const TJwwEntSld4& e = at(g.EntSld4, i);
-      return "solid4 " + N(e.x1) + " " + N(e.y1) + " " + N(e.x2) + " " + N(e.y2) + " " + N(e.x3) + " " + N(e.y3) + " " +
-             N(e.x4) + " " + N(e.y4);
+      return Cat("solid4", N(e.x1), N(e.y1), N(e.x2), N(e.y2), N(e.x3), N(e.y3), N(e.x4), N(e.y4));
     }
     case kKindSolidC:
     case kKindSolidE: {
       const TJwwEntSldC& e = en.yn == kKindSolidC ? at(g.EntSldC, i) : at(g.EntSldE, i);
-      return std::string(en.yn == kKindSolidC ? "sc " : "se ") + N(e.cr) + " " + N(e.he) + " " + std::to_string(e.fl);
+      return Cat(en.yn == kKindSolidC ? "sc" : "se", N(e.cr), N(e.he), I(e.fl));
     }
     case kKindSolidO:
     case kKindSolidG: {
       const TJwwEntSldD& e = en.yn == kKindSolidO ? at(g.EntSldO, i) : at(g.EntSldG, i);
-      return std::string(en.yn == kKindSolidO ? "so " : "sg ") + N(e.cr) + " " + N(e.he) + " " + N(e.ri);
+      return Cat(en.yn == kKindSolidO ? "so" : "sg", N(e.cr), N(e.he), N(e.ri));
     }
   }
-  return "kind " + std::to_string(en.yn);
+  return Cat("kind", I(en.yn));
 }
 
-// The working values the attribute rules set, as the reader or a builder left them.
-std::string DescribeAttrs(TJGdata& g) {
-  std::string s = "wid " + std::to_string(P::w_Wid(g)) + " cc " + std::to_string(P::w_Mbs(g)) + " solid " +
-                  std::to_string(P::w_SlCol(g)) + " kind " + std::to_string(P::w_Mjs(g)) + " font [" +
-                  Ascii(P::w_Font(g).str()) + "]";
-  if (P::w_Mjs(g) == 0) {
-    s +=
-        " size " + N(P::w_MjsW(g)) + " " + N(P::w_MjsH(g)) + " " + N(P::w_MjsD(g)) + " " + std::to_string(P::w_MjsC(g));
-  }
-  return s;
-}
-
-// Everything the store holds that the table compares.
+// The working values the attribute rules set, as the reader or a builder left
+// them, then every entity.
 std::string DescribeStore(TJGdata& g) {
-  std::string s = DescribeAttrs(g);
-  for (int32_t i = 0; i < g.EntN; ++i) s += "\n" + Describe(g, g.EntNo[static_cast<size_t>(i)]);
+  std::string s = Cat("wid", I(P::w_Wid(g)), " cc", I(P::w_Mbs(g)), " solid", I(P::w_SlCol(g)), " kind", I(P::w_Mjs(g)),
+                      " font", T(P::w_Font(g).str()));
+  if (P::w_Mjs(g) == 0) s.append(Cat(" size", N(P::w_MjsW(g)), N(P::w_MjsH(g)), N(P::w_MjsD(g)), I(P::w_MjsC(g))));
+  for (int32_t i = 0; i < g.EntN; ++i) {
+    s.push_back('\n');
+    s.append(Describe(g, g.EntNo[static_cast<size_t>(i)]));
+  }
   return s;
 }
 
