@@ -17,6 +17,12 @@ namespace {
 inline int32_t LayerOr(int32_t over, int32_t stored) { return over >= 0 && over <= 15 ? over : stored; }
 inline int32_t ValueOr(int32_t over, int32_t stored) { return over != -1 ? over : stored; }
 
+// Index no names one of the count elements of a that exist.
+template <class V>
+bool Holds(const V& a, int32_t count, int32_t no) noexcept {
+  return no >= 0 && no < count && static_cast<size_t>(no) < a.size();
+}
+
 // A polyline member of the second pass of S_EntAllp.
 struct TPolyMember {
   int32_t crvNo;  // its curve number (> 0)
@@ -40,18 +46,6 @@ void SortPolyMembers(std::vector<TPolyMember>& members, int32_t highest) {
     std::stable_sort(members.begin(), members.end(),
                      [](const TPolyMember& a, const TPolyMember& b) { return a.crvNo < b.crvNo; });
   }
-}
-
-}  // namespace
-
-// ---- one entity ------------------------------------------------------------------
-
-namespace {
-
-// Index no names one of the count elements of a that exist.
-template <class V>
-bool Holds(const V& a, int32_t count, int32_t no) noexcept {
-  return no >= 0 && no < count && static_cast<size_t>(no) < a.size();
 }
 
 }  // namespace
@@ -204,6 +198,8 @@ struct TJGdata::TReemitter {
   }
   static bool StopRequested(const TJGdata& g) { return g.StopEmission && g.StopEmission(); }
 };
+
+// ---- one entity ------------------------------------------------------------------
 
 void TJGdata::PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
