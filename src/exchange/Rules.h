@@ -22,6 +22,14 @@ inline bool PointsCoincide(double xa, double ya, double xb, double yb) noexcept 
   return std::fabs(static_cast<long double>(xa) - xb) < kZeroTol &&
          std::fabs(static_cast<long double>(ya) - yb) < kZeroTol;
 }
+// The reader's own, finer test for the corners of a solid it reads: within
+// 1e-12 in each coordinate, bound included, in double precision. It differs
+// from PointsCoincide on purpose: the reader reduces what the host wrote
+// (down to a two-point solid), the writer and builders drop what a caller
+// passes, and each keeps the boundary its side has always had.
+inline bool ReadPointsCoincide(double xa, double ya, double xb, double yb) noexcept {
+  return std::fabs(xa - xb) <= 1e-12 && std::fabs(ya - yb) <= 1e-12;
+}
 // A vector component or flatness counts as zero when |v| <= tolerance.
 inline bool IsZeroValue(double v) noexcept { return std::fabs(static_cast<long double>(v)) <= kZeroTol; }
 // A radius counts as zero when r <= tolerance (negative radii too).

@@ -45,11 +45,6 @@ int32_t HexDigitAt(u16string_view f0, size_t at) noexcept {
   return StrToI(u16string_view(text, at < f0.size() ? 2 : 1));
 }
 
-// Points of a solid coincide within 1e-12 in each coordinate, bound included.
-bool Coincide(double xa, double ya, double xb, double yb) noexcept {
-  return std::fabs(xa - xb) <= 1e-12 && std::fabs(ya - yb) <= 1e-12;
-}
-
 // The first characters of the keywords of rows 2-35. A field 0 that begins
 // otherwise (a number, as a rule) can only be taken by row 1 or row 36, so
 // the rows between need not be tried.
@@ -421,7 +416,7 @@ struct TJGdata::TRecords {
     EndEntity(g);
   }
   static TPt P(const TJGdata& g, int32_t k) noexcept { return {F(g, 2 * k - 1), F(g, 2 * k)}; }
-  static bool Same(TPt a, TPt b) noexcept { return Coincide(a.x, a.y, b.x, b.y); }
+  static bool Same(TPt a, TPt b) noexcept { return ReadPointsCoincide(a.x, a.y, b.x, b.y); }
 
   // "sl" with two points.
   static void Sld2Rec(TJGdata& g) { Solid2(g, P(g, 1), P(g, 2)); }
