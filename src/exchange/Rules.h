@@ -102,6 +102,8 @@ inline double MarkScale(double bai) noexcept { return IsZeroValue(bai) ? 1.0 : b
 inline int32_t TextCode(int32_t mbs) noexcept { return mbs < 0 || mbs > 8 ? 0 : mbs; }
 // A text record number outside 0..9 is 0 ("ch").
 inline int32_t TextRecordNo(int32_t no) noexcept { return no < 0 || no > 9 ? 0 : no; }
+// Text kinds are 0 (free size) and 1..10; any other is not one.
+inline bool IsTextKind(int32_t mjs) noexcept { return mjs >= 0 && mjs <= 10; }
 // Text kinds 1..10 are rows of the text-kind table; any other is free size.
 inline bool IsMojisyuKind(int32_t cn) noexcept { return cn >= 1 && cn <= 10; }
 // A solid's RGB colour outside 0..0xFFFFFF is 0 (black).
@@ -118,7 +120,7 @@ struct TTextKind {
 // A kind outside 0..10 becomes the file's first kind; a free-size first kind
 // brings its own size and colour too.
 inline TTextKind ResolveTextKind(TTextKind asked, const TTextKind& first) noexcept {
-  if (asked.mjs >= 0 && asked.mjs <= 10) return asked;
+  if (IsTextKind(asked.mjs)) return asked;
   if (first.mjs == 0) return first;
   asked.mjs = first.mjs;
   return asked;

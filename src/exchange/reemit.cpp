@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
@@ -97,7 +98,7 @@ struct TJGdata::TReemitter {
     // the writer would otherwise put the drawing's current kind in its place
     // and the text would change size and colour.
     if (mcol == -1) {
-      g.S_Mjs(t.cn >= 0 && t.cn <= 10 ? t.cn : 0, t.mw, t.mh, t.md, t.att.Col, 0);
+      g.S_Mjs(IsTextKind(t.cn) ? t.cn : 0, t.mw, t.mh, t.md, t.att.Col, 0);
     } else {
       g.S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
     }
