@@ -309,29 +309,24 @@ void TJGdata::S_Wid(int32_t wid) {
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
   const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
-  mjs = k.mjs;
-  mw = k.w;
-  mh = k.h;
-  md = k.d;
-  col = k.col;
-  const bool sizeChanged = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-  if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
-  if (mjs != 0) {
+  const bool sizeChanged = k.mjs == 0 && (k.w != w_MjsW || k.h != w_MjsH || k.d != w_MjsD || k.col != w_MjsC);
+  if (!w_FlgMjs && k.mjs == w_Mjs && !sizeChanged) return;
+  if (k.mjs != 0) {
     t_Line.assign(u"cn");
-    AddDec(t_Line, mjs);
+    AddDec(t_Line, k.mjs);
   } else {
     t_Line.assign(u"cn0");
-    AddNum(t_Line, mw);
-    AddNum(t_Line, mh);
-    AddNum(t_Line, md);
-    AddNum(t_Line, static_cast<double>(col));  // the host reads the colour as a number
-    w_MjsW = mw;
-    w_MjsH = mh;
-    w_MjsD = md;
-    w_MjsC = col;
+    AddNum(t_Line, k.w);
+    AddNum(t_Line, k.h);
+    AddNum(t_Line, k.d);
+    AddNum(t_Line, static_cast<double>(k.col));  // the host reads the colour as a number
+    w_MjsW = k.w;
+    w_MjsH = k.h;
+    w_MjsD = k.d;
+    w_MjsC = k.col;
   }
   TWriter::SendLine(*this);
-  w_Mjs = mjs;
+  w_Mjs = k.mjs;
   w_FlgMjs = false;
 }
 
