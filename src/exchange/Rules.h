@@ -154,7 +154,7 @@ inline bool MeansFirstFont(std::u16string_view fnt) noexcept { return fnt.empty(
 // ---- Control characters -------------------------------------------------------------
 // Two rules on purpose. The builders store a text as the reader would read it
 // back, and the reader drops every code unit below U+0020 inside a field. The
-// output buffer only keeps a line one record: CR, LF and NUL would end it in
+// output buffer only has to keep a line one record: CR, LF and NUL would end it in
 // the written file, while a tab or another control character a caller sends
 // is written as it stands (a tab separates fields when read back), so the
 // buffer must not drop them.
