@@ -177,13 +177,13 @@ std::u16string Without(std::u16string_view s, Drop drop) {
 
 // ---- The append step of the reader and the builders ------------------------------
 // One new record of kind `kind`: its order entry, its slot by the growth rule
-// (emptied first when `fresh`: the builders set only some fields, the reader
+// (emptied first when kFresh: the builders set only some fields, the reader
 // sets every field itself), then the working attributes.
-template <class T>
-T& TJGdata::AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n, bool fresh) {
+template <bool kFresh, class T>
+T& TJGdata::AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n) {
   AddEntNo(kind, n);
   T& rec = GrowByBlock(arr, n);
-  if (fresh) rec = T{};
+  if constexpr (kFresh) rec = T{};
   SetWorkAttr(rec.att);
   return rec;
 }

@@ -106,7 +106,7 @@ struct TJGdata::TBuilder {
   // colour). Returns the new record.
   template <class T>
   static T& AppendEnt(TJGdata& g, int32_t kind, std::vector<T>& arr, int32_t& n) {
-    T& rec = g.AppendRecord(kind, arr, n, true);  // a field the appender does not set reads 0 (CrvNo of a line)
+    T& rec = g.AppendRecord<true>(kind, arr, n);  // a field the appender does not set reads 0 (CrvNo of a line)
     if constexpr (requires { rec.Color; }) rec.Color = g.w_SlCol;
     if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = g.w_PtCol;
     return rec;

@@ -316,7 +316,7 @@ struct TJGdata::TRecords {
   // rule and gives the new record the working attributes.
   template <class T>
   static T& Append(TJGdata& g, int32_t kind, std::vector<T>& a, int32_t& count) {
-    return g.AppendRecord(kind, a, count, false);
+    return g.AppendRecord<false>(kind, a, count);
   }
   // The one-entity working values end with every entity but a line.
   static void EndEntity(TJGdata& g) noexcept {

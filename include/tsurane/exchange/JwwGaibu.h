@@ -343,8 +343,8 @@ class TJGdata {
   void AddEntNo(int32_t kind, int32_t index);
   void SetWorkAttr(TJwwEntAttr& a);
   // The append step of the reader and the builders (exchange/Rules.h).
-  template <class T>
-  T& AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n, bool fresh);
+  template <bool kFresh, class T>
+  T& AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n);
 
   // ---- codes (codes.cpp) ----
   int32_t ConvCol(int32_t c);
