@@ -1,4 +1,6 @@
-// The tests' one way in to TJGdata's private members.
+// TJGdataInternals: the one documented way in to TJGdata's working state,
+// for tests and diagnostic tools. It is the store's only friend; nothing here
+// is part of the stable interface.
 #pragma once
 
 #include <utility>
@@ -15,7 +17,7 @@
     return g.name(std::forward<A>(a)...);            \
   }
 
-struct TJGdataProbe {
+struct TJGdataInternals {
   JW_PROBE_FIELD(w_FlgLGrp)
   JW_PROBE_FIELD(w_FlgLay)
   JW_PROBE_FIELD(w_FlgCol)
@@ -72,6 +74,9 @@ struct TJGdataProbe {
   JW_PROBE_CALL(PutSolidO)
   JW_PROBE_CALL(PutSolidG)
 };
+
+// The name the seam had before; kept for code written against it.
+using TJGdataProbe = TJGdataInternals;
 
 #undef JW_PROBE_FIELD
 #undef JW_PROBE_CALL

@@ -21,7 +21,7 @@
 
 namespace {
 
-using P = TJGdataProbe;
+using P = TJGdataInternals;
 using std::u16string;
 using std::u16string_view;
 

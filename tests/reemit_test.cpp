@@ -16,7 +16,7 @@
 
 namespace {
 
-using P = TJGdataProbe;
+using P = TJGdataInternals;
 
 using testutil::JoinedUtf8;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using P = TJGdataProbe;
+using P = TJGdataInternals;
 
 TEST(StoreDefaults, CreateSetsEveryDefault) {
   TJGdata g;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using P = TJGdataProbe;
+using P = TJGdataInternals;
 namespace fs = std::filesystem;
 
 using testutil::JoinedUtf8;

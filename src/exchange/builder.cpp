@@ -10,33 +10,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "exchange/Tolerance.h"
+#include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
-
-namespace {
-
-bool IsMojisyuKind(int32_t cn) { return cn >= 1 && cn <= 10; }
-
-// The inner radius of a ring solid must lie below the outer one by more than
-// the tolerance; a NaN fails too.
-bool InnerRadiusFits(double ari, double ar) {
-  return static_cast<long double>(ari) < static_cast<long double>(ar) - kZeroTol;
-}
-
-// A text as the reader would read it back: without the code units below
-// U+0020. A line break or NUL inside a text or font name would otherwise end
-// its record in the written file and start records of the caller's choosing.
-std::u16string WithoutControls(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (const char16_t c : s) {
-    if (c >= u' ') out.push_back(c);
-  }
-  return out;
-}
-
-}  // namespace
 
 // ---- working attribute setters ------------------------------------------------
 
@@ -55,37 +31,24 @@ void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
   w_Ltp = ltp;
 }
 
-void TJGdata::A_Wid(int32_t wid) {
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
-  w_Wid = wid;
-}
+void TJGdata::A_Wid(int32_t wid) { w_Wid = LineWidth(wid, CurWid); }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    // A free-size first kind brings its own size and colour (a host number).
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
-  w_MjsW = mw;
-  w_MjsH = mh;
-  w_MjsD = md;
-  w_MjsC = col;
-  w_Mjs = mjs;
-  aCol = ColToRGB(col);
+  const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
+  w_MjsW = k.w;
+  w_MjsH = k.h;
+  w_MjsD = k.d;
+  w_MjsC = k.col;
+  w_Mjs = k.mjs;
+  aCol = ColToRGB(k.col);
 }
 
-void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = (mbs < 0 || mbs > 8) ? 0 : mbs; }
+void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = TextCode(mbs); }
 
 void TJGdata::A_Font(const std::u16string& fnt) {
-  std::u16string f = WithoutControls(fnt);
-  if (f.empty() || f == u"<>") {
+  std::u16string f = Without(fnt, IsDroppedControl);
+  if (MeansFirstFont(f)) {
     w_Font = CurFont;
   } else {
     w_Font = std::move(f);
@@ -99,14 +62,12 @@ void TJGdata::A_PCol(int32_t col, int32_t mode) {
 }
 
 void TJGdata::A_SCol(int32_t col) {
-  if (col < 0 || col > 16777215) col = 0;
-  w_SlCol = col;
-  aSCol = col;
+  w_SlCol = SolidColour(col);
+  aSCol = w_SlCol;
 }
 
 void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
-  auto clip = [](int32_t v) { return (v < 0 || v > 255) ? 0 : v; };
-  w_SlCol = MakeRGB(clip(r), clip(g), clip(b));
+  w_SlCol = MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b));
   aSCol = w_SlCol;
 }
 
@@ -119,19 +80,13 @@ void TJGdata::A_Attr(int32_t att) {
 
 // ---- builder internals ----------------------------------------------------------
 
-template <class T>
-T& TJGdata::AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& n) {
-  AddEntNo(kind, n);
-  T& rec = GrowByBlock(arr, n);
-  rec = T{};  // a field the appender does not set reads 0 (CrvNo of a line)
-  SetWorkAttr(rec.att);
-  if constexpr (requires { rec.Color; }) rec.Color = w_SlCol;
-  if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = w_PtCol;
-  return rec;
-}
+namespace {
 
+// The form with an attribute block of every appender: copies `at` first (it
+// may live in `arr`), runs the plain form, and gives the copy to the record
+// that form appended. Returns that record, or nullptr when none was.
 template <class T, class Plain>
-T* TJGdata::AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain) {
+T* AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain) {
   // `at` may be the block of a record in `arr`: copy it before the plain form
   // can make the array move.
   const TJwwEntAttr block = at;
@@ -143,44 +98,42 @@ T* TJGdata::AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const in
   return &rec;
 }
 
-template <class T>
-T* TJGdata::AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
-                             double aka, double asa, double ada) {
-  if (IsZeroRadius(ar) || IsZeroValue(ah)) return nullptr;
-  T& r = AppendEnt(kind, arr, n);
-  r.cx = ax;
-  r.cy = ay;
-  r.cr = ar;
-  r.he = ah;
-  r.ka = aka;
-  r.sa = asa;
-  r.da = ada;
-  return &r;
-}
+}  // namespace
 
-void TJGdata::FillTextSettings(TJwwEntText& t) const {
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
-  if (IsMojisyuKind(t.cn)) {
-    const TJwwMojisyu& row = Mojisyu[static_cast<size_t>(t.cn)];
-    t.mw = row.W;
-    t.mh = row.H;
-    t.md = row.D;
-    t.att.Col = row.C;
-  } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
+struct TJGdata::TBuilder {
+  // Appends one record of kind `kind` by the append step, then gives it the
+  // working values every record of that type takes (solid colour, point
+  // colour). Returns the new record.
+  template <class T>
+  static T& AppendEnt(TJGdata& g, int32_t kind, std::vector<T>& arr, int32_t& n) {
+    T& rec = g.AppendRecord<true>(kind, arr, n);  // a field the appender does not set reads 0 (CrvNo of a line)
+    if constexpr (requires { rec.Color; }) rec.Color = g.w_SlCol;
+    if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = g.w_PtCol;
+    return rec;
   }
-  t.fo = w_Font;
-}
+  // The circular solids share their checks and fields; the caller adds the
+  // code or the inner radius.
+  template <class T>
+  static T* AppendRoundSolid(TJGdata& g, int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar,
+                             double ah, double aka, double asa, double ada) {
+    if (!RoundSolidHolds(ar, ah)) return nullptr;
+    T& r = AppendEnt(g, kind, arr, n);
+    r.cx = ax;
+    r.cy = ay;
+    r.cr = ar;
+    r.he = ah;
+    r.ka = aka;
+    r.sa = asa;
+    r.da = ada;
+    return &r;
+  }
+};
 
 // ---- entity appenders, working attributes ------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntLine& r = AppendEnt(kKindLine, EntLine, EntLineN);
+  TJwwEntLine& r = TBuilder::AppendEnt(*this, kKindLine, EntLine, EntLineN);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -188,25 +141,23 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& r = AppendEnt(kKindPoint, EntPnt, EntPntN);
+  TJwwEntPnt& r = TBuilder::AppendEnt(*this, kKindPoint, EntPnt, EntPntN);
   r.px = ax;
   r.py = ay;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  if (acod < -7 || acod > 11) acod = -3;
-  if (IsZeroValue(abai)) abai = 1.0;
-  TJwwEntMark& r = AppendEnt(kKindMark, EntMark, EntMarkN);
+  TJwwEntMark& r = TBuilder::AppendEnt(*this, kKindMark, EntMark, EntMarkN);
   r.px = ax;
   r.py = ay;
-  r.bai = abai;
+  r.bai = MarkScale(abai);
   r.ang = aang;
-  r.cod = acod;
+  r.cod = MarkCode(acod);
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (IsZeroRadius(ar)) return;
-  TJwwEntCircle& r = AppendEnt(kKindCircle, EntCirc, EntCircN);
+  TJwwEntCircle& r = TBuilder::AppendEnt(*this, kKindCircle, EntCirc, EntCircN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -214,27 +165,25 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
   if (IsZeroRadius(ar)) return;
-  if (IsZeroValue(ah)) ah = 1.0;
-  TJwwEntArc& r = AppendEnt(kKindArc, EntArc, EntArcN);
+  TJwwEntArc& r = TBuilder::AppendEnt(*this, kKindArc, EntArc, EntArcN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
   r.sa = asa;
   r.ea = aea;
-  r.he = ah;
+  r.he = StoredArcFlatness(ah);
   r.ka = aka;
 }
 
 void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2, const std::u16string& am) {
   if (IsZeroValue(ax2) && IsZeroValue(ay2)) return;
   if (IsBlankText(am)) return;
-  if (ano < 0 || ano > 9) ano = 0;
   // A copy, also because `am` may be the string of a stored text, which the
   // append below can move.
-  std::u16string st = WithoutControls(am);
-  TJwwEntText& r = AppendEnt(kKindText, EntText, EntTextN);
-  r.no = ano;
-  FillTextSettings(r);
+  std::u16string st = Without(am, IsDroppedControl);
+  TJwwEntText& r = TBuilder::AppendEnt(*this, kKindText, EntText, EntTextN);
+  r.no = TextRecordNo(ano);
+  FillTextKind(r, {w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC}, w_Mbs, w_Font, Mojisyu);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -247,8 +196,9 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (PointsCoincide(lx1, ly1, lx2, ly2)) return;
   if (IsZeroValue(tx2) && IsZeroValue(ty2)) return;
   // A blank text becomes the measured length; a copy as in A_Text.
-  std::u16string st = IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : WithoutControls(m);
-  TJwwEntDim& r = AppendEnt(kKindDim, EntDim, EntDimN);
+  std::u16string st =
+      IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : Without(m, IsDroppedControl);
+  TJwwEntDim& r = TBuilder::AppendEnt(*this, kKindDim, EntDim, EntDimN);
   SetWorkAttr(r.lin.att);
   r.lin.CrvNo = 0;
   r.lin.x1 = lx1;
@@ -257,7 +207,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   r.lin.y2 = ly2;
   SetWorkAttr(r.txt.att);
   r.txt.no = 2;
-  FillTextSettings(r.txt);
+  FillTextKind(r.txt, {w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC}, w_Mbs, w_Font, Mojisyu);
   r.txt.x1 = tx1;
   r.txt.y1 = ty1;
   r.txt.x2 = tx2;
@@ -267,7 +217,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntSld2& r = AppendEnt(kKindSolid2, EntSld2, EntSld2N);
+  TJwwEntSld2& r = TBuilder::AppendEnt(*this, kKindSolid2, EntSld2, EntSld2N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -275,10 +225,8 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (PointsCoincide(ax1, ay1, ax2, ay2) || PointsCoincide(ax2, ay2, ax3, ay3) || PointsCoincide(ax3, ay3, ax1, ay1)) {
-    return;
-  }
-  TJwwEntSld3& r = AppendEnt(kKindSolid3, EntSld3, EntSld3N);
+  if (!TriangleHolds(ax1, ay1, ax2, ay2, ax3, ay3)) return;
+  TJwwEntSld3& r = TBuilder::AppendEnt(*this, kKindSolid3, EntSld3, EntSld3N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -288,15 +236,10 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 }
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4, double ay4) {
-  // A corner that repeats another makes a triangle, or nothing when the
-  // repeated corners are opposite ones; the first rule that applies decides.
-  if (PointsCoincide(ax2, ay2, ax1, ay1)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
-  if (PointsCoincide(ax3, ay3, ax1, ay1)) return;
-  if (PointsCoincide(ax4, ay4, ax1, ay1)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  if (PointsCoincide(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-  if (PointsCoincide(ax4, ay4, ax2, ay2)) return;
-  if (PointsCoincide(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  TJwwEntSld4& r = AppendEnt(kKindSolid4, EntSld4, EntSld4N);
+  const TSolidCorners q = ReduceQuadrilateral(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+  if (q.n == 3) return A_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
+  if (q.n != 4) return;
+  TJwwEntSld4& r = TBuilder::AppendEnt(*this, kKindSolid4, EntSld4, EntSld4N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -308,23 +251,27 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 }
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
-  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
-  if (TJwwEntSldC* r = AppendRoundSolid(kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada)) r->fl = acod;
+  if (!IsSolidCCode(acod)) return;
+  if (TJwwEntSldC* r = TBuilder::AppendRoundSolid(*this, kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada))
+    r->fl = acod;
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
-  if (acod != 0 && acod != 100) return;
-  if (TJwwEntSldC* r = AppendRoundSolid(kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada)) r->fl = acod;
+  if (!IsSolidDCode(acod)) return;
+  if (TJwwEntSldC* r = TBuilder::AppendRoundSolid(*this, kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada))
+    r->fl = acod;
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
-  if (IsZeroRadius(ari) || !InnerRadiusFits(ari, ar)) return;
-  if (TJwwEntSldD* r = AppendRoundSolid(kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada)) r->ri = ari;
+  if (!RingHolds(ar, ari)) return;
+  if (TJwwEntSldD* r = TBuilder::AppendRoundSolid(*this, kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada))
+    r->ri = ari;
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
-  if (IsZeroRadius(ari) || !InnerRadiusFits(ari, ar)) return;
-  if (TJwwEntSldD* r = AppendRoundSolid(kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada)) r->ri = ari;
+  if (!RingHolds(ar, ari)) return;
+  if (TJwwEntSldD* r = TBuilder::AppendRoundSolid(*this, kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada))
+    r->ri = ari;
 }
 
 // ---- entity appenders, with an attribute block ------------------------------

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "exchange/Rules.h"
 #include "platform/Tuning.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -43,11 +44,6 @@ bool Contains(u16string_view s, u16string_view sub) noexcept { return s.find(sub
 int32_t HexDigitAt(u16string_view f0, size_t at) noexcept {
   const char16_t text[2] = {u'$', at < f0.size() ? f0[at] : u'\0'};
   return StrToI(u16string_view(text, at < f0.size() ? 2 : 1));
-}
-
-// Points of a solid coincide within 1e-12 in each coordinate, bound included.
-bool Coincide(double xa, double ya, double xb, double yb) noexcept {
-  return std::fabs(xa - xb) <= 1e-12 && std::fabs(ya - yb) <= 1e-12;
 }
 
 // The first characters of the keywords of rows 2-35. A field 0 that begins
@@ -260,7 +256,7 @@ struct TJGdata::TRecords {
   static void Mbs(TJGdata& g) {
     const u16string_view f0 = g.Fld(0);
     const int32_t v = StrToI(f0.size() > 2 ? f0.substr(2, 1) : u16string_view());
-    g.w_Mbs = v >= 0 && v <= 8 ? v : 0;
+    g.w_Mbs = TextCode(v);
     g.w_CrvFl = false;
   }
   // k: 0 for "z1" ... 4 for "z5".
@@ -322,10 +318,7 @@ struct TJGdata::TRecords {
   // rule and gives the new record the working attributes.
   template <class T>
   static T& Append(TJGdata& g, int32_t kind, std::vector<T>& a, int32_t& count) {
-    g.AddEntNo(kind, count);
-    T& e = GrowByBlock(a, count);
-    g.SetWorkAttr(e.att);
-    return e;
+    return g.AppendRecord<false>(kind, a, count);
   }
   // The one-entity working values end with every entity but a line.
   static void EndEntity(TJGdata& g) noexcept {
@@ -357,21 +350,7 @@ struct TJGdata::TRecords {
   static void FillText(TJGdata& g, TJwwEntText& t, int32_t no) {
     g.SetWorkAttr(t.att);
     t.no = no;
-    t.cc = g.w_Mbs;
-    t.cn = g.w_Mjs;
-    t.fo = g.w_Font;
-    if (t.cn >= 1 && t.cn <= 10) {
-      const TJwwMojisyu& m = g.Mojisyu[static_cast<size_t>(t.cn)];
-      t.mw = m.W;
-      t.mh = m.H;
-      t.md = m.D;
-      t.att.Col = m.C;
-    } else {
-      t.mw = g.w_MjsW;
-      t.mh = g.w_MjsH;
-      t.md = g.w_MjsD;
-      t.att.Col = g.w_MjsC;
-    }
+    FillTextKind(t, {g.w_Mjs, g.w_MjsW, g.w_MjsH, g.w_MjsD, g.w_MjsC}, g.w_Mbs, g.w_Font, g.Mojisyu);
     t.x1 = F(g, 1);
     t.y1 = F(g, 2);
     t.x2 = F(g, 3);
@@ -439,7 +418,7 @@ struct TJGdata::TRecords {
     EndEntity(g);
   }
   static TPt P(const TJGdata& g, int32_t k) noexcept { return {F(g, 2 * k - 1), F(g, 2 * k)}; }
-  static bool Same(TPt a, TPt b) noexcept { return Coincide(a.x, a.y, b.x, b.y); }
+  static bool Same(TPt a, TPt b) noexcept { return ReadPointsCoincide(a.x, a.y, b.x, b.y); }
 
   // "sl" with two points.
   static void Sld2Rec(TJGdata& g) { Solid2(g, P(g, 1), P(g, 2)); }

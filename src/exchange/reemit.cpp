@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
@@ -16,6 +17,12 @@ namespace {
 
 inline int32_t LayerOr(int32_t over, int32_t stored) { return over >= 0 && over <= 15 ? over : stored; }
 inline int32_t ValueOr(int32_t over, int32_t stored) { return over != -1 ? over : stored; }
+
+// Index no names one of the count elements of a that exist.
+template <class V>
+bool Holds(const V& a, int32_t count, int32_t no) noexcept {
+  return no >= 0 && no < count && static_cast<size_t>(no) < a.size();
+}
 
 // A polyline member of the second pass of S_EntAllp.
 struct TPolyMember {
@@ -44,83 +51,180 @@ void SortPolyMembers(std::vector<TPolyMember>& members, int32_t highest) {
 
 }  // namespace
 
-// ---- one entity ------------------------------------------------------------------
-
-// Attribute bits belong to the one entity they precede. When the entity
-// command drops a degenerate entity, its bits are taken back: left in the
-// buffer, the host would give them to the next entity.
-template <class F>
-void TJGdata::PutBitsAnd(int32_t attr, F&& entity) {
-  const int32_t before = t_MemN;
-  S_Attr(attr);
-  const int32_t withBits = t_MemN;
-  entity();
-  if (t_MemN == withBits) t_MemN = before;
-}
-
-void TJGdata::PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay) {
-  S_LGrp(LayerOr(lgrp, a.LGrp));
-  S_Lay(LayerOr(lay, a.Lay));
-}
-
-void TJGdata::PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
-  PutLayers(a, lgrp, lay);
-  S_Col(ValueOr(col, a.Col), 0);
-  S_Ltp(ValueOr(ltp, a.Ltp), 0);
-  S_Wid(ValueOr(wid, a.Wid));
-}
-
-void TJGdata::PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol) {
-  if (col == -1) {
-    if (a.Col == 10) {
-      S_SCol(storedRgb);
+// The shared steps of the re-emitters: the attribute bits with their take-
+// back, the two layer records, the colour, line type and width of lines,
+// circles and arcs, the solid colour rule, the text kind, "cc" and font of
+// texts and dimension texts; and the walk over the order list.
+struct TJGdata::TReemitter {
+  // Attribute bits belong to the one entity they precede. When the entity
+  // command drops a degenerate entity, its bits are taken back: left in the
+  // buffer, the host would give them to the next entity.
+  template <class F>
+  static void PutBitsAnd(TJGdata& g, int32_t attr, F&& entity) {
+    const int32_t before = g.t_MemN;
+    g.S_Attr(attr);
+    const int32_t withBits = g.t_MemN;
+    entity();
+    if (g.t_MemN == withBits) g.t_MemN = before;
+  }
+  static void PutLayers(TJGdata& g, const TJwwEntAttr& a, int32_t lgrp, int32_t lay) {
+    g.S_LGrp(LayerOr(lgrp, a.LGrp));
+    g.S_Lay(LayerOr(lay, a.Lay));
+  }
+  static void PutLineAttrs(TJGdata& g, const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
+                           int32_t wid) {
+    PutLayers(g, a, lgrp, lay);
+    g.S_Col(ValueOr(col, a.Col), 0);
+    g.S_Ltp(ValueOr(ltp, a.Ltp), 0);
+    g.S_Wid(ValueOr(wid, a.Wid));
+  }
+  static void PutSolidColour(TJGdata& g, const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol) {
+    if (col == -1) {
+      if (a.Col == 10) {
+        g.S_SCol(storedRgb);
+      } else {
+        g.S_Col(a.Col, 0);
+      }
+    } else if (col == 10) {
+      g.S_SCol(scol);
     } else {
-      S_Col(a.Col, 0);
+      g.S_Col(col, 0);
     }
-  } else if (col == 10) {
-    S_SCol(scol);
-  } else {
-    S_Col(col, 0);
   }
-}
+  static void PutTextAttrs(TJGdata& g, const TJwwEntText& t, int32_t mcol, int32_t mbs) {
+    // A recoloured text has no text kind of that colour: it goes out as a free
+    // size with its own width, height and spacing.
+    // A kind outside 0..10 was read with the free size, so it goes out as one:
+    // the writer would otherwise put the drawing's current kind in its place
+    // and the text would change size and colour.
+    if (mcol == -1) {
+      g.S_Mjs(IsTextKind(t.cn) ? t.cn : 0, t.mw, t.mh, t.md, t.att.Col, 0);
+    } else {
+      g.S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
+    }
+    g.S_Mbs(ValueOr(mbs, t.cc));
+    g.SendFont(t.fo, &t.fo);
+  }
+  static int32_t EntriesHeld(const TJGdata& g) noexcept {
+    if (g.EntN <= 0) return 0;
+    return static_cast<size_t>(g.EntN) < g.EntNo.size() ? g.EntN : static_cast<int32_t>(g.EntNo.size());
+  }
+  static bool EntryHeld(const TJGdata& g, const TJwwEntNo& en) noexcept {
+    const int32_t i = en.no;
+    switch (en.yn) {
+      case kKindLine:
+        return Holds(g.EntLine, g.EntLineN, i);
+      case kKindCircle:
+        return Holds(g.EntCirc, g.EntCircN, i);
+      case kKindArc:
+        return Holds(g.EntArc, g.EntArcN, i);
+      case kKindText:
+        return Holds(g.EntText, g.EntTextN, i);
+      case kKindPoint:
+        return Holds(g.EntPnt, g.EntPntN, i);
+      case kKindMark:
+        return Holds(g.EntMark, g.EntMarkN, i);
+      case kKindDim:
+        return Holds(g.EntDim, g.EntDimN, i);
+      case kKindBlock:
+        return Holds(g.EntBlk, g.EntBlkN, i);
+      case kKindSolid2:
+        return Holds(g.EntSld2, g.EntSld2N, i);
+      case kKindSolid3:
+        return Holds(g.EntSld3, g.EntSld3N, i);
+      case kKindSolid4:
+        return Holds(g.EntSld4, g.EntSld4N, i);
+      case kKindSolidC:
+        return Holds(g.EntSldC, g.EntSldCN, i);
+      case kKindSolidE:
+        return Holds(g.EntSldE, g.EntSldEN, i);
+      case kKindSolidO:
+        return Holds(g.EntSldO, g.EntSldON, i);
+      case kKindSolidG:
+        return Holds(g.EntSldG, g.EntSldGN, i);
+      default:
+        return false;
+    }
+  }
+  static void PutEntry(TJGdata& g, const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                       int32_t a6, int32_t a7, int32_t a8) {
+    if (!EntryHeld(g, en)) return;
+    const int32_t i = en.no;
+    switch (en.yn) {
+      case kKindLine:
+        g.PutLine(i, a1, a2, a3, a4, a5);
+        break;
+      case kKindCircle:
+        g.PutCircle(i, a1, a2, a3, a4, a5);
+        break;
+      case kKindArc:
+        g.PutArc(i, a1, a2, a3, a4, a5);
+        break;
+      case kKindText:
+        g.PutText(i, a1, a2, a6, a7);
+        break;
+      case kKindPoint:
+        g.PutTen(i, a1, a2, a3, a5);
+        break;
+      case kKindMark:
+        g.PutMark(i, a1, a2, a3, a5);
+        break;
+      case kKindDim:
+        g.PutDim(i, a1, a2, a3, a4, a5, a6, a7);
+        break;
+      case kKindSolid2:
+        g.PutSolid2(i, a1, a2, a3, a8, a5);
+        break;
+      case kKindSolid3:
+        g.PutSolid3(i, a1, a2, a3, a8);
+        break;
+      case kKindSolid4:
+        g.PutSolid4(i, a1, a2, a3, a8);
+        break;
+      case kKindSolidC:
+        g.PutSolidC(i, a1, a2, a3, a8);
+        break;
+      case kKindSolidE:
+        g.PutSolidD(i, a1, a2, a3, a8, a5);
+        break;
+      case kKindSolidO:
+        g.PutSolidO(i, a1, a2, a3, a8);
+        break;
+      case kKindSolidG:
+        g.PutSolidG(i, a1, a2, a3, a8);
+        break;
+      default:
+        break;  // block insertions (kind 8) and unknown kinds are not written
+    }
+  }
+  static bool StopRequested(const TJGdata& g) { return g.StopEmission && g.StopEmission(); }
+};
 
-void TJGdata::PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs) {
-  // A recoloured text has no text kind of that colour: it goes out as a free
-  // size with its own width, height and spacing.
-  // A kind outside 0..10 was read with the free size, so it goes out as one:
-  // the writer would otherwise put the drawing's current kind in its place
-  // and the text would change size and colour.
-  if (mcol == -1) {
-    S_Mjs(t.cn >= 0 && t.cn <= 10 ? t.cn : 0, t.mw, t.mh, t.md, t.att.Col, 0);
-  } else {
-    S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
-  }
-  S_Mbs(ValueOr(mbs, t.cc));
-  SendFont(t.fo, &t.fo);
-}
+// ---- one entity ------------------------------------------------------------------
 
 void TJGdata::PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
-  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
-  PutBitsAnd(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
                        int32_t wid) {
   const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
-  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
   if (e.CrvNo > 0 && e.CrvNo != crvNo) {
     S_PLineStart();
     crvNo = e.CrvNo;
   }
-  PutBitsAnd(e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
 
   // The polyline goes on when the order-list entry behind p is the next line
   // of the same polyline.
   const int64_t next = static_cast<int64_t>(p) + 1;
-  if (crvNo > 0 && next >= 0 && next < static_cast<int64_t>(EntriesHeld())) {
+  if (crvNo > 0 && next >= 0 && next < static_cast<int64_t>(TReemitter::EntriesHeld(*this))) {
     const TJwwEntNo& en = EntNo[static_cast<size_t>(next)];
-    if (en.yn == kKindLine && EntryHeld(en) && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
+    if (en.yn == kKindLine && TReemitter::EntryHeld(*this, en) && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo)
+      return true;
   }
   if (crvNo > 0) S_PLineEnd();
   crvNo = 0;
@@ -129,218 +233,114 @@ bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32
 
 void TJGdata::PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntCircle& e = EntCirc[static_cast<size_t>(i)];
-  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
-  PutBitsAnd(e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
+  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
   const TJwwEntArc& e = EntArc[static_cast<size_t>(i)];
-  PutLineAttrs(e.att, lgrp, lay, col, ltp, wid);
-  PutBitsAnd(e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
+  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs) {
   const TJwwEntText& e = EntText[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutTextAttrs(e, mcol, mbs);
-  PutBitsAnd(e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutTextAttrs(*this, e, mcol, mbs);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
   const TJwwEntPnt& e = EntPnt[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
   S_PCol(ValueOr(col, e.att.Col), 0);
   S_Wid(ValueOr(wid, e.att.Wid));
-  PutBitsAnd(e.att.Attr, [&] { S_Ten(e.px, e.py); });
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Ten(e.px, e.py); });
 }
 
 void TJGdata::PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
   const TJwwEntMark& e = EntMark[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
   S_PCol(ValueOr(col, e.att.Col), 0);
   S_Wid(ValueOr(wid, e.att.Wid));
-  PutBitsAnd(e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
 void TJGdata::PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol,
                      int32_t mbs) {
   const TJwwEntDim& e = EntDim[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
   S_Col(ValueOr(col, e.lin.att.Col), 0);
   S_Ltp(ValueOr(ltp, e.lin.att.Ltp), 0);
   S_Wid(ValueOr(wid, e.lin.att.Wid));
-  PutTextAttrs(e.txt, mcol, mbs);
-  PutBitsAnd(e.att.Attr,
-             [&] { S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st); });
+  TReemitter::PutTextAttrs(*this, e.txt, mcol, mbs);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] {
+    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+  });
 }
 
 void TJGdata::PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
   const TJwwEntSld2& e = EntSld2[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
   S_Wid(ValueOr(wid, e.att.Wid));
-  PutBitsAnd(e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSld3& e = EntSld3[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
-  PutBitsAnd(e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSld4& e = EntSld4[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
-  PutBitsAnd(e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
 void TJGdata::PutSolidC(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSldC& e = EntSldC[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
-  PutBitsAnd(e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
   const TJwwEntSldC& e = EntSldE[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
   S_Wid(ValueOr(wid, e.att.Wid));
-  PutBitsAnd(e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSldD& e = EntSldO[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
-  PutBitsAnd(e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
   const TJwwEntSldD& e = EntSldG[static_cast<size_t>(i)];
-  PutLayers(e.att, lgrp, lay);
-  PutSolidColour(e.att, e.Color, col, scol);
-  PutBitsAnd(e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+  TReemitter::PutLayers(*this, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 // ---- the whole store ----------------------------------------------------------------
 
-namespace {
-
-// Index no names one of the count elements of a that exist.
-template <class V>
-bool Holds(const V& a, int32_t count, int32_t no) noexcept {
-  return no >= 0 && no < count && static_cast<size_t>(no) < a.size();
-}
-
-}  // namespace
-
-int32_t TJGdata::EntriesHeld() const noexcept {
-  if (EntN <= 0) return 0;
-  return static_cast<size_t>(EntN) < EntNo.size() ? EntN : static_cast<int32_t>(EntNo.size());
-}
-
-bool TJGdata::EntryHeld(const TJwwEntNo& en) const noexcept {
-  const int32_t i = en.no;
-  switch (en.yn) {
-    case kKindLine:
-      return Holds(EntLine, EntLineN, i);
-    case kKindCircle:
-      return Holds(EntCirc, EntCircN, i);
-    case kKindArc:
-      return Holds(EntArc, EntArcN, i);
-    case kKindText:
-      return Holds(EntText, EntTextN, i);
-    case kKindPoint:
-      return Holds(EntPnt, EntPntN, i);
-    case kKindMark:
-      return Holds(EntMark, EntMarkN, i);
-    case kKindDim:
-      return Holds(EntDim, EntDimN, i);
-    case kKindBlock:
-      return Holds(EntBlk, EntBlkN, i);
-    case kKindSolid2:
-      return Holds(EntSld2, EntSld2N, i);
-    case kKindSolid3:
-      return Holds(EntSld3, EntSld3N, i);
-    case kKindSolid4:
-      return Holds(EntSld4, EntSld4N, i);
-    case kKindSolidC:
-      return Holds(EntSldC, EntSldCN, i);
-    case kKindSolidE:
-      return Holds(EntSldE, EntSldEN, i);
-    case kKindSolidO:
-      return Holds(EntSldO, EntSldON, i);
-    case kKindSolidG:
-      return Holds(EntSldG, EntSldGN, i);
-    default:
-      return false;
-  }
-}
-
-void TJGdata::PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
-                       int32_t a7, int32_t a8) {
-  if (!EntryHeld(en)) return;
-  const int32_t i = en.no;
-  switch (en.yn) {
-    case kKindLine:
-      PutLine(i, a1, a2, a3, a4, a5);
-      break;
-    case kKindCircle:
-      PutCircle(i, a1, a2, a3, a4, a5);
-      break;
-    case kKindArc:
-      PutArc(i, a1, a2, a3, a4, a5);
-      break;
-    case kKindText:
-      PutText(i, a1, a2, a6, a7);
-      break;
-    case kKindPoint:
-      PutTen(i, a1, a2, a3, a5);
-      break;
-    case kKindMark:
-      PutMark(i, a1, a2, a3, a5);
-      break;
-    case kKindDim:
-      PutDim(i, a1, a2, a3, a4, a5, a6, a7);
-      break;
-    case kKindSolid2:
-      PutSolid2(i, a1, a2, a3, a8, a5);
-      break;
-    case kKindSolid3:
-      PutSolid3(i, a1, a2, a3, a8);
-      break;
-    case kKindSolid4:
-      PutSolid4(i, a1, a2, a3, a8);
-      break;
-    case kKindSolidC:
-      PutSolidC(i, a1, a2, a3, a8);
-      break;
-    case kKindSolidE:
-      PutSolidD(i, a1, a2, a3, a8, a5);
-      break;
-    case kKindSolidO:
-      PutSolidO(i, a1, a2, a3, a8);
-      break;
-    case kKindSolidG:
-      PutSolidG(i, a1, a2, a3, a8);
-      break;
-    default:
-      break;  // block insertions (kind 8) and unknown kinds are not written
-  }
-}
-
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
   if (Zusun) SendMem(u"bz");
-  const int32_t n = EntriesHeld();
+  const int32_t n = TReemitter::EntriesHeld(*this);
   for (int32_t i = 0; i < n; ++i) {
-    if (i % 100 == 0 && StopRequested()) {
+    if (i % 100 == 0 && TReemitter::StopRequested(*this)) {
       StopJwwGaibu();
       break;
     }
-    PutEntry(EntNo[static_cast<size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
+    TReemitter::PutEntry(*this, EntNo[static_cast<size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
@@ -356,14 +356,14 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<TPolyMember> members;
   int32_t crvNo = 0;
   int32_t highest = 0;
-  const int32_t n = EntriesHeld();
+  const int32_t n = TReemitter::EntriesHeld(*this);
   for (int32_t i = 0; i < n; ++i) {
-    if (i % 100 == 0 && StopRequested()) {
+    if (i % 100 == 0 && TReemitter::StopRequested(*this)) {
       stopped = true;
       break;
     }
     const TJwwEntNo& en = EntNo[static_cast<size_t>(i)];
-    if (en.yn == kKindLine && EntryHeld(en)) {
+    if (en.yn == kKindLine && TReemitter::EntryHeld(*this, en)) {
       const int32_t c = EntLine[static_cast<size_t>(en.no)].CrvNo;
       if (c <= 0) {
         PutLineP(en.no, i, crvNo, a1, a2, a3, a4, a5);
@@ -373,7 +373,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       }
       continue;
     }
-    PutEntry(en, a1, a2, a3, a4, a5, a6, a7, a8);
+    TReemitter::PutEntry(*this, en, a1, a2, a3, a4, a5, a6, a7, a8);
   }
 
   // Second pass: polyline by polyline in ascending curve number, members in
@@ -387,7 +387,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     // number up to the highest would not end at INT32_MAX.
     for (size_t k = 0; k < members.size();) {
       const int32_t c = members[k].crvNo;
-      if (StopRequested()) {
+      if (TReemitter::StopRequested(*this)) {
         stopped = true;
         break;
       }

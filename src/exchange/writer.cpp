@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exchange/Tolerance.h"
+#include "exchange/Rules.h"
 #include "platform/Tuning.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -82,6 +82,63 @@ void AddText(std::u16string& b, std::u16string_view s) {
 
 }  // namespace
 
+// The record steps of the commands: appending the built line, the cache
+// rule of the integer attribute records, the solid colour record, the
+// attribute bits and the start of a circular solid.
+struct TJGdata::TWriter {
+  // Appends t_Line as the next output line.
+  static void SendLine(TJGdata& g) { GrowByBlock(g.t_Mem, g.t_MemN) = g.t_Line; }
+  // Keyword and value (decimal, or hex for layers) when forced or changed;
+  // true if written.
+  static bool SendCached(TJGdata& g, bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex) {
+    if (!force && value == last) return false;
+    g.t_Line.assign(keyword);
+    if (hex) {
+      AddHex(g.t_Line, value);
+    } else {
+      AddDec(g.t_Line, value);
+    }
+    SendLine(g);
+    last = value;
+    force = false;
+    return true;
+  }
+  // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
+  static void SendSolidColour(TJGdata& g, int32_t rgb) {
+    // Written whenever the colour in force is not already this RGB colour,
+    // so a plain colour record in between always brings it back.
+    if (!g.w_FlgCol && g.w_Col == 10 && !g.w_FlgSCol && rgb == g.w_SlCol) return;
+    g.t_Line.assign(u"lc10");
+    AddIntField(g.t_Line, rgb);
+    SendLine(g);
+    g.w_SlCol = rgb;
+    g.w_FlgSCol = false;
+    g.w_Col = 10;
+    g.w_FlgCol = false;
+  }
+  // The attribute-bit records of the three S_Attr forms.
+  static void SendAttrBits(TJGdata& g, bool at1, bool at2, bool at3, bool at4, bool at5) {
+    // "z4" never goes out together with "z5".
+    if (at1) g.SendMem(u"z1");
+    if (at2) g.SendMem(u"z2");
+    if (at3) g.SendMem(u"z3");
+    if (at4 && !at5) g.SendMem(u"z4");
+    if (at5) g.SendMem(u"z5");
+  }
+  // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
+  static void BeginCircularSolid(TJGdata& g, std::u16string_view keyword, double x, double y, double r, double h,
+                                 double ka, double sa, double da) {
+    g.t_Line.assign(keyword);
+    AddNum(g.t_Line, x);
+    AddNum(g.t_Line, y);
+    AddNum(g.t_Line, r);
+    AddNum(g.t_Line, h);
+    AddNum(g.t_Line, ka);
+    AddNum(g.t_Line, sa);
+    AddNum(g.t_Line, da);
+  }
+};
+
 // ---- output buffer and saving ---------------------------------------------------
 
 void TJwwMemLines::clear() noexcept {
@@ -131,13 +188,9 @@ bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
 }
 
 bool TJwwMemLines::SetWithoutBreaks(size_t i, std::u16string_view s, size_t base) {
-  if (s.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos) return false;
+  if (std::none_of(s.begin(), s.end(), IsRecordBreak)) return false;
   ascii_.resize(base);
-  std::u16string kept;
-  for (char16_t c : s) {
-    if (c != u'\r' && c != u'\n' && c != u'\0') kept += c;
-  }
-  Set(i, kept);
+  Set(i, Without(s, IsRecordBreak));
   return true;
 }
 
@@ -165,8 +218,6 @@ bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
 
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
 
-void TJGdata::SendLine() { GrowByBlock(t_Mem, t_MemN) = t_Line; }
-
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
   w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
@@ -189,7 +240,7 @@ void TJGdata::S_Init() {
 void TJGdata::S_Comment(const std::u16string& s) {
   t_Line.assign(u"h#");
   t_Line.append(s);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 namespace {
@@ -340,95 +391,68 @@ void TJGdata::S_Area() {
   AddNum(t_Line, AreaY1);
   AddNum(t_Line, AreaX2);
   AddNum(t_Line, AreaY2);
-  SendLine();
-}
-
-bool TJGdata::SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex) {
-  if (!force && value == last) return false;
-  t_Line.assign(keyword);
-  if (hex) {
-    AddHex(t_Line, value);
-  } else {
-    AddDec(t_Line, value);
-  }
-  SendLine();
-  last = value;
-  force = false;
-  return true;
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_LGrp(int32_t lgrp) {
   // The host selects the layer within the new group afresh.
-  if (SendCached(w_FlgLGrp, w_LGrp, lgrp, u"lg", true)) w_FlgLay = true;
+  if (TWriter::SendCached(*this, w_FlgLGrp, w_LGrp, lgrp, u"lg", true)) w_FlgLay = true;
 }
 
-void TJGdata::S_Lay(int32_t lay) { SendCached(w_FlgLay, w_Lay, lay, u"ly", true); }
+void TJGdata::S_Lay(int32_t lay) { TWriter::SendCached(*this, w_FlgLay, w_Lay, lay, u"ly", true); }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (SendCached(w_FlgCol, w_Col, col, u"lc", false)) w_FlgSCol = false;
+  if (TWriter::SendCached(*this, w_FlgCol, w_Col, col, u"lc", false)) w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
   if (mode == 1) ltp = ConvLtp(ltp);
-  SendCached(w_FlgLtp, w_Ltp, ltp, u"lt", false);
+  TWriter::SendCached(*this, w_FlgLtp, w_Ltp, ltp, u"lt", false);
 }
 
 void TJGdata::S_Wid(int32_t wid) {
   // Widths go out only when the host sent one: it did not ask for them otherwise.
   if (!WidF) return;
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
-  SendCached(w_FlgWid, w_Wid, wid, u"lw", false);
+  TWriter::SendCached(*this, w_FlgWid, w_Wid, LineWidth(wid, CurWid), u"lw", false);
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (mjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
-  const bool sizeChanged = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-  if (!w_FlgMjs && mjs == w_Mjs && !sizeChanged) return;
-  if (mjs != 0) {
+  const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
+  const bool sizeChanged = k.mjs == 0 && (k.w != w_MjsW || k.h != w_MjsH || k.d != w_MjsD || k.col != w_MjsC);
+  if (!w_FlgMjs && k.mjs == w_Mjs && !sizeChanged) return;
+  if (k.mjs != 0) {
     t_Line.assign(u"cn");
-    AddDec(t_Line, mjs);
+    AddDec(t_Line, k.mjs);
   } else {
     t_Line.assign(u"cn0");
-    AddNum(t_Line, mw);
-    AddNum(t_Line, mh);
-    AddNum(t_Line, md);
-    AddNum(t_Line, static_cast<double>(col));  // the host reads the colour as a number
-    w_MjsW = mw;
-    w_MjsH = mh;
-    w_MjsD = md;
-    w_MjsC = col;
+    AddNum(t_Line, k.w);
+    AddNum(t_Line, k.h);
+    AddNum(t_Line, k.d);
+    AddNum(t_Line, static_cast<double>(k.col));  // the host reads the colour as a number
+    w_MjsW = k.w;
+    w_MjsH = k.h;
+    w_MjsD = k.d;
+    w_MjsC = k.col;
   }
-  SendLine();
-  w_Mjs = mjs;
+  TWriter::SendLine(*this);
+  w_Mjs = k.mjs;
   w_FlgMjs = false;
 }
 
-void TJGdata::S_Mbs(int32_t mbs) {
-  if (mbs < 0 || mbs > 8) mbs = 0;
-  SendCached(w_FlgMbs, w_Mbs, mbs, u"cc", false);
-}
+void TJGdata::S_Mbs(int32_t mbs) { TWriter::SendCached(*this, w_FlgMbs, w_Mbs, TextCode(mbs), u"cc", false); }
 
 void TJGdata::S_Font(const std::u16string& fnt) { SendFont(fnt, nullptr); }
 
 void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
-  const bool current = fnt.empty() || fnt == u"<>";
+  const bool current = MeansFirstFont(fnt);
   const std::u16string& font = current ? CurFont : fnt;
   if (!w_FlgFont && (&font == &w_Font.str() || font == w_Font.str())) return;
   // The quote keeps a name with spaces in one field when it is read back.
   t_Line.assign(u"cn\"$");
   t_Line.append(font);
-  SendLine();
+  TWriter::SendLine(*this);
   if (shared != nullptr && !current) {
     w_Font = *shared;
   } else {
@@ -439,51 +463,25 @@ void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
   if (mode == 1) col = ConvCol(col);
-  SendCached(w_FlgPCol, w_PtCol, col, u"pn", false);
+  TWriter::SendCached(*this, w_FlgPCol, w_PtCol, col, u"pn", false);
 }
 
-void TJGdata::SendSolidColour(int32_t rgb) {
-  // Written whenever the colour in force is not already this RGB colour,
-  // so a plain colour record in between always brings it back.
-  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && rgb == w_SlCol) return;
-  t_Line.assign(u"lc10");
-  AddIntField(t_Line, rgb);
-  SendLine();
-  w_SlCol = rgb;
-  w_FlgSCol = false;
-  w_Col = 10;
-  w_FlgCol = false;
-}
-
-void TJGdata::S_SCol(int32_t col) {
-  if (col < 0 || col > 0xFFFFFF) col = 0;
-  SendSolidColour(col);
-}
+void TJGdata::S_SCol(int32_t col) { TWriter::SendSolidColour(*this, SolidColour(col)); }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-  if (r < 0 || r > 255) r = 0;
-  if (g < 0 || g > 255) g = 0;
-  if (b < 0 || b > 255) b = 0;
-  SendSolidColour(MakeRGB(r, g, b));
-}
-
-void TJGdata::SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  // "z4" never goes out together with "z5".
-  if (at1) SendMem(u"z1");
-  if (at2) SendMem(u"z2");
-  if (at3) SendMem(u"z3");
-  if (at4 && !at5) SendMem(u"z4");
-  if (at5) SendMem(u"z5");
+  TWriter::SendSolidColour(*this, MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b)));
 }
 
 void TJGdata::S_Attr(int32_t att) {
-  SendAttrBits((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+  TWriter::SendAttrBits(*this, (att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
 }
 
-void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) { SendAttrBits(at1, at2, at3, at4, at5); }
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
+  TWriter::SendAttrBits(*this, at1, at2, at3, at4, at5);
+}
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
-  SendAttrBits(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+  TWriter::SendAttrBits(*this, at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
 }
 
 // ---- entity commands ------------------------------------------------------------------
@@ -495,7 +493,7 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   AddNum(t_Line, y1);
   AddNum(t_Line, x2);
   AddNum(t_Line, y2);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_PLineStart() { SendMem(u"pl"); }
@@ -539,19 +537,17 @@ void TJGdata::S_Ten(double x, double y) {
   t_Line.assign(u"pt");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  if (cod < -7 || cod > 11) cod = -3;
-  if (IsZeroValue(bai)) bai = 1.0;
   t_Line.assign(u"pt");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
-  AddNum(t_Line, bai);
+  AddNum(t_Line, MarkScale(bai));
   AddNum(t_Line, ang);
-  AddIntField(t_Line, cod);
-  SendLine();
+  AddIntField(t_Line, MarkCode(cod));
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
@@ -560,10 +556,11 @@ void TJGdata::S_Circle(double x, double y, double r) {
   AddNum(t_Line, x);
   AddNum(t_Line, y);
   AddNum(t_Line, r);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  // Zero flatness drops the arc here; the builders keep it (StoredArcFlatness).
   if (IsZeroRadius(r) || IsZeroValue(h)) return;
   t_Line.assign(u"ci");
   AddNum(t_Line, x);
@@ -573,19 +570,19 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
   AddNum(t_Line, ea);
   AddNum(t_Line, h);
   AddNum(t_Line, ka);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
   if (IsZeroValue(x2) && IsZeroValue(y2)) return;
   if (IsBlankText(m)) return;
-  t_Line.assign(no >= 1 && no <= 9 ? kTextKeywords[static_cast<size_t>(no)] : kTextKeywords[0]);
+  t_Line.assign(kTextKeywords[static_cast<size_t>(TextRecordNo(no))]);
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
   AddNum(t_Line, x2);
   AddNum(t_Line, y2);
   AddText(t_Line, m);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
@@ -598,7 +595,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   AddNum(t_Line, ly1);
   AddNum(t_Line, lx2);
   AddNum(t_Line, ly2);
-  SendLine();
+  TWriter::SendLine(*this);
   t_Line.assign(u"cs");
   AddNum(t_Line, tx1);
   AddNum(t_Line, ty1);
@@ -612,7 +609,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   } else {
     AddText(t_Line, m);
   }
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
@@ -622,11 +619,11 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   AddNum(t_Line, y1);
   AddNum(t_Line, x2);
   AddNum(t_Line, y2);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (PointsCoincide(x1, y1, x2, y2) || PointsCoincide(x2, y2, x3, y3) || PointsCoincide(x3, y3, x1, y1)) return;
+  if (!TriangleHolds(x1, y1, x2, y2, x3, y3)) return;
   t_Line.assign(u"sl");
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -634,18 +631,13 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
   AddNum(t_Line, y2);
   AddNum(t_Line, x3);
   AddNum(t_Line, y3);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
-  // A quadrilateral with coinciding corners goes out as the triangle that
-  // remains, or not at all when two opposite corners meet.
-  if (PointsCoincide(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
-  if (PointsCoincide(x1, y1, x3, y3)) return;
-  if (PointsCoincide(x1, y1, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  if (PointsCoincide(x2, y2, x3, y3)) return S_Solid3(x1, y1, x2, y2, x4, y4);
-  if (PointsCoincide(x2, y2, x4, y4)) return;
-  if (PointsCoincide(x3, y3, x4, y4)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  const TSolidCorners q = ReduceQuadrilateral(x1, y1, x2, y2, x3, y3, x4, y4);
+  if (q.n == 3) return S_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
+  if (q.n != 4) return;
   t_Line.assign(u"sl");
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -655,55 +647,33 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   AddNum(t_Line, y3);
   AddNum(t_Line, x4);
   AddNum(t_Line, y4);
-  SendLine();
-}
-
-void TJGdata::BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka,
-                                 double sa, double da) {
-  t_Line.assign(keyword);
-  AddNum(t_Line, x);
-  AddNum(t_Line, y);
-  AddNum(t_Line, r);
-  AddNum(t_Line, h);
-  AddNum(t_Line, ka);
-  AddNum(t_Line, sa);
-  AddNum(t_Line, da);
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (IsZeroRadius(r) || IsZeroValue(h)) return;
-  if (cod != 0 && cod != 5 && cod != 100 && cod != -1) return;
-  BeginCircularSolid(u"sc", x, y, r, h, ka, sa, da);
+  if (!RoundSolidHolds(r, h) || !IsSolidCCode(cod)) return;
+  TWriter::BeginCircularSolid(*this, u"sc", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (IsZeroRadius(r) || IsZeroValue(h)) return;
-  if (cod != 0 && cod != 100) return;
-  BeginCircularSolid(u"se", x, y, r, h, ka, sa, da);
+  if (!RoundSolidHolds(r, h) || !IsSolidDCode(cod)) return;
+  TWriter::BeginCircularSolid(*this, u"se", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
-  SendLine();
+  TWriter::SendLine(*this);
 }
-
-namespace {
-// The ring of "so" and "sg": both radii above zero and the inner one smaller.
-bool IsRingDegenerate(double r, double h, double ri) {
-  return IsZeroRadius(r) || IsZeroRadius(ri) ||
-         static_cast<long double>(ri) >= static_cast<long double>(r) - kZeroTol || IsZeroValue(h);
-}
-}  // namespace
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (IsRingDegenerate(r, h, ri)) return;
-  BeginCircularSolid(u"so", x, y, r, h, ka, sa, da);
+  if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
+  TWriter::BeginCircularSolid(*this, u"so", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
-  SendLine();
+  TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (IsRingDegenerate(r, h, ri)) return;
-  BeginCircularSolid(u"sg", x, y, r, h, ka, sa, da);
+  if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
+  TWriter::BeginCircularSolid(*this, u"sg", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
-  SendLine();
+  TWriter::SendLine(*this);
 }

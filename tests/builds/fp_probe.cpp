@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "src/exchange/Tolerance.h"  // the library's own tolerance rules, as the writer uses them
+#include "src/exchange/Rules.h"  // the library's own tolerance rules, as the writer uses them
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 

@@ -96,7 +96,10 @@ struct TJwwSaveResult {
 /// @brief A fixed English phrase for each save status ("cannot be written", ...). Never allocates.
 std::u16string_view SaveStatusText(TJwwSaveStatus status) noexcept;
 
-struct TJGdataProbe;  // tests' one way in to the private members
+// The one way in to the store's working state for tests and diagnostic
+// tools (defined in tests/probe.h). Not part of the stable interface: what
+// it reaches may change with any release.
+struct TJGdataInternals;
 
 /// @brief The drawing store: one exchange file, read, changed, built and written back.
 ///
@@ -545,7 +548,7 @@ class TJGdata {
   /// @}
 
  private:
-  friend struct TJGdataProbe;
+  friend struct TJGdataInternals;
 
   // Working attribute flags: while reading, "not seen yet"; while writing,
   // "write the next record whatever its value".
@@ -792,6 +795,9 @@ class TJGdata {
   // ---- store internals (store.cpp) ----
   void AddEntNo(int32_t kind, int32_t index);
   void SetWorkAttr(TJwwEntAttr& a);
+  // The append step of the reader and the builders (exchange/Rules.h).
+  template <bool kFresh, class T>
+  T& AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n);
 
   // ---- codes (codes.cpp) ----
   int32_t ConvCol(int32_t c);
@@ -829,24 +835,13 @@ class TJGdata {
   // The record being built. Reused for every line, so a record costs one
   // copy into t_Mem and no temporaries.
   std::u16string t_Line;
-  void SendLine();  // appends t_Line as the next output line
-  // The cache rule of the integer attribute records: keyword and value
-  // (decimal, or hex for layers) when forced or changed; true if written.
-  bool SendCached(bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex);
   // S_Font; a re-emitted text hands its shared name over, so the next text
   // in the same font is recognised without comparing the names.
   void SendFont(const std::u16string& fnt, const TJwwFontName* shared);
-  // The colour-10 record of S_SCol and S_SColRGB, with their wider write test.
-  void SendSolidColour(int32_t rgb);
-  // The attribute-bit records of the three S_Attr forms.
-  void SendAttrBits(bool at1, bool at2, bool at3, bool at4, bool at5);
-  // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
-  void BeginCircularSolid(std::u16string_view keyword, double x, double y, double r, double h, double ka, double sa,
-                          double da);
+  struct TWriter;  // the record steps of the commands (writer.cpp)
 
   // ---- re-emission internals (reemit.cpp) ----
-  template <class F>
-  void PutBitsAnd(int32_t attr, F&& entity);
+  // One stored entity through the commands, with the overrides of S_EntAll.
   void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
   void PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
@@ -862,40 +857,10 @@ class TJGdata {
   void PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
   void PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
   void PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  // Shared steps of the re-emitters: the two layer records, the colour, line
-  // type and width of lines, circles and arcs, the solid colour rule, and the
-  // text kind, "cc" and font of texts and dimension texts.
-  void PutLayers(const TJwwEntAttr& a, int32_t lgrp, int32_t lay);
-  void PutLineAttrs(const TJwwEntAttr& a, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  void PutSolidColour(const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol);
-  void PutTextAttrs(const TJwwEntText& t, int32_t mcol, int32_t mbs);
-  // The order-list entries there are, and whether one names a stored element.
-  int32_t EntriesHeld() const noexcept;
-  bool EntryHeld(const TJwwEntNo& en) const noexcept;
-  bool StopRequested() const { return StopEmission && StopEmission(); }
-  // One order-list entry through the re-emitter of its kind (blocks and
-  // unknown kinds write nothing).
-  void PutEntry(const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
-                int32_t a8);
+  struct TReemitter;  // the re-emitters' shared steps and the order-list walk
 
   // ---- builder internals (builder.cpp) ----
-  // Appends one record of kind `kind`: its order entry, its slot by the growth
-  // rule, then the working values every record of that type takes (block,
-  // solid colour, point colour). Returns the new record.
-  template <class T>
-  T& AppendEnt(int32_t kind, std::vector<T>& arr, int32_t& n);
-  // The form with an attribute block of every appender: copies `at` first (it
-  // may live in `arr`), runs the plain form, and gives the copy to the record
-  // that form appended. Returns that record, or nullptr when none was.
-  template <class T, class Plain>
-  T* AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n, Plain&& plain);
-  // The circular solids share their checks and fields; the caller adds the
-  // code or the inner radius.
-  template <class T>
-  T* AppendRoundSolid(int32_t kind, std::vector<T>& arr, int32_t& n, double ax, double ay, double ar, double ah,
-                      double aka, double asa, double ada);
-  // Text kind, "cc" code, size, text colour and font of an appended text.
-  void FillTextSettings(TJwwEntText& t) const;
+  struct TBuilder;  // the append steps of the appenders
 };
 
 template <class Self, class F>

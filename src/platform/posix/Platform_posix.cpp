@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "../AsciiRuns.h"
+#include "platform/Common.h"
 #include "platform/Tuning.h"
 #include "tsurane/platform/Platform.h"
 
@@ -308,10 +309,6 @@ class TConverter {
 constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr const char* kAnsiName = "CP932";
 
-std::mutex gProbeMutex;
-std::function<bool()> gProbe;
-std::atomic<bool> gProbeSet{false};
-
 // Windows' code page 932 has five single bytes that iconv's table lacks:
 // 80 is U+0080, A0 and FD-FF are private-use characters. Mapping them the
 // same way keeps such a byte through a read and a write, as on Windows.
@@ -547,16 +544,6 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   return true;
 }
 
-bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
-  bool given = false;
-  return WriteFileAtomicPieces(path, [&](std::string_view& piece, bool&) {
-    if (given) return false;
-    piece = bytes;
-    given = true;
-    return true;
-  });
-}
-
 bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
   if (path.empty() || path.back() == u'/') return Fail(path.empty() ? ENOENT : EISDIR);
   const std::string target = FollowLinks(PathToUtf8(path));
@@ -716,17 +703,7 @@ std::u16string ExecutablePath() {
   }
 }
 
-bool EscapeKeyDown() {
-  if (!gProbeSet.load(std::memory_order_acquire)) return false;
-  std::lock_guard<std::mutex> lock(gProbeMutex);
-  return gProbe ? gProbe() : false;
-}
-
-void SetEscapeKeyProbe(std::function<bool()> probe) {
-  std::lock_guard<std::mutex> lock(gProbeMutex);
-  gProbe = std::move(probe);
-  gProbeSet.store(static_cast<bool>(gProbe), std::memory_order_release);
-}
+bool EscapeKeyDown() { return common::AskEscapeProbe().value_or(false); }
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
   const size_t n = bytes.size();

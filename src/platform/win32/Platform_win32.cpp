@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Common.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
@@ -43,10 +44,6 @@ class THandle {
  private:
   HANDLE h_;
 };
-
-std::mutex gProbeMutex;
-std::function<bool()> gProbe;
-std::atomic<bool> gProbeSet{false};
 
 // One character of the ANSI code page at p: tries the lengths the code page
 // allows. bytes is 0 when no length gives a valid character.
@@ -344,16 +341,6 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   return true;
 }
 
-bool WriteFileAtomic(const std::u16string& path, std::string_view bytes) {
-  bool given = false;
-  return WriteFileAtomicPieces(path, [&](std::string_view& piece, bool&) {
-    if (given) return false;
-    piece = bytes;
-    given = true;
-    return true;
-  });
-}
-
 bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
   if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   if (IsSeparator(path.back())) return Fail(kIsDirectory);
@@ -573,17 +560,8 @@ std::u16string ExecutablePath() {
 }
 
 bool EscapeKeyDown() {
-  if (gProbeSet.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> lock(gProbeMutex);
-    if (gProbe) return gProbe();
-  }
+  if (const std::optional<bool> probed = common::AskEscapeProbe()) return *probed;
   return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
-}
-
-void SetEscapeKeyProbe(std::function<bool()> probe) {
-  std::lock_guard<std::mutex> lock(gProbeMutex);
-  gProbe = std::move(probe);
-  gProbeSet.store(static_cast<bool>(gProbe), std::memory_order_release);
 }
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
