@@ -231,11 +231,31 @@ void OnInterrupt(int sig) {
   ::raise(sig);
 }
 
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that a file is
+// never created without being remembered for the interrupt handler (an
+// interrupt between the two left the file behind).
+class TInterruptsHeld {
+ public:
+  TInterruptsHeld() noexcept {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~TInterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  TInterruptsHeld(const TInterruptsHeld&) = delete;
+  TInterruptsHeld& operator=(const TInterruptsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // A new temporary file in folder, open for writing; -1 on failure. Only a
 // name that exists already makes it draw another, a bounded number of times.
 int CreateTemporary(const std::string& folder, std::string& path) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     path = InFolder(folder, TemporaryName());
+    const TInterruptsHeld held;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       RememberTemporary(path);
