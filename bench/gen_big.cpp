@@ -21,6 +21,7 @@
 
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace genbig {
 
@@ -199,26 +200,8 @@ inline void GenerateExchangeText(int64_t n, std::u16string& out) {
 // The file's bytes: UTF-8 with its signature, or the ANSI code page.
 inline bool Encode(const std::u16string& text, bool utf8, std::string& out) {
   if (!utf8) return platform::Utf16ToAnsi(text, out);
-  out += "\xEF\xBB\xBF";
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  out += textfile::kUtf8Signature;
+  textfile::AppendUtf8(text, out);
   return true;
 }
 
