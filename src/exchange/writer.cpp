@@ -80,6 +80,15 @@ void AddText(std::u16string& b, std::u16string_view s) {
   b.append(s);
 }
 
+// line := "sl" and the corners of a triangle or a quadrilateral.
+void SetSolidCorners(std::u16string& line, const TSolidCorners& c) {
+  line.assign(u"sl");
+  for (int32_t k = 0; k < c.n; ++k) {
+    AddNum(line, c.x[k]);
+    AddNum(line, c.y[k]);
+  }
+}
+
 }  // namespace
 
 // The record steps of the commands: appending the built line, the cache
@@ -624,13 +633,7 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (!TriangleHolds(x1, y1, x2, y2, x3, y3)) return;
-  t_Line.assign(u"sl");
-  AddNum(t_Line, x1);
-  AddNum(t_Line, y1);
-  AddNum(t_Line, x2);
-  AddNum(t_Line, y2);
-  AddNum(t_Line, x3);
-  AddNum(t_Line, y3);
+  SetSolidCorners(t_Line, TSolidCorners{3, {x1, x2, x3, 0.0}, {y1, y2, y3, 0.0}});
   TWriter::SendLine(*this);
 }
 
@@ -638,15 +641,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   const TSolidCorners q = ReduceQuadrilateral(x1, y1, x2, y2, x3, y3, x4, y4);
   if (q.n == 3) return S_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
   if (q.n != 4) return;
-  t_Line.assign(u"sl");
-  AddNum(t_Line, x1);
-  AddNum(t_Line, y1);
-  AddNum(t_Line, x2);
-  AddNum(t_Line, y2);
-  AddNum(t_Line, x3);
-  AddNum(t_Line, y3);
-  AddNum(t_Line, x4);
-  AddNum(t_Line, y4);
+  SetSolidCorners(t_Line, q);
   TWriter::SendLine(*this);
 }
 
