@@ -16,6 +16,10 @@ packages=(
   clang-14 libclang-rt-14-dev         # fuzzing and sanitizers
   zip python3                         # the release archive, its plain-text guides
   doxygen                             # the reference (the docs target)
+  libmpfr-dev                         # the exact reference of the sine and cosine tests (tests only)
+  librsvg2-bin libxml2-utils          # the preview's pictures: rendered and validated
+  help2man                            # the man page of tsurane-cli
+  strace                              # the system calls of one save, counted by a test
 )
 
 if [[ ${EUID} -eq 0 ]]; then

@@ -63,6 +63,19 @@ format_check() {
   git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 }
 
+# No tracked file is a merge leftover: no *.orig or *.rej, no conflict markers.
+leftover_check() {
+  local bad
+  bad=$(git ls-files '*.orig' '*.rej')
+  bad+=$(git grep -lE '^(<<<<<<< |>>>>>>> |=======$)' -- . ':!*.png' ':!*.ico' || true)
+  if [[ -n ${bad} ]]; then
+    echo "merge leftovers tracked:"
+    echo "${bad}"
+    return 1
+  fi
+  echo "no merge leftovers"
+}
+
 # The whole tree with Clang too, warnings as errors, and its quick tests.
 clang_build() {
   cmake -S . -B build/clang -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -82,6 +95,7 @@ fi
 mkdir -p "${logs}"
 
 step format format_check
+step leftovers leftover_check
 preset native
 step docs cmake --build build/native --target docs
 step clang clang_build

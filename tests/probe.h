@@ -75,8 +75,5 @@ struct TJGdataInternals {
   JW_PROBE_CALL(PutSolidG)
 };
 
-// The name the seam had before; kept for code written against it.
-using TJGdataProbe = TJGdataInternals;
-
 #undef JW_PROBE_FIELD
 #undef JW_PROBE_CALL

@@ -27,21 +27,21 @@ struct TSplit {
 
 TSplit FieldsOf(TJGdata& g, std::u16string_view line) {
   TSplit s;
-  const int32_t n = TJGdataProbe::r_FldN(g);
-  for (int32_t i = 0; i < n; ++i) s.fields.emplace_back(TJGdataProbe::Fld(g, i));
-  const char16_t* first = TJGdataProbe::Fld(g, 0).data();
+  const int32_t n = TJGdataInternals::r_FldN(g);
+  for (int32_t i = 0; i < n; ++i) s.fields.emplace_back(TJGdataInternals::Fld(g, i));
+  const char16_t* first = TJGdataInternals::Fld(g, 0).data();
   const std::less_equal<const char16_t*> le;  // pointers into different objects are compared
   s.pieces = n > 0 && le(line.data(), first) && le(first, line.data() + line.size());
   return s;
 }
 
 TSplit SplitZeroCopy(TJGdata& g, std::u16string_view line) {
-  TJGdataProbe::SplitFields(g, line);
+  TJGdataInternals::SplitFields(g, line);
   return FieldsOf(g, line);
 }
 
 TSplit SplitCopying(TJGdata& g, std::u16string_view line) {
-  TJGdataProbe::SplitFieldsCopy(g, line);
+  TJGdataInternals::SplitFieldsCopy(g, line);
   return FieldsOf(g, line);
 }
 

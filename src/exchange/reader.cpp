@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "exchange/Rules.h"
-#include "platform/Tuning.h"
+#include "platform/LargePages.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "exchange/Rules.h"
-#include "platform/Tuning.h"
+#include "platform/LargePages.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "../AsciiRuns.h"
-#include "platform/Common.h"
-#include "platform/Tuning.h"
+#include "platform/Portable.h"
+#include "platform/LargePages.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
@@ -723,7 +723,7 @@ std::u16string ExecutablePath() {
   }
 }
 
-bool EscapeKeyDown() { return common::AskEscapeProbe().value_or(false); }
+bool EscapeKeyDown() { return portable::AskEscapeProbe().value_or(false); }
 
 void AnsiToUtf16(std::string_view bytes, std::u16string& out) {
   const size_t n = bytes.size();

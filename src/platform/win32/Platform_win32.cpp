@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Common.h"
+#include "platform/Portable.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
@@ -560,7 +560,7 @@ std::u16string ExecutablePath() {
 }
 
 bool EscapeKeyDown() {
-  if (const std::optional<bool> probed = common::AskEscapeProbe()) return *probed;
+  if (const std::optional<bool> probed = portable::AskEscapeProbe()) return *probed;
   return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 

@@ -1,5 +1,5 @@
 // Large pages for large blocks, where the system offers them.
-#include "platform/Tuning.h"
+#include "platform/LargePages.h"
 
 #include <cstdint>
 

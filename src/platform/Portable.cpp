@@ -1,6 +1,6 @@
 // The parts of the platform layer that are the same on every system: the
 // one-piece atomic write over the piecewise one, and the Escape probe.
-#include "platform/Common.h"
+#include "platform/Portable.h"
 
 #include <atomic>
 #include <functional>
@@ -34,7 +34,7 @@ void SetEscapeKeyProbe(std::function<bool()> probe) {
   gProbeSet.store(static_cast<bool>(gProbe), std::memory_order_release);
 }
 
-namespace common {
+namespace portable {
 
 std::optional<bool> AskEscapeProbe() {
   // Without a probe no lock is taken: the emission asks every 100 entities.
@@ -44,5 +44,5 @@ std::optional<bool> AskEscapeProbe() {
   return gProbe();
 }
 
-}  // namespace common
+}  // namespace portable
 }  // namespace platform

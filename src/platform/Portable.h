@@ -1,12 +1,12 @@
-// What the two platform files share, private to the library.
+// What the two platform files share, written once; private to the library.
 #pragma once
 
 #include <optional>
 
-namespace platform::common {
+namespace platform::portable {
 
 // The Escape probe's answer when one is set (SetEscapeKeyProbe), else none:
 // the platform then asks its own keyboard, or says no.
 std::optional<bool> AskEscapeProbe();
 
-}  // namespace platform::common
+}  // namespace platform::portable

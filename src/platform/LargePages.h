@@ -1,4 +1,4 @@
-// Tuning: how large blocks of memory are backed by the system.
+// Large pages: how large blocks of memory are backed by the system.
 #pragma once
 
 #include <cstddef>
