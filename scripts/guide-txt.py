@@ -29,14 +29,20 @@ NO_START = set("、。，．,.）」』】〕〉》）]}!?！？：；:;・ー�
 NO_END = set("（「『【〔〈《([{")
 
 
+# A code span of the source (`Tsurane.exe`, `C:\Program Files`) is kept on one line:
+# it travels between these two marks through the wrapping.
+KEEP, END_KEEP = "\x01", "\x02"
+
+
 def width(text):
-    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+    return sum(0 if c in KEEP + END_KEEP else 2 if unicodedata.east_asian_width(c) in "WF" else 1
+               for c in text)
 
 
 def tokens(text):
     """The pieces a line may break between: a run of ASCII non-space
     characters, a run of spaces, or one other character."""
-    return re.findall(r"[!-~]+| +|[^ !-~]", text)
+    return re.findall(KEEP + "[^" + END_KEEP + "]*" + END_KEEP + r"[!-~]*|[!-~]+| +|[^ !-~]", text)
 
 
 def can_break(before, after):
@@ -79,9 +85,10 @@ def wrap(text, first, rest):
             line = rest
         line += piece
     lines.append(line.rstrip())
-    return lines
+    return [l.replace(KEEP, "").replace(END_KEEP, "") for l in lines]
 
 
+BOLD_LINE = re.compile(r"^\*\*[^*]+\*\*$")
 LIST_ITEM = re.compile(r"^(\s*)([-*]|\d+\.) +")
 
 
@@ -104,6 +111,7 @@ def paragraph(lines):
             body += more
         else:
             body += " " + more
+    body = re.sub(r"`([^`]*)`", KEEP + r"\1" + END_KEEP, body)
     return wrap(inline(body), first, " " * width(first))
 
 
@@ -161,10 +169,12 @@ def convert(lines, version):
             out.append("")
         else:
             # A paragraph or list item runs to a blank line, a block, or the next item.
+            # A line in bold alone (a question of the troubleshooting) stands by itself.
             para = [line]
             i += 1
             while (i < len(lines) and lines[i].strip() and not lines[i].startswith(("```", "|", "#"))
-                   and not LIST_ITEM.match(lines[i])):
+                   and not LIST_ITEM.match(lines[i]) and not BOLD_LINE.match(line)
+                   and not BOLD_LINE.match(lines[i])):
                 para.append(lines[i])
                 i += 1
             out += paragraph(para)
