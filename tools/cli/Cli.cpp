@@ -241,7 +241,11 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     return 0;
   }
   if (o->version) {
-    out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n";
+    out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n"
+        << TSURANE_COPYRIGHT << "\n"
+        << "License: " << TSURANE_LICENSE << " <https://opensource.org/license/mit>.\n"
+        << "This is free software: you are free to change and redistribute it.\n"
+        << "There is NO WARRANTY, to the extent permitted by law.\n";
     return 0;
   }
   const std::string fileName = Shown(o->file);
