@@ -364,9 +364,9 @@ std::string TSvgBuilder::Document() const {
   // The picture's size in pixels: 800 along the longer side.
   const double pixels = 800;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(std::ceil(pixels * vw / view)) +
-         "\" height=\"" + Num(std::ceil(pixels * vh / view)) + "\" viewBox=\"" + Num(vx) + " " + Num(vy) + " " +
-         Num(vw) + " " + Num(vh) + "\">\n";
+  const auto pixelsAlong = [&](double side) { return Num(std::max(1.0, std::round(pixels * side / view))); };
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + pixelsAlong(vw) + "\" height=\"" +
+         pixelsAlong(vh) + "\" viewBox=\"" + Num(vx) + " " + Num(vy) + " " + Num(vw) + " " + Num(vh) + "\">\n";
   svg += "<title>Tsurane preview</title>\n";
   svg += "<style type=\"text/css\">\n";
   svg += ".e{fill:none;stroke:#404040;stroke-width:" + Num(stroke) + ";stroke-linejoin:round}\n";
