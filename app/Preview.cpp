@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tsurane/common/MyFunc.h"
+#include "tsurane/exchange/TextGeometry.h"
 #include "tsurane/platform/Platform.h"
 
 namespace {
@@ -308,7 +309,11 @@ class TSvgBuilder {
     points_.push_back({p, label});
   }
   void Axes(TPoint through, double angle) {
-    if (Finite({through.x, through.y, angle})) axes_.push_back({through, angle});
+    if (Finite({through.x, through.y, angle})) axes_.push_back({through, angle, "axis"});
+  }
+  // The line through p and q, across the whole view.
+  void PointsLine(TPoint p, TPoint q) {
+    if (Finite({p.x, p.y, q.x, q.y})) lines_.push_back({p, std::atan2(q.y - p.y, q.x - p.x) * 180 / kPi, "p12"});
   }
 
   std::string Document() const;
@@ -336,16 +341,17 @@ class TSvgBuilder {
     TPoint p;
     const char* label;
   };
-  struct TAxes {
+  struct TAcross {
     TPoint through;
     double angle;
+    const char* cls;
   };
   double x0_ = kInf, y0_ = kInf, x1_ = -kInf, y1_ = -kInf;
   std::string body_;
   std::vector<TPoint> dots_, squares_;
   std::vector<TArrow> arrows_;
   std::vector<TLabelled> points_;
-  std::vector<TAxes> axes_;
+  std::vector<TAcross> axes_, lines_;
 };
 
 std::string TSvgBuilder::Document() const {
@@ -377,6 +383,8 @@ std::string TSvgBuilder::Document() const {
   svg += ".arrow{fill:none;stroke:#d02020;stroke-width:" + Num(thin) + "}\n.head{fill:#d02020;stroke:none}\n";
   svg += ".axis{fill:none;stroke:#20a040;stroke-width:" + Num(thin) + ";stroke-dasharray:" + Num(dot * 3) + "," +
          Num(dot * 2) + "}\n";
+  svg += ".p12{fill:none;stroke:#d02020;stroke-width:" + Num(thin) + ";stroke-dasharray:" + Num(dot * 3) + "," +
+         Num(dot * 2) + "}\n";
   svg += ".dot{fill:#404040;stroke:none}\n";
   svg += ".ip{fill:none;stroke:#d02020;stroke-width:" + Num(stroke) + "}\n.ipl{fill:#d02020;font-size:" + Num(label) +
          "px}\n";
@@ -386,12 +394,14 @@ std::string TSvgBuilder::Document() const {
 
   // The axes cross the whole view from the point they run through.
   const double reach = 2 * (view + std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}));
-  for (const TAxes& a : axes_) {
-    for (double angle : {a.angle, a.angle + 90}) {
-      const double r = angle * kPi / 180, ux = std::cos(r) * reach, uy = std::sin(r) * reach;
-      svg += "<line class=\"axis\" x1=\"" + Num(a.through.x - ux) + "\" y1=\"" + Num(-(a.through.y - uy)) + "\" x2=\"" +
-             Num(a.through.x + ux) + "\" y2=\"" + Num(-(a.through.y + uy)) + "\"/>\n";
-    }
+  std::vector<TAcross> across;
+  for (const TAcross& a : axes_) across.push_back(a), across.push_back({a.through, a.angle + 90, a.cls});
+  across.insert(across.end(), lines_.begin(), lines_.end());
+  for (const TAcross& a : across) {
+    const double r = a.angle * kPi / 180, ux = std::cos(r) * reach, uy = std::sin(r) * reach;
+    svg += "<line class=\"" + std::string(a.cls) + "\" x1=\"" + Num(a.through.x - ux) + "\" y1=\"" +
+           Num(-(a.through.y - uy)) + "\" x2=\"" + Num(a.through.x + ux) + "\" y2=\"" + Num(-(a.through.y + uy)) +
+           "\"/>\n";
   }
   svg += body_;
   for (TPoint p : dots_)
@@ -418,37 +428,26 @@ std::string TSvgBuilder::Document() const {
   return svg;
 }
 
-// The angle of a text's direction in degrees (0 when it has none).
-double TextAngle(const TJwwEntText& t) { return t.x2 == 0 && t.y2 == 0 ? 0 : std::atan2(t.y2, t.x2) * 180 / kPi; }
-
-// Where each character of a text starts along its baseline, and the text's
-// length: the length of its direction vector, as the host writes it from
-// the start to the end of the string; where that is zero, the length the
-// characters take (full-width mw, half-width mw / 2, the spacing md between
-// characters, md / 2 after a half-width one). The starts follow the
-// characters' sizes, scaled to the length.
-std::vector<double> CharStarts(const TJwwEntText& t, double& length) {
+// Where each character of a text starts along its baseline: the characters'
+// drawn lengths (DrawnTextLength's rule), scaled to the text's extent, which
+// is the vector as the host wrote it where it has a length.
+std::vector<double> CharStarts(const TJwwEntText& t, double length) {
+  const double drawn = DrawnTextLength(t.st, t.mw, t.md);
+  if (!(drawn > 0) || !std::isfinite(drawn) || !std::isfinite(length)) return {};
   std::vector<double> starts;
-  double at = 0, lastGap = 0;
+  double at = 0;
   ForEachCodePoint(t.st, [&](char32_t c) {
-    starts.push_back(at);
-    const bool half = c <= 0xFFFF && IsHankaku(std::u16string(1, static_cast<char16_t>(c)));
-    at += half ? t.mw / 2 : t.mw;
-    lastGap = half ? t.md / 2 : t.md;
-    at += lastGap;
+    starts.push_back(at * length / drawn);
+    const bool half = c <= 0xFFFF && IsHalfWidthChar(static_cast<char16_t>(c));
+    at += half ? (t.mw + t.md) / 2 : t.mw + t.md;
   });
-  const double natural = std::max(0.0, at - lastGap);
-  const double vector = std::hypot(t.x2, t.y2);
-  length = vector > 0 ? vector : natural;
-  if (!(natural > 0) || !std::isfinite(natural) || !std::isfinite(length)) return {};
-  for (double& s : starts) s *= length / natural;
   return starts;
 }
 
 void DrawText(TSvgBuilder& svg, const TJwwEntText& t, double dx, double dy, const char* cls) {
-  double length = 0;
-  const std::vector<double> starts = CharStarts(t, length);
-  svg.Text(t.st, t.x1 + dx, t.y1 + dy, TextAngle(t), length, std::max(0.0, t.mh), starts, cls);
+  const TTextPoint extent = TextExtent(t);
+  const double length = std::hypot(extent.x, extent.y);
+  svg.Text(t.st, t.x1 + dx, t.y1 + dy, TextDirection(t).angle, length, std::max(0.0, t.mh), CharStarts(t, length), cls);
 }
 
 }  // namespace
@@ -510,6 +509,8 @@ std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const
 
   const TPoint reference = marks.hasPoint1 ? TPoint{marks.p1x, marks.p1y} : TPoint{0, 0};
   svg.Axes(reference, marks.axisAngle);
+  if (marks.alongPoints12 && marks.hasPoint1 && marks.hasPoint2 && (marks.p2x != marks.p1x || marks.p2y != marks.p1y))
+    svg.PointsLine(reference, {marks.p2x, marks.p2y});
   if (marks.hasPoint1) svg.IndicatedPoint(reference, "1");
   if (marks.hasPoint2) svg.IndicatedPoint({marks.p2x, marks.p2y}, "2");
   return svg.Document();

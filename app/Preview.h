@@ -22,11 +22,12 @@ struct TPreviewMarks {
   double p1x = 0, p1y = 0;
   bool hasPoint2 = false;  // indicated point 2 was given
   double p2x = 0, p2y = 0;
-  double axisAngle = 0;  // degrees, counter-clockwise (Jikukaku)
+  double axisAngle = 0;        // degrees, counter-clockwise (Jikukaku)
+  bool alongPoints12 = false;  // the texts go onto the line through points 1 and 2: it is drawn too
 };
 
 // The marks of a store as read: points 1 and 2 where the file gave them
-// (their flg), and Jikukaku.
+// (their flg), and Jikukaku; alongPoints12 false.
 TPreviewMarks PreviewMarksOf(const TJGdata& g);
 
 // The picture, as a complete SVG 1.1 document.
@@ -38,11 +39,12 @@ TPreviewMarks PreviewMarksOf(const TJGdata& g);
 // text), block insertions as a small square at their point, solids as
 // outlines (circular solids as the sector from sa to da, ring solids between
 // ri and cr), texts as their string from the start point along their
-// direction, with a thin box on the baseline as long as the string. A moved
+// direction, in a thin box as TextBox gives it (TextGeometry.h). A moved
 // text is drawn faint where it was and solid where it goes, with a thin arrow
 // from the old anchor to the new one. Point 1 (and point 2) are marked, and
 // the drawing's axes, turned by the axis angle, run through point 1 (through
-// the origin when the file gave no point 1, as the alignment then uses it).
+// the origin when the file gave no point 1, as the alignment then uses it);
+// with alongPoints12 and both points, so does the line through them.
 //
 // The drawing's y axis points up; the picture's viewBox is fitted to what is
 // drawn with a margin, and every stroke width is a fixed share of the view's

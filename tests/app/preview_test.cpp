@@ -179,6 +179,29 @@ TEST(PreviewSvg, MovedTextsFaintWhereTheyWereSolidWhereTheyGoWithAnArrow) {
   EXPECT_NEAR(120, angles[1], 1e-9);
 }
 
+TEST(PreviewSvg, TheLineThroughPoints1And2OnlyWhenTheTextsGoOntoIt) {
+  TJGdata g;
+  Read(g, "hq\nhp1 0 0\nhp2 3 4\nch 3 4 4 0 \"t\n");
+  TPreviewMarks marks = PreviewMarksOf(g);
+  EXPECT_EQ(std::string::npos, PreviewSvg(g, {}, marks).find("<line class=\"p12\""));
+  marks.alongPoints12 = true;
+  const std::string svg = PreviewSvg(g, {}, marks);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(svg, m, std::regex(R"re(<line class="p12" x1="(\S+)" y1="(\S+)" x2="(\S+)" y2="(\S+)"/>)re")))
+      << svg;
+  // Through the origin (point 1) in the direction (3, 4) of point 2.
+  const double x1 = std::stod(m[1]), y1 = -std::stod(m[2]), x2 = std::stod(m[3]), y2 = -std::stod(m[4]);
+  EXPECT_NEAR(0, (x1 + x2) / 2, 1e-9);
+  EXPECT_NEAR(0, (y1 + y2) / 2, 1e-9);
+  EXPECT_NEAR(4.0 / 3, y2 / x2, 1e-12);
+  // Point 2 on point 1 gives no line.
+  g.IPoints[2].x = 0, g.IPoints[2].y = 0;
+  marks = PreviewMarksOf(g);
+  marks.alongPoints12 = true;
+  EXPECT_EQ(std::string::npos, PreviewSvg(g, {}, marks).find("<line class=\"p12\""));
+}
+
 TEST(PreviewSvg, TextsAlongTheirDirectionWithABoxAsLongAsTheString) {
   struct TRow {
     std::string expectedGroup;
@@ -201,13 +224,13 @@ TEST(PreviewSvg, TextsAlongTheirDirectionWithABoxAsLongAsTheString) {
 }
 
 TEST(PreviewSvg, TextWithoutLengthTakesTheLengthOfItsCharacters) {
-  // Free size: width 2, spacing 1; "AあB": 1 + 0.5 + 2 + 1 + 1 = 5.5 (no
-  // spacing after the last character), the characters starting at 0, 1.5, 4.5.
+  // Free size: width 2, spacing 1; "AあB": 1 + 0.5, 2 + 1, 1 + 0.5 = 6 (the
+  // spacing after every character), the characters starting at 0, 1.5, 4.5.
   TJGdata g;
   Read(g, "hq\ncn0 2 3 1 1\nch 0 0 1 0 \"AあB\n");
   g.Texts()[0].x2 = 0;
   const std::string svg = PreviewSvg(g, {}, PreviewMarksOf(g));
-  EXPECT_NE(std::string::npos, svg.find("width=\"5.5\" height=\"3\"")) << svg;
+  EXPECT_NE(std::string::npos, svg.find("width=\"6\" height=\"3\"")) << svg;
   EXPECT_NE(std::string::npos, svg.find("x=\"0 1.5 4.5\" y=\"0\">AあB</text>")) << svg;
 }
 
