@@ -222,7 +222,10 @@ class TSvgBuilder {
     std::string points;
     for (TPoint p : corners) {
       if (!Finite({p.x, p.y})) return;
-      points += (points.empty() ? "" : " ") + Num(p.x) + "," + Num(-p.y);
+      if (!points.empty()) points += ' ';
+      points += Num(p.x);
+      points += ',';
+      points += Num(-p.y);
     }
     for (TPoint p : corners) Add(p);
     body_ += "<polygon class=\"" + std::string(cls) + "\" points=\"" + points + "\"/>\n";
@@ -280,7 +283,10 @@ class TSvgBuilder {
              "\" height=\"" + Num(height) + "\"/><text xml:space=\"preserve\" font-size=\"" + Num(height) + "\"";
     if (!charX.empty()) {
       body_ += " x=\"";
-      for (size_t i = 0; i < charX.size(); ++i) body_ += (i ? " " : "") + Num(charX[i]);
+      for (size_t i = 0; i < charX.size(); ++i) {
+        if (i) body_ += ' ';
+        body_ += Num(charX[i]);
+      }
       body_ += "\"";
     } else {
       body_ += " x=\"0\"";

@@ -273,7 +273,7 @@ TEST(PreviewSvg, EveryKindIsDrawnAndNothingNotFiniteReachesTheFile) {
 // ---- The picture: xmllint and rsvg-convert ----------------------------------------
 
 // Runs a program with arguments; its standard output in out. The exit status.
-int RunTool(const std::vector<std::string>& argv, const testutil::TempDir& dir, std::string& out) {
+[[maybe_unused]] int RunTool(const std::vector<std::string>& argv, const testutil::TempDir& dir, std::string& out) {
   testutil::TChild child;
   if (!child.Start(argv, {}, dir.FilePath("out.txt"), dir.FilePath("err.txt"))) return -1;
   const int status = child.Wait();
@@ -284,7 +284,7 @@ int RunTool(const std::vector<std::string>& argv, const testutil::TempDir& dir, 
 
 // A drawing with every kind of entity, Japanese texts, a moved text and
 // both points, its coordinates and sizes multiplied by scale.
-std::string KitchenSink(double scale) {
+[[maybe_unused]] std::string KitchenSink(double scale) {
   const auto n = [scale](double v) {
     std::ostringstream s;
     s.precision(17);

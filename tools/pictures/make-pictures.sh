@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the guides' pictures of the BATs: for each, the preview of what it
 # does on a small drawing (rooms.txt; rooms-p2.txt has point 2 for the BAT
-# that aligns along points 1 and 2), rendered to docs/bats/NAME.png.
+# that aligns along points 1 and 2), rendered to docs/bats/bat-NAME.png.
 #
 #   bash tools/pictures/make-pictures.sh [BUILD_DIR]
 #
@@ -25,8 +25,8 @@ picture() {
   local name=$1 fixture=$2
   shift 2
   "$generator" "$here/$fixture" "$tmp/$name.svg" "$@"
-  rsvg-convert -w 400 -o "$out/$name.png" "$tmp/$name.svg"
-  echo "make-pictures.sh: $out/$name.png"
+  rsvg-convert -w 400 -o "$out/bat-$name.png" "$tmp/$name.svg"
+  echo "make-pictures.sh: $out/bat-$name.png"
 }
 picture start rooms.txt --horizontal
 picture centre rooms.txt --horizontal --anchor centre
