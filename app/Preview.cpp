@@ -169,8 +169,13 @@ std::vector<TRow> MoveRows(const TJGdata& g, std::span<const TTextMove> moves) {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The largest magnitude drawn: beyond it the extent's sums and the arrows'
+// lengths could overflow and put "inf" into the file.
+constexpr double kFar = 1e100;
+
+// Every value is finite and no farther out than kFar.
 bool Finite(std::initializer_list<double> values) {
-  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::fabs(v) <= kFar; });
 }
 
 // A number of the picture: the shortest text that reads back as the value.

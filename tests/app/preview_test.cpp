@@ -261,7 +261,11 @@ TEST(PreviewSvg, EveryKindIsDrawnAndNothingNotFiniteReachesTheFile) {
        "msg\n0 -3 10 -3\ncs 5 -3 1 0 \"10\n");  // dimension
   g.A_Line(std::numeric_limits<double>::infinity(), 0, 1, 1);
   g.A_Circle(std::nan(""), 0, 1);
-  const std::string svg = PreviewSvg(g, {}, PreviewMarksOf(g));
+  // Finite, but a view spanning them would not be.
+  g.A_Line(-1.7e308, 0, 1.7e308, 0);
+  g.A_Text(0, 1e308, 0, 1, 0, u"far");
+  const std::vector<TTextMove> moves = {{0, 0, 0, 1.7e308, 0}};
+  const std::string svg = PreviewSvg(g, moves, PreviewMarksOf(g));
   for (const char* element : {"<line class=\"e\"", "<ellipse class=\"e\"", "<path class=\"e\" d=\"M4,0 A4,4 0 0,0 ",
                               "<circle class=\"dot\"", "<polygon class=\"e\"", "<rect class=\"e\"", ">10</text>"}) {
     SCOPED_TRACE(element);
