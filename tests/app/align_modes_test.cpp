@@ -494,4 +494,112 @@ TEST(AlignModes, DefaultModeWritesTheWindowsExpectedFiles) {
   }
 }
 
+// ---- Options and the window's words -------------------------------------------
+
+// Every argument parsed as the front ends do; the first problem is returned.
+std::string ParseAll(const std::vector<std::u16string>& args, TAlignMode& mode) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    const size_t before = i;
+    switch (ParseAlignOption(args, i, mode, error)) {
+      case TAlignOptionParse::NotMine:
+        EXPECT_EQ(before, i);
+        return "not mine";
+      case TAlignOptionParse::Bad:
+        EXPECT_EQ(before, i);
+        return error;
+      case TAlignOptionParse::Taken:
+        break;
+    }
+  }
+  return {};
+}
+
+TEST(AlignModes, OptionsGiveTheirModes) {
+  struct TRow {
+    TAlignMode expected;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {TAlignMode{}, {}},
+      {Mode(kCentre), {u"--anchor", u"centre"}},
+      {Mode(kCentre), {u"--anchor=center"}},
+      {Mode(kEnd), {u"--anchor", u"centre", u"--anchor=end"}},
+      {Mode(kStart, kNearest), {u"--to", u"nearest-text"}},
+      {Mode(kStart, kPoint, kEven), {u"--spacing=even"}},
+      {Mode(kStart, kPoint, kStep, kAxes, 7.5), {u"--step", u"7.5"}},
+      {Mode(kStart, kPoint, kStep, kAxes, 1.5, true), {u"--step=1.5h"}},
+      {Mode(kEnd, kNearest, kEven, kPoints),
+       {u"--along", u"p1p2", u"--to=nearest-text", u"--spacing", u"even", u"--anchor", u"end"}},
+      {TAlignMode{}, {u"--along=p1p2", u"--along=axes", u"--to=point", u"--spacing=none"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.args.size() << " arguments");
+    TAlignMode m;
+    EXPECT_EQ("", ParseAll(r.args, m));
+    EXPECT_EQ(r.expected.anchor, m.anchor);
+    EXPECT_EQ(r.expected.reference, m.reference);
+    EXPECT_EQ(r.expected.spacing, m.spacing);
+    EXPECT_EQ(r.expected.step, m.step);
+    EXPECT_EQ(r.expected.stepPerHeight, m.stepPerHeight);
+    EXPECT_EQ(r.expected.direction, m.direction);
+  }
+}
+
+TEST(AlignModes, BadOptionsAreNamed) {
+  struct TRow {
+    std::string expected;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {"--anchor: needs a value (see --help)", {u"--anchor"}},
+      {"--anchor 'middle': give start, centre or end", {u"--anchor", u"middle"}},
+      {"--to 'text': give point or nearest-text", {u"--to=text"}},
+      {"--step '0': give a number greater than 0, or such a number and h (1.5h)", {u"--step", u"0"}},
+      {"--step '-2': give a number greater than 0, or such a number and h (1.5h)", {u"--step=-2"}},
+      {"--step '1e999': give a number greater than 0, or such a number and h (1.5h)", {u"--step=1e999"}},
+      {"--step '7.5mm': give a number greater than 0, or such a number and h (1.5h)", {u"--step=7.5mm"}},
+      {"--step 'h': give a number greater than 0, or such a number and h (1.5h)", {u"--step=h"}},
+      {"--step '2': choose one of --spacing even and --step", {u"--spacing=even", u"--step=2"}},
+      {"--spacing 'even': choose one of --spacing even and --step", {u"--step=2", u"--spacing", u"even"}},
+      {"--along 'p1': give axes or p1p2", {u"--along", u"p1"}},
+      {"not mine", {u"--anchorage"}},
+      {"not mine", {u"--horizontal"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.expected);
+    TAlignMode m;
+    EXPECT_EQ(r.expected, ParseAll(r.args, m));
+  }
+}
+
+TEST(AlignModes, TheWindowNamesTheModeAndWhatOkWillDo) {
+  struct TRow {
+    std::u16string name, status;
+    TAlignMode mode;
+    TAlignRefusal refusal;
+  };
+  const TRow rows[] = {
+      {u"", u"始点を点1に揃えます", TAlignMode{}, TAlignRefusal::None},
+      {u"中心揃え", u"中心を点1に揃えます", Mode(kCentre), TAlignRefusal::None},
+      {u"終点揃え", u"終点を点1に揃えます", Mode(kEnd), TAlignRefusal::None},
+      {u"最寄りの文字へ", u"始点を最寄りの文字に揃えます", Mode(kStart, kNearest), TAlignRefusal::None},
+      {u"等間隔", u"始点を点1に揃え等間隔にします", Mode(kStart, kPoint, kEven), TAlignRefusal::None},
+      {u"間隔7.5", u"始点を点1に揃え間隔7.5にします", Mode(kStart, kPoint, kStep, kAxes, 7.5), TAlignRefusal::None},
+      {u"間隔1.5H", u"始点を点1に揃え間隔1.5Hにします", Mode(kStart, kPoint, kStep, kAxes, 1.5, true),
+       TAlignRefusal::None},
+      {u"2点の線上", u"始点を点1-2の線に揃えます", Mode(kStart, kPoint, kNone, kPoints), TAlignRefusal::None},
+      {u"中心揃え・最寄りの文字へ・2点の線上", u"中心を最寄りの文字に点1-2の向きで揃えます",
+       Mode(kCentre, kNearest, kNone, kPoints), TAlignRefusal::None},
+      {u"2点の線上", u"指示点2がありません（OKは無効）", Mode(kStart, kPoint, kNone, kPoints), TAlignRefusal::NoPoint2},
+      {u"2点の線上・等間隔", u"指示点2が指示点1と同じです（OKは無効）", Mode(kStart, kPoint, kEven, kPoints),
+       TAlignRefusal::Point2AtPoint1},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << "row with status of " << r.status.size() << " units");
+    EXPECT_EQ(r.name, AlignModeName(r.mode));
+    EXPECT_EQ(r.status, AlignModeStatus(r.mode, r.refusal));
+  }
+}
+
 }  // namespace
