@@ -602,4 +602,57 @@ TEST(AlignModes, TheWindowNamesTheModeAndWhatOkWillDo) {
   }
 }
 
+// Split at spaces, as the BAT's command line passes the options.
+std::vector<std::u16string> Words(const std::string& s) {
+  std::vector<std::u16string> words;
+  std::u16string w;
+  for (char c : s + " ") {
+    if (c != ' ') {
+      w.push_back(static_cast<char16_t>(c));
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  return words;
+}
+
+// Every BAT of the zip: CR LF lines, the memo first, the directives the host
+// reads, point 2 asked for exactly when the mode needs it, and options the
+// program takes.
+TEST(AlignModes, EveryBatIsOneMenuEntryWithOptionsTheProgramTakes) {
+  const std::filesystem::path packaging = std::filesystem::path(JW_TEST_DATA_DIR) / ".." / ".." / "packaging";
+  const std::string start = "start /wait \"\" \"%~dp0Tsurane.exe\"";
+  size_t bats = 0;
+  for (const auto& e : std::filesystem::directory_iterator(packaging)) {
+    if (e.path().extension() != ".bat") continue;
+    ++bats;
+    SCOPED_TRACE(e.path().filename().string());
+    const std::string bytes = FileBytes(e.path());
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2) {
+      lines.push_back(bytes.substr(from, at - from));
+    }
+    ASSERT_EQ(bytes.size(), from) << "a line without CR LF";
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_TRUE(lines[0].starts_with("REM ") && lines[0].find('#') == std::string::npos) << lines[0];
+    EXPECT_EQ("REM #jww", lines[1]);
+    EXPECT_EQ("REM #cd", lines[2]);
+    EXPECT_EQ("REM #h3", lines[3]);
+    EXPECT_TRUE(lines[4].starts_with("REM #hc "));
+    EXPECT_TRUE(lines[5].starts_with("REM #1 "));
+    const bool asksPoint2 = lines[6].starts_with("REM #2 ");
+    EXPECT_EQ("REM #e", lines[asksPoint2 ? 7 : 6]);
+    ASSERT_EQ(asksPoint2 ? 9u : 8u, lines.size());
+    const std::string& command = lines.back();
+    ASSERT_TRUE(command.starts_with(start)) << command;
+    TAlignMode mode;
+    EXPECT_EQ("", ParseAll(Words(command.substr(start.size())), mode));
+    EXPECT_EQ(asksPoint2, mode.direction == TAlignDirection::Points12);
+    EXPECT_EQ(e.path().filename() == "Tsurane.bat", mode.IsDefault());
+  }
+  EXPECT_GE(bats, 6u);
+}
+
 }  // namespace
