@@ -392,3 +392,38 @@ std::string AlignRefusalText(TAlignRefusal refusal) {
   }
   return {};
 }
+
+std::u16string TitleWithMode(std::u16string_view title, const TAlignMode& mode) {
+  std::u16string t(title);
+  if (!mode.IsDefault()) t += u" [" + AlignModeName(mode) + u"]";
+  return t;
+}
+
+TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode) {
+  return mode.direction == TAlignDirection::Points12 ? CheckPoints(g) : TAlignRefusal::None;
+}
+
+int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode) {
+  const TAlignPlan plan = PlanAlignment(g, choice, mode);
+  ApplyAlignment(g, plan);
+  return plan.leftInPlace;
+}
+
+const char kAlignOptionsHelp[] =
+    "Modes (the window program takes them too; without them, the tool's own):\n"
+    "  --anchor start|centre|end\n"
+    "                the point of each text that lands on the line: its start\n"
+    "                (the default), the middle of its baseline, or its end (the\n"
+    "                start plus the direction vector the host wrote; for a zero\n"
+    "                vector, the length the host draws from the text's sizes)\n"
+    "  --to point|nearest-text\n"
+    "                the line runs through point 1 (the default), or through\n"
+    "                the text nearest to point 1, which stays where it is\n"
+    "  --spacing even\n"
+    "                spread the texts along the line: the first and the last\n"
+    "                stay, the others get equal steps between them\n"
+    "  --step N, --step Nh\n"
+    "                a fixed step along the line, N drawing units or N times\n"
+    "                each text's height, from the text nearest to point 1\n"
+    "  --along p1p2  the line through points 1 and 2 instead of the axis\n"
+    "                system; a file without point 2 is refused\n";

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/TextMove.h"
@@ -130,3 +131,17 @@ std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal);
 
 // Why a mode is refused, in one English line for the command line.
 std::string AlignRefusalText(TAlignRefusal refusal);
+
+// The window's title with the mode: title, then the mode's name in square
+// brackets; title alone for the default mode.
+std::u16string TitleWithMode(std::u16string_view title, const TAlignMode& mode);
+
+// Whether mode can run on g (PlanAlignment refuses with the same reason).
+TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode);
+
+// The moving step of the job in mode: PlanAlignment, then ApplyAlignment.
+// Returns the number of texts left in place, as the tool's own step does.
+int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode);
+
+// The options above as --help lists them (lines of at most 78 columns).
+extern const char kAlignOptionsHelp[];

@@ -599,6 +599,7 @@ TEST(AlignModes, TheWindowNamesTheModeAndWhatOkWillDo) {
     SCOPED_TRACE(testing::Message() << "row with status of " << r.status.size() << " units");
     EXPECT_EQ(r.name, AlignModeName(r.mode));
     EXPECT_EQ(r.status, AlignModeStatus(r.mode, r.refusal));
+    EXPECT_EQ(r.name.empty() ? u"Tsurane" : u"Tsurane [" + r.name + u"]", TitleWithMode(u"Tsurane", r.mode));
   }
 }
 
