@@ -333,6 +333,21 @@ TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size
   return TAlignOptionParse::Taken;
 }
 
+bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    switch (ParseAlignOption(args, i, mode, error)) {
+      case TAlignOptionParse::Taken:
+        break;
+      case TAlignOptionParse::NotMine:
+        error = "unknown option '" + Ascii(args[i]) + "'";
+        return false;
+      case TAlignOptionParse::Bad:
+        return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 
 std::u16string AnchorWord(TAlignAnchor a) {

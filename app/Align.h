@@ -121,6 +121,11 @@ enum class TAlignOptionParse { NotMine, Taken, Bad };
 TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size_t& i, TAlignMode& mode,
                                    std::string& error);
 
+// Reads a whole command line of mode options (the window program's): false
+// at the first argument that is no mode option or a bad one, with error
+// saying which; mode then holds what came before it.
+bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error);
+
 // The mode in a few words for the window's title ("中心・等間隔"); empty for
 // the default mode.
 std::u16string AlignModeName(const TAlignMode& mode);

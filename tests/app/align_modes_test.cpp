@@ -573,6 +573,21 @@ TEST(AlignModes, BadOptionsAreNamed) {
   }
 }
 
+// The window program's command line: mode options only.
+TEST(AlignModes, AWholeCommandLineOfModeOptions) {
+  TAlignMode m;
+  std::string error;
+  EXPECT_TRUE(ParseAlignOptions({}, m, error));
+  EXPECT_TRUE(m.IsDefault());
+  EXPECT_TRUE(ParseAlignOptions({u"--anchor", u"end", u"--spacing=even"}, m, error));
+  EXPECT_EQ(kEnd, m.anchor);
+  EXPECT_EQ(kEven, m.spacing);
+  EXPECT_FALSE(ParseAlignOptions({u"--anchor=centre", u"--horizontal"}, m, error));
+  EXPECT_EQ("unknown option '--horizontal'", error);
+  EXPECT_FALSE(ParseAlignOptions({u"--along"}, m, error));
+  EXPECT_EQ("--along: needs a value (see --help)", error);
+}
+
 TEST(AlignModes, TheWindowNamesTheModeAndWhatOkWillDo) {
   struct TRow {
     std::u16string name, status;
