@@ -494,4 +494,181 @@ TEST(AlignModes, DefaultModeWritesTheWindowsExpectedFiles) {
   }
 }
 
+// ---- Options and the window's words -------------------------------------------
+
+// Every argument parsed as the front ends do; the first problem is returned.
+std::string ParseAll(const std::vector<std::u16string>& args, TAlignMode& mode) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    const size_t before = i;
+    switch (ParseAlignOption(args, i, mode, error)) {
+      case TAlignOptionParse::NotMine:
+        EXPECT_EQ(before, i);
+        return "not mine";
+      case TAlignOptionParse::Bad:
+        EXPECT_EQ(before, i);
+        return error;
+      case TAlignOptionParse::Taken:
+        break;
+    }
+  }
+  return {};
+}
+
+TEST(AlignModes, OptionsGiveTheirModes) {
+  struct TRow {
+    TAlignMode expected;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {TAlignMode{}, {}},
+      {Mode(kCentre), {u"--anchor", u"centre"}},
+      {Mode(kCentre), {u"--anchor=center"}},
+      {Mode(kEnd), {u"--anchor", u"centre", u"--anchor=end"}},
+      {Mode(kStart, kNearest), {u"--to", u"nearest-text"}},
+      {Mode(kStart, kPoint, kEven), {u"--spacing=even"}},
+      {Mode(kStart, kPoint, kStep, kAxes, 7.5), {u"--step", u"7.5"}},
+      {Mode(kStart, kPoint, kStep, kAxes, 1.5, true), {u"--step=1.5h"}},
+      {Mode(kEnd, kNearest, kEven, kPoints),
+       {u"--along", u"p1p2", u"--to=nearest-text", u"--spacing", u"even", u"--anchor", u"end"}},
+      {TAlignMode{}, {u"--along=p1p2", u"--along=axes", u"--to=point", u"--spacing=none"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.args.size() << " arguments");
+    TAlignMode m;
+    EXPECT_EQ("", ParseAll(r.args, m));
+    EXPECT_EQ(r.expected.anchor, m.anchor);
+    EXPECT_EQ(r.expected.reference, m.reference);
+    EXPECT_EQ(r.expected.spacing, m.spacing);
+    EXPECT_EQ(r.expected.step, m.step);
+    EXPECT_EQ(r.expected.stepPerHeight, m.stepPerHeight);
+    EXPECT_EQ(r.expected.direction, m.direction);
+  }
+}
+
+TEST(AlignModes, BadOptionsAreNamed) {
+  struct TRow {
+    std::string expected;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {"--anchor: needs a value (see --help)", {u"--anchor"}},
+      {"--anchor 'middle': give start, centre or end", {u"--anchor", u"middle"}},
+      {"--to 'text': give point or nearest-text", {u"--to=text"}},
+      {"--step '0': give a number greater than 0, or such a number and h (1.5h)", {u"--step", u"0"}},
+      {"--step '-2': give a number greater than 0, or such a number and h (1.5h)", {u"--step=-2"}},
+      {"--step '1e999': give a number greater than 0, or such a number and h (1.5h)", {u"--step=1e999"}},
+      {"--step '7.5mm': give a number greater than 0, or such a number and h (1.5h)", {u"--step=7.5mm"}},
+      {"--step 'h': give a number greater than 0, or such a number and h (1.5h)", {u"--step=h"}},
+      {"--step '2': choose one of --spacing even and --step", {u"--spacing=even", u"--step=2"}},
+      {"--spacing 'even': choose one of --spacing even and --step", {u"--step=2", u"--spacing", u"even"}},
+      {"--along 'p1': give axes or p1p2", {u"--along", u"p1"}},
+      {"not mine", {u"--anchorage"}},
+      {"not mine", {u"--horizontal"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.expected);
+    TAlignMode m;
+    EXPECT_EQ(r.expected, ParseAll(r.args, m));
+  }
+}
+
+// The window program's command line: mode options only.
+TEST(AlignModes, AWholeCommandLineOfModeOptions) {
+  TAlignMode m;
+  std::string error;
+  EXPECT_TRUE(ParseAlignOptions({}, m, error));
+  EXPECT_TRUE(m.IsDefault());
+  EXPECT_TRUE(ParseAlignOptions({u"--anchor", u"end", u"--spacing=even"}, m, error));
+  EXPECT_EQ(kEnd, m.anchor);
+  EXPECT_EQ(kEven, m.spacing);
+  EXPECT_FALSE(ParseAlignOptions({u"--anchor=centre", u"--horizontal"}, m, error));
+  EXPECT_EQ("unknown option '--horizontal'", error);
+  EXPECT_FALSE(ParseAlignOptions({u"--along"}, m, error));
+  EXPECT_EQ("--along: needs a value (see --help)", error);
+}
+
+TEST(AlignModes, TheWindowNamesTheModeAndWhatOkWillDo) {
+  struct TRow {
+    std::u16string name, status;
+    TAlignMode mode;
+    TAlignRefusal refusal;
+  };
+  const TRow rows[] = {
+      {u"", u"始点を点1に揃えます", TAlignMode{}, TAlignRefusal::None},
+      {u"中心揃え", u"中心を点1に揃えます", Mode(kCentre), TAlignRefusal::None},
+      {u"終点揃え", u"終点を点1に揃えます", Mode(kEnd), TAlignRefusal::None},
+      {u"最寄りの文字へ", u"始点を最寄りの文字に揃えます", Mode(kStart, kNearest), TAlignRefusal::None},
+      {u"等間隔", u"始点を点1に揃え等間隔にします", Mode(kStart, kPoint, kEven), TAlignRefusal::None},
+      {u"間隔7.5", u"始点を点1に揃え間隔7.5にします", Mode(kStart, kPoint, kStep, kAxes, 7.5), TAlignRefusal::None},
+      {u"間隔1.5H", u"始点を点1に揃え間隔1.5Hにします", Mode(kStart, kPoint, kStep, kAxes, 1.5, true),
+       TAlignRefusal::None},
+      {u"2点の線上", u"始点を点1-2の線に揃えます", Mode(kStart, kPoint, kNone, kPoints), TAlignRefusal::None},
+      {u"中心揃え・最寄りの文字へ・2点の線上", u"中心を最寄りの文字に点1-2の向きで揃えます",
+       Mode(kCentre, kNearest, kNone, kPoints), TAlignRefusal::None},
+      {u"2点の線上", u"指示点2がありません（OKは無効）", Mode(kStart, kPoint, kNone, kPoints), TAlignRefusal::NoPoint2},
+      {u"2点の線上・等間隔", u"指示点2が指示点1と同じです（OKは無効）", Mode(kStart, kPoint, kEven, kPoints),
+       TAlignRefusal::Point2AtPoint1},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << "row with status of " << r.status.size() << " units");
+    EXPECT_EQ(r.name, AlignModeName(r.mode));
+    EXPECT_EQ(r.status, AlignModeStatus(r.mode, r.refusal));
+    EXPECT_EQ(r.name.empty() ? u"Tsurane" : u"Tsurane [" + r.name + u"]", TitleWithMode(u"Tsurane", r.mode));
+  }
+}
+
+// Split at spaces, as the BAT's command line passes the options.
+std::vector<std::u16string> Words(const std::string& s) {
+  std::vector<std::u16string> words;
+  std::u16string w;
+  for (char c : s + " ") {
+    if (c != ' ') {
+      w.push_back(static_cast<char16_t>(c));
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  return words;
+}
+
+// Every BAT of the zip: CR LF lines, the memo first, the directives the host
+// reads, point 2 asked for exactly when the mode needs it, and options the
+// program takes.
+TEST(AlignModes, EveryBatIsOneMenuEntryWithOptionsTheProgramTakes) {
+  const std::filesystem::path packaging = std::filesystem::path(JW_TEST_DATA_DIR) / ".." / ".." / "packaging";
+  const std::string start = "start /wait \"\" \"%~dp0Tsurane.exe\"";
+  size_t bats = 0;
+  for (const auto& e : std::filesystem::directory_iterator(packaging)) {
+    if (e.path().extension() != ".bat") continue;
+    ++bats;
+    SCOPED_TRACE(e.path().filename().string());
+    const std::string bytes = FileBytes(e.path());
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2) {
+      lines.push_back(bytes.substr(from, at - from));
+    }
+    ASSERT_EQ(bytes.size(), from) << "a line without CR LF";
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_TRUE(lines[0].starts_with("REM ") && lines[0].find('#') == std::string::npos) << lines[0];
+    EXPECT_EQ("REM #jww", lines[1]);
+    EXPECT_EQ("REM #cd", lines[2]);
+    EXPECT_EQ("REM #h3", lines[3]);
+    EXPECT_TRUE(lines[4].starts_with("REM #hc "));
+    EXPECT_TRUE(lines[5].starts_with("REM #1 "));
+    const bool asksPoint2 = lines[6].starts_with("REM #2 ");
+    EXPECT_EQ("REM #e", lines[asksPoint2 ? 7 : 6]);
+    ASSERT_EQ(asksPoint2 ? 9u : 8u, lines.size());
+    const std::string& command = lines.back();
+    ASSERT_TRUE(command.starts_with(start)) << command;
+    TAlignMode mode;
+    EXPECT_EQ("", ParseAll(Words(command.substr(start.size())), mode));
+    EXPECT_EQ(asksPoint2, mode.direction == TAlignDirection::Points12);
+    EXPECT_EQ(e.path().filename() == "Tsurane.bat", mode.IsDefault());
+  }
+  EXPECT_GE(bats, 6u);
+}
+
 }  // namespace
