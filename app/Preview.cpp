@@ -439,16 +439,16 @@ std::string TSvgBuilder::Document() const {
   return svg;
 }
 
-// Where each character of a text starts along its baseline: the characters'
-// drawn lengths (DrawnTextLength's rule), scaled to the text's extent, which
-// is the vector as the host wrote it where it has a length.
-std::vector<double> CharStarts(const TJwwEntText& t, double length) {
+// Where each character of a text starts along its baseline, as the host
+// draws it: a full-width character mw wide and followed by md, a half-width
+// one by half of both (DrawnTextLength's rule). Empty when that is no length.
+std::vector<double> CharStarts(const TJwwEntText& t) {
   const double drawn = DrawnTextLength(t.st, t.mw, t.md);
-  if (!(drawn > 0) || !std::isfinite(drawn) || !std::isfinite(length)) return {};
+  if (!(drawn > 0) || !Finite({drawn})) return {};
   std::vector<double> starts;
   double at = 0;
   ForEachCodePoint(t.st, [&](char32_t c) {
-    starts.push_back(at * length / drawn);
+    starts.push_back(at);
     const bool half = c <= 0xFFFF && IsHalfWidthChar(static_cast<char16_t>(c));
     at += half ? (t.mw + t.md) / 2 : t.mw + t.md;
   });
@@ -457,8 +457,16 @@ std::vector<double> CharStarts(const TJwwEntText& t, double length) {
 
 void DrawText(TSvgBuilder& svg, const TJwwEntText& t, double dx, double dy, const char* cls) {
   const TTextPoint extent = TextExtent(t);
-  const double length = std::hypot(extent.x, extent.y);
-  svg.Text(t.st, t.x1 + dx, t.y1 + dy, TextDirection(t).angle, length, std::max(0.0, t.mh), CharStarts(t, length), cls);
+  const double length = std::hypot(extent.x, extent.y), height = std::max(0.0, t.mh);
+  const double x = t.x1 + dx, y = t.y1 + dy;
+  const TTextDirection d = TextDirection(t);
+  svg.Text(t.st, x, y, d.angle, length, height, CharStarts(t), cls);
+  // The characters may run beyond a box whose vector is shorter than they are.
+  const double drawn = DrawnTextLength(t.st, t.mw, t.md);
+  if (Finite({x, y, drawn, height}) && drawn > length) {
+    svg.Add({x + d.ux * drawn, y + d.uy * drawn});
+    svg.Add({x + d.ux * drawn - d.uy * height, y + d.uy * drawn + d.ux * height});
+  }
 }
 
 }  // namespace

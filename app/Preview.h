@@ -39,7 +39,9 @@ TPreviewMarks PreviewMarksOf(const TJGdata& g);
 // text), block insertions as a small square at their point, solids as
 // outlines (circular solids as the sector from sa to da, ring solids between
 // ri and cr), texts as their string from the start point along their
-// direction, in a thin box as TextBox gives it (TextGeometry.h). A moved
+// direction, each character where the host draws it (its width mw or mw / 2
+// and spacing md or md / 2 from the one before), in a thin box as TextBox
+// gives it (TextGeometry.h: the extent the alignment uses). A moved
 // text is drawn faint where it was and solid where it goes, with a thin arrow
 // from the old anchor to the new one. Point 1 (and point 2) are marked, and
 // the drawing's axes, turned by the axis angle, run through point 1 (through
