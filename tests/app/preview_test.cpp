@@ -234,6 +234,19 @@ TEST(PreviewSvg, TextWithoutLengthTakesTheLengthOfItsCharacters) {
   EXPECT_NE(std::string::npos, svg.find("x=\"0 1.5 4.5\" y=\"0\">AあB</text>")) << svg;
 }
 
+TEST(PreviewSvg, CharactersWhereTheHostDrawsThemWhateverTheVectorsLength) {
+  // The same text with a vector of length 1: the box is 1 long, the
+  // characters keep their places, and the view holds them (0 to 6).
+  TJGdata g;
+  Read(g, "hq\ncn0 2 3 1 1\nch 0 0 1 0 \"AあB\n");
+  const std::string svg = PreviewSvg(g, {}, PreviewMarksOf(g));
+  EXPECT_NE(std::string::npos, svg.find("width=\"1\" height=\"3\"")) << svg;
+  EXPECT_NE(std::string::npos, svg.find("x=\"0 1.5 4.5\" y=\"0\">AあB</text>")) << svg;
+  double viewWidth = 0, stroke = 0;
+  ViewAndStroke(svg, viewWidth, stroke);
+  EXPECT_NEAR(6 * 1.1, viewWidth, 1e-12);
+}
+
 TEST(PreviewSvg, StringsAreEscapedForXml) {
   TJGdata g;
   Read(g, "hq\nch 0 0 1 0 \"t\n");
