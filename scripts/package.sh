@@ -4,11 +4,14 @@
 #   Tsurane.exe, tsurane-cli.exe   the 32-bit builds: one executable for 32-bit
 #                                  and 64-bit Windows, no DLLs beyond Windows' own
 #   Tsurane.bat                    what the host's external-transform menu runs
+#   Tsurane*.bat                   the same with a mode's options, one menu entry each
 #   はじめにお読みください.txt, README.txt
 #                                  the guides as plain text for Notepad (UTF-8
 #                                  with signature, CR LF), from packaging/*.md
 #   LICENSE.txt, CHANGELOG.txt     from the repository's root, for Notepad too
 #   screenshot.png                 the window
+#   Tsurane*.png                   what each BAT does, before and after (the
+#                                  guides name them; from docs/bats/)
 #
 #   bash scripts/package.sh [--release] [TSURANE_EXE [TSURANE_CLI_EXE]]
 #
@@ -81,8 +84,9 @@ cp "$exe" "$out/Tsurane.exe"
 cp "$cli" "$out/tsurane-cli.exe"
 # No symbols: a user has no use for them, and they are most of the size.
 i686-w64-mingw32-strip "$out/Tsurane.exe" "$out/tsurane-cli.exe"
-cp packaging/Tsurane.bat "$out/Tsurane.bat"
+cp packaging/Tsurane*.bat "$out/"
 cp docs/screenshot.png "$out/screenshot.png"
+cp docs/bats/Tsurane*.png "$out/"
 python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $name" "$out/はじめにお読みください.txt"
 python3 scripts/guide-txt.py packaging/README.en.md "Version $name" "$out/README.txt"
 # Notepad of older Windows shows a file with bare LF as one line, and takes
