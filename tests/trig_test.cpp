@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/builds/trig_args.h"
+#include "tsurane/common/MyFunc.h"
 
 namespace {
 
@@ -267,6 +268,24 @@ TEST(Trig, SlowStageAloneIsCorrectlyRounded) {
     }
   }
   Report("slow stage", t);
+}
+
+TEST(Trig, RotPointTurnsByTheCorrectlyRoundedSineAndCosine) {
+  // RotPoint keeps the last angle's values: a change of angle, its negative
+  // and a NaN between must not leave a stale one behind.
+  TExact exact;
+  const double px = 123456789012345678.0, py = -3.75e15, cx = 7e7, cy = 406.6818742976998;
+  for (const double ang : {180.0, -180.0, 90.0, 30.5, -30.5, 30.5, std::nan(""), 12.5, 1e300, -1e300, 359.999}) {
+    SCOPED_TRACE(ang);
+    double s, c;
+    exact.SinCos(ang * trigargs::kDegree, s, c);
+    double rx, ry;
+    RotPoint(px, py, cx, cy, ang, rx, ry);
+    const double dx = px - cx, dy = py - cy;
+    const double ex = cx + c * dx - s * dy, ey = cy + s * dx + c * dy;
+    EXPECT_TRUE(Same(ex, rx) || (std::isnan(ex) && std::isnan(rx))) << Hex(ex) << " " << Hex(rx);
+    EXPECT_TRUE(Same(ey, ry) || (std::isnan(ey) && std::isnan(ry))) << Hex(ey) << " " << Hex(ry);
+  }
 }
 
 // ---- The full run (label heavy) -------------------------------------------------------
