@@ -478,7 +478,7 @@ void RotPoint(double px, double py, double cx, double cy, double ang, double& rx
 double Dist2P(double x1, double y1, double x2, double y2) noexcept {
   const double dx = x2 - x1;
   const double dy = y2 - y1;
-  return std::sqrt(dx * dx + dy * dy);
+  return std::sqrt(dx * dx + dy * dy);  // correctly rounded by IEEE 754 on every build
 }
 
 // ---- 0-based text routines -----------------------------------------------------

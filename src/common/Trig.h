@@ -1,6 +1,12 @@
 // Sine and cosine, correctly rounded: for every double argument the result is
 // the double nearest the exact value (ties cannot occur). The same bits on
 // every build and platform, since nothing here depends on the C library.
+//
+// The library's other mathematical functions whose results reach the file
+// need nothing of the kind: sqrt (Dist2P), trunc of a long double
+// (RoundDimLength), fabs and the comparisons are exact or correctly rounded
+// by IEEE 754 itself; std::to_chars and std::from_chars are exact by the
+// C++ standard (from_chars with x87 precision fixed for 32-bit Windows).
 #pragma once
 
 namespace trig {
