@@ -261,7 +261,8 @@ void ReduceFast(double x, TDd& r, int& quadrant) noexcept {
   quadrant = red.quadrant;
 }
 
-// sin r and cos r for |r| <= pi/4 (plus a little), relative error below 2^-76.
+// sin r and cos r for |r| <= pi/4 (plus a little), relative error below 2^-75
+// (the tails in double contribute up to 2^-76, the double-double steps 2^-96).
 void FastSinCosReduced(TDd r, TDd& s, TDd& c) noexcept {
   TDd z = TwoProd(r.hi, r.hi);
   z.lo += 2 * r.hi * r.lo;
