@@ -223,29 +223,51 @@ TEST(Trig, HardArguments) {
   EXPECT_TRUE(Same(-0.0, trig::Sin(-0.0)));
 }
 
-TEST(Trig, FastStageStaysWellWithinItsBound) {
+// The largest relative error of the fast stage over count arguments of each
+// range (and the degree grid when count is large), on all cores.
+void CheckFastStageBound(int count, uint64_t seed) {
   // The rounding test trusts kFastRelError; the largest error seen must stay
   // far below it.
-  TExact exact;
-  double worst = -1000;
-  double worstX = 0;
-  uint64_t seed = 99;
-  for (const trigargs::TRange& range : trigargs::kRanges) {
-    uint64_t state = seed++;
-    for (int i = 0; i < 20000; ++i) {
-      const double x = trigargs::Argument(state, range.limit);
-      if (std::fabs(x) < 0x1p-27) continue;  // returned directly
-      double sh, sl, ch, cl, es, ec;
-      trig::FastSinCosParts(x, sh, sl, ch, cl);
-      exact.Log2Errors(x, sh, sl, ch, cl, es, ec);
-      const double e = std::max(es, ec);
-      if (e > worst) worst = e, worstX = x;
-    }
+  struct TWorst {
+    double log2 = -1000, x = 0;
+  };
+  const unsigned threads = Threads();
+  std::vector<TWorst> worst(threads);
+  std::vector<std::thread> pool;
+  for (unsigned k = 0; k < threads; ++k) {
+    pool.emplace_back([&, k] {
+      TExact exact;
+      const auto one = [&](double x) {
+        if (std::fabs(x) < 0x1p-27) return;  // returned directly
+        double sh, sl, ch, cl, es, ec;
+        trig::FastSinCosParts(x, sh, sl, ch, cl);
+        exact.Log2Errors(x, sh, sl, ch, cl, es, ec);
+        const double e = std::max(es, ec);
+        if (e > worst[k].log2) worst[k] = {e, x};
+      };
+      for (const trigargs::TRange& range : trigargs::kRanges) {
+        uint64_t state = seed++ * 1000003 + k;
+        for (int i = static_cast<int>(k); i < count; i += static_cast<int>(threads))
+          one(trigargs::Argument(state, range.limit));
+      }
+      if (count >= trigargs::kDegreeSteps) {
+        for (int i = static_cast<int>(k); i < trigargs::kDegreeSteps; i += static_cast<int>(threads))
+          one(trigargs::DegreeArgument(i));
+      }
+      mpfr_free_cache();
+    });
   }
-  std::printf("fast stage: largest relative error 2^%.1f (x = %a), bound 2^%.0f\n", worst, worstX,
+  for (std::thread& th : pool) th.join();
+  TWorst all;
+  for (const TWorst& w : worst) {
+    if (w.log2 > all.log2) all = w;
+  }
+  std::printf("fast stage: largest relative error 2^%.2f (x = %a), bound 2^%.0f\n", all.log2, all.x,
               std::log2(trig::kFastRelError));
-  EXPECT_LT(worst, std::log2(trig::kFastRelError) - 3);
+  EXPECT_LT(all.log2, std::log2(trig::kFastRelError) - 3);
 }
+
+TEST(Trig, FastStageStaysWellWithinItsBound) { CheckFastStageBound(20000, 99); }
 
 TEST(Trig, SlowStageAloneIsCorrectlyRounded) {
   // The slow stage decides about 1 case in 2^16: checked here on its own.
@@ -304,5 +326,7 @@ TEST(TrigHeavy, HundredMillionArgumentsAndTheWholeDegreeGrid) {
   all.firstFaults.clear();
   Report("all", all);
 }
+
+TEST(TrigHeavy, FastStageBoundOnTwoMillionArgumentsPerRangeAndTheDegreeGrid) { CheckFastStageBound(2000000, 5000); }
 
 }  // namespace
