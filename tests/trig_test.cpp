@@ -270,7 +270,8 @@ void CheckFastStageBound(int count, uint64_t seed) {
 TEST(Trig, FastStageStaysWellWithinItsBound) { CheckFastStageBound(20000, 99); }
 
 TEST(Trig, SlowStageAloneIsCorrectlyRounded) {
-  // The slow stage decides about 1 case in 2^16: checked here on its own.
+  // The slow stage decides only the rare cases close to a rounding boundary:
+  // checked here on its own.
   TExact exact;
   TTally t;
   uint64_t seed = 7;

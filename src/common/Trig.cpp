@@ -7,10 +7,13 @@
 // double. The result is within kFastRelError of the exact value; when both
 // ends of that interval round to the same double, that double is the answer.
 //
-// Slow stage (about 1 case in 2^16): the same reduction with a longer window
-// of 2/pi and Taylor series in 320-bit fixed point, then one rounding. It
-// carries more than 230 correct bits; the hardest cases of sin and cos over
-// all doubles (exhaustive search by Lefevre and Muller) need fewer than 130.
+// Slow stage (only where the fast result lies that close to a rounding
+// boundary): the same reduction with a longer window of 2/pi and Taylor
+// series in 320-bit fixed point, then one rounding. It carries more than 230
+// correct bits. The hardest cases found by the published exhaustive searches
+// (Lefevre and Muller) need about 120; a double whose sine or cosine lies
+// within 2^-177 units in the last place of a midpoint is not to be expected
+// among the 2^64 (about 2^-113 of them).
 //
 // Only IEEE additions and multiplications and integer arithmetic are used,
 // compiled without contraction into fused multiply-adds, so every build
