@@ -830,36 +830,37 @@ TEST(FailingDisk, ReadOnlyFile) {
   TempDir dir;
   const fs::path target = dir.FilePath("JWC_TEMP.TXT");
   WriteBytes(target, kOld);
-#if defined(__linux__)
-  // A file without write permission in a writable folder is replaced, as a
-  // rename replaces any name there; it keeps its permissions.
-  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  {
+  // A file without write permission is neither replaced nor deleted, on
+  // every system and whoever runs the save (a rename could replace it, and
+  // root could write it, on POSIX), until the caller allows it; then it is
+  // replaced and stays read-only. Nothing else is left either way.
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "refused");
+    WriteBytes(target, kOld);
+    fs::permissions(target, readOnly);
+    platform::SetReplaceReadOnly(allowed);
     TJGdata g;
-    g.SendMem(u"hd");
-    EXPECT_TRUE(g.SaveTempFile(target.u16string()));
-    EXPECT_EQ("hd\r\n", ReadBytes(target));
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-              fs::status(target).permissions() & fs::perms::all);
+    FillStore(g);
+    EXPECT_EQ(allowed, g.SaveTempFile(target.u16string()));
+    platform::SetReplaceReadOnly(false);
+    EXPECT_EQ(allowed ? TJwwSaveStatus::Saved : TJwwSaveStatus::Unwritable, g.LastSave().status);
+    if (!allowed) {
+      EXPECT_EQ(u"the file is read-only", g.LastSave().systemMessage);
+    }
+    const std::string now = ReadBytes(target);
+    EXPECT_EQ(allowed, now.starts_with("hd\r\n"));
+    EXPECT_EQ(!allowed, now == kOld);
+    EXPECT_EQ(readOnly, fs::status(target).permissions() & fs::perms::all);
     EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
+    fs::permissions(target, fs::perms::owner_all);
   }
-  WriteBytes(target, kOld);  // root writes through the permissions
-  fs::permissions(target, fs::perms::owner_all);
+#if defined(__linux__)
+  WriteBytes(target, kOld);
   // An immutable file can neither be replaced nor deleted.
   if (!SetImmutable(target, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4)";
   ExpectFailedSave(dir.path(), kOld);
   SetImmutable(target, false);
-#else
-  // Windows refuses to replace or delete a read-only file, so the save fails
-  // and the file stays as it was, whoever runs it (Wine run by root would
-  // replace it, the save does not); nothing else is left.
-  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  TJGdata g;
-  FillStore(g);
-  EXPECT_FALSE(g.SaveTempFile(target.u16string()));
-  EXPECT_TRUE(ReadBytes(target) == kOld);
-  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
-  fs::permissions(target, fs::perms::owner_all);
 #endif
 }
 

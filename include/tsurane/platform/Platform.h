@@ -85,6 +85,32 @@ inline constexpr int kReplaceRetryMilliseconds = 2000;
 /// with the reason "the file is read-only") until allowed; for the whole
 /// process, thread-safe.
 void SetReplaceReadOnly(bool allowed);
+/// @brief An advisory lock on a file for one read-modify-write (read it, then
+/// save over it): while one process holds it, another's Lock on the same file
+/// waits. It guards against other holders only; nothing else is kept from the
+/// file. Released by Unlock or the destructor, and by the system when the
+/// process ends however it ends. POSIX only (flock): on Windows Lock holds
+/// nothing and says so, since an open handle on a file keeps Windows from
+/// renaming another file over it.
+class TFileLock {
+ public:
+  TFileLock() = default;
+  ~TFileLock() { Unlock(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+  /// @brief Waits until no other lock holds the regular file at path, then
+  /// holds it. When the holder before has put a new file in place under that
+  /// name, the new file is what is locked. False, holding nothing, when path
+  /// names no regular file that can be opened for reading, or on Windows.
+  bool Lock(const std::u16string& path);
+  /// @brief Releases the lock, if one is held.
+  void Unlock();
+
+ private:
+  int fd_ = -1;
+};
+
 /// @brief What a path names, symbolic links followed.
 enum class TPathKind {
   kMissing,  ///< nothing (or a link that leads nowhere)

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -706,6 +707,44 @@ bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target)
   // last: the one that puts that file in place syncs the folder for both.
   if (!IsOurTemporary(to)) SyncFolder(FolderOf(to));
   return true;
+}
+
+bool TFileLock::Lock(const std::u16string& path) {
+  Unlock();
+  const std::string name = PathToUtf8(path);
+  for (;;) {
+    // Not blocking on a FIFO, which is no file to lock.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return FailErrno();
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      const int error = S_ISREG(held.st_mode) ? errno : kNotRegularFile;
+      ::close(fd);
+      return Fail(error);
+    }
+    int locked = -1;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(error);
+    }
+    // The holder before may have renamed a new file over the name: then that
+    // one is the file to lock.
+    if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      fd_ = fd;
+      return true;
+    }
+    ::close(fd);
+  }
+}
+
+void TFileLock::Unlock() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // releases the flock
+  fd_ = -1;
 }
 
 TPathKind PathKind(const std::u16string& path) {
