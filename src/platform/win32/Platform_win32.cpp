@@ -130,19 +130,22 @@ std::u16string LongForm(const std::u16string& path) {
   return u"\\\\?\\" + full;
 }
 
-// The file that path leads to through symbolic links and junctions.
-std::u16string FollowLinks(const std::u16string& path) {
-  if (IsDeviceName(path)) return path;
+// The file that path leads to through symbolic links and junctions; false
+// for links that lead round in a circle (or too far), which the system
+// cannot resolve either.
+bool FollowLinks(const std::u16string& path, std::u16string& followed) {
+  followed = path;
+  if (IsDeviceName(path)) return true;
   THandle h(CreateFileW(W(LongForm(path)), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.ok()) return path;
+  if (!h.ok()) return GetLastError() != ERROR_CANT_RESOLVE_FILENAME || FailLast();
   std::u16string final(1024, u'\0');
   DWORD n = GetFinalPathNameByHandleW(h.get(), reinterpret_cast<wchar_t*>(final.data()), 1024, VOLUME_NAME_DOS);
   if (n >= 1024) {
     final.resize(n + 1);
     n = GetFinalPathNameByHandleW(h.get(), reinterpret_cast<wchar_t*>(final.data()), n + 1, VOLUME_NAME_DOS);
   }
-  if (n == 0 || n >= final.size()) return path;
+  if (n == 0 || n >= final.size()) return true;
   final.resize(n);
   if (final.starts_with(u"\\\\?\\UNC\\")) {
     final = u"\\\\" + final.substr(8);
@@ -150,8 +153,8 @@ std::u16string FollowLinks(const std::u16string& path) {
     final = final.substr(4);
   }
   // The same file under the name it was given: keep that name.
-  if (CompareStringOrdinal(W(final), -1, W(FullPath(path)), -1, TRUE) == CSTR_EQUAL) return path;
-  return final;
+  if (CompareStringOrdinal(W(final), -1, W(FullPath(path)), -1, TRUE) != CSTR_EQUAL) followed = final;
+  return true;
 }
 
 // ---- temporary files ----------------------------------------------------------------
@@ -411,7 +414,8 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   if (IsSeparator(path.back())) return Fail(kIsDirectory);
   if (IsDeviceName(path)) return Fail(kNotRegularFile);
-  const std::u16string target = FollowLinks(path);
+  std::u16string target;
+  if (!FollowLinks(path, target)) return false;
   switch (PathKind(target)) {
     case TPathKind::kFolder:
       return Fail(kIsDirectory);
@@ -473,7 +477,8 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
 }
 
 bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
-  const std::u16string to = FollowLinks(target);
+  std::u16string to;
+  if (!FollowLinks(target, to)) return false;
   if (IsDeviceName(to)) return Fail(kNotRegularFile);
   // Windows refuses to replace a read-only file; so does this, whoever runs
   // it (Wine run by root would), unless allowed: then the new file is
@@ -518,7 +523,10 @@ TPathKind PathKind(const std::u16string& path) {
   }
 }
 
-std::u16string LinkTarget(const std::u16string& path) { return FollowLinks(path); }
+std::u16string LinkTarget(const std::u16string& path) {
+  std::u16string target;
+  return FollowLinks(path, target) ? target : path;
+}
 
 bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device) {
   THandle in(OpenToRead(from));
