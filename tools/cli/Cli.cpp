@@ -29,7 +29,8 @@ constexpr char kUsage[] =
     "  --force       go ahead with a file that does not look like the host's:\n"
     "                its first line is not \"hq\", it has no indicated point 1,\n"
     "                it ends early at a NUL byte, or it has bytes that are\n"
-    "                invalid in its encoding (each refused without --force)\n"
+    "                invalid in its encoding (each refused without --force);\n"
+    "                and replace a read-only file\n"
     "  --version     show the version\n"
     "  --help        show this help\n"
     "  --            ends the options: what follows is FILE\n"
@@ -244,6 +245,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n";
     return 0;
   }
+  platform::SetReplaceReadOnly(o->force);  // --force also replaces a read-only file
   const std::string fileName = Shown(o->file);
   const std::u16string dest = o->haveOut ? o->out : o->file;
   const std::string destName = dest == kStandardStream ? "standard output" : Shown(dest);
