@@ -207,6 +207,13 @@ void RememberTemporary(const std::string& path) {
   }
 }
 
+bool IsOurTemporary(const std::string& path) {
+  for (const TTemporarySlot& slot : gTemporaries) {
+    if (slot.state.load() == 2 && path == slot.path) return true;
+  }
+  return false;
+}
+
 void ForgetTemporary(const std::string& path) {
   for (TTemporarySlot& slot : gTemporaries) {
     if (slot.state.load() == 2 && path == slot.path) slot.state.store(0);
