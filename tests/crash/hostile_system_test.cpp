@@ -207,4 +207,35 @@ TEST_F(HostileSystem, SecondInterruptWaitsForTheCleanup) {
   }
 }
 
+// Two runs on one file in place, started together, 20 times: one answers
+// FILE, the other waits for it and then refuses the answer as no file from
+// the host; the exit statuses say which, and FILE holds the answer of the
+// one that says 0.
+TEST_F(HostileSystem, TwoRunsOnOneFileLoseNoAnswer) {
+  std::string answer[2];
+  for (int choice : {0, 1}) {
+    WriteBytes(file_, ExchangeFile());
+    TCli alone({choice == 0 ? "--horizontal" : "--vertical", file_.string()}, Env({}), err_);
+    ASSERT_EQ(0, alone.Wait().code);
+    answer[choice] = ReadBytes(file_);
+  }
+  ASSERT_NE(answer[0], answer[1]);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    WriteBytes(file_, ExchangeFile());
+    TCli horizontal({"--horizontal", file_.string()}, Env({}), dir_.FilePath("err0.txt"));
+    TCli vertical({"--vertical", file_.string()}, Env({}), dir_.FilePath("err1.txt"));
+    const TEnd ends[2] = {horizontal.Wait(), vertical.Wait()};
+    ASSERT_FALSE(ends[0].signaled || ends[1].signaled);
+    ASSERT_EQ(1, ends[0].code + ends[1].code) << ends[0].err << ends[1].err;
+    const int winner = ends[0].code == 0 ? 0 : 1;
+    EXPECT_EQ(answer[winner], ReadBytes(file_));
+    EXPECT_EQ("", ends[winner].err);
+    const std::string& refusal = ends[1 - winner].err;
+    EXPECT_TRUE(refusal.starts_with("tsurane-cli: " + file_.string() + ": ")) << refusal;
+    EXPECT_TRUE(refusal.ends_with(" (--force goes ahead)\n")) << refusal;
+    ExpectNothingLeft();
+  }
+}
+
 }  // namespace

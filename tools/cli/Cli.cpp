@@ -292,6 +292,10 @@ class TRun {
       }
       source.bytes = &input;
     }
+    // Read to save under a lock on FILE: a second run on it waits, then reads
+    // this run's answer (and refuses it) instead of losing it.
+    platform::TFileLock lock;
+    if (o_.file != kStandardStream) lock.Lock(o_.file);
     TJGdata g;
     g.StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
     platform::ClearLastError();
