@@ -157,8 +157,8 @@ TOmit Solid2Omission(double x1, double y1, double x2, double y2) noexcept { retu
 TOmit Solid3Omission(double x1, double y1, double x2, double y2, double x3, double y3) noexcept {
   return Omission(Degenerate(!TriangleHolds(x1, y1, x2, y2, x3, y3)), x1, y1, x2, y2, x3, y3);
 }
-// q is what the quadrilateral of these corners reduces to: the triangle
-// that remains must hold, and nothing must not remain.
+// q is what the quadrilateral of these corners reduces to: degenerate when
+// nothing remains or the triangle that remains collapses.
 TOmit Solid4Omission(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                      const TSolidCorners& q) noexcept {
   const bool degenerate = q.n == 3 ? !TriangleHolds(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]) : q.n != 4;
