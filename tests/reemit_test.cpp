@@ -370,6 +370,7 @@ TEST(EntAll, TheAnswerCountsWhatItLeavesOut) {
     EXPECT_EQ("hd\nlg0\nly0\nlc1\nlt1\ncn1\ncc0\ncn\"$<ＭＳ ゴシック>\n", JoinedUtf8(g));
     EXPECT_EQ(expected, Counts(g.Omitted()));
     EXPECT_EQ(6, g.Omitted().Entities());
+    EXPECT_EQ(u"4 degenerate entities, 1 blank text, 1 block insertion", g.Omitted().Message());
   }
 }
 

@@ -685,6 +685,18 @@ TEST(OmittedByCommands, EveryDropIsCountedByItsReason) {
   }
 }
 
+TEST(OmittedByCommands, MessageNamesEveryReasonThatCounts) {
+  EXPECT_EQ(u"", TJwwOmitted{}.Message());
+  EXPECT_EQ(
+      u"1 entity with a number that is not finite, 2 circular solids with a code they do not take, 1 attribute "
+      u"record with a number that is not finite",
+      (TJwwOmitted{.nonFinite = 1, .invalidCodes = 2, .nonFiniteAttributes = 1}.Message()));
+  EXPECT_EQ(
+      u"2 entities with a number that is not finite, 1 degenerate entity, 12 blank texts, 1 circular solid "
+      u"with a code it does not take, 2 block insertions, 3 attribute records with a number that is not finite",
+      (TJwwOmitted{1 + 1, 1, 12, 1, 2, 3}.Message()));
+}
+
 // A free text size or an area with a number that is not finite writes
 // nothing and leaves the cache as it was; kind records ignore the size.
 TEST(OmittedByCommands, AttributeRecordsThatAreNotFinite) {

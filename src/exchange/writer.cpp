@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "exchange/Rules.h"
@@ -489,6 +490,30 @@ std::u16string_view SaveStatusText(TJwwSaveStatus status) noexcept {
 std::u16string TJwwSaveResult::Message() const {
   std::u16string m(SaveStatusText(status));
   if (!systemMessage.empty()) m.append(u" (").append(systemMessage).append(u")");
+  return m;
+}
+
+std::u16string TJwwOmitted::Message() const {
+  struct TPhrase {
+    int64_t count;
+    std::u16string_view one, many;
+  };
+  const TPhrase phrases[] = {
+      {nonFinite, u"entity with a number that is not finite", u"entities with a number that is not finite"},
+      {degenerate, u"degenerate entity", u"degenerate entities"},
+      {blankTexts, u"blank text", u"blank texts"},
+      {invalidCodes, u"circular solid with a code it does not take", u"circular solids with a code they do not take"},
+      {blockInsertions, u"block insertion", u"block insertions"},
+      {nonFiniteAttributes, u"attribute record with a number that is not finite",
+       u"attribute records with a number that is not finite"},
+  };
+  std::u16string m;
+  for (const TPhrase& p : phrases) {
+    if (p.count == 0) continue;
+    if (!m.empty()) m.append(u", ");
+    const std::string digits = std::to_string(p.count);
+    m.append(digits.begin(), digits.end()).append(u" ").append(p.count == 1 ? p.one : p.many);
+  }
   return m;
 }
 

@@ -127,6 +127,9 @@ struct TJwwOmitted {
   int64_t Entities() const noexcept { return nonFinite + degenerate + blankTexts + invalidCodes + blockInsertions; }
   /// @brief Everything left out: Entities() and nonFiniteAttributes.
   int64_t Total() const noexcept { return Entities() + nonFiniteAttributes; }
+  /// @brief The counts that are not 0 in English, in the order above, e.g. "4 degenerate entities,
+  /// 1 blank text, 1 block insertion"; empty when nothing was left out.
+  std::u16string Message() const;
   /// @brief Every count equal.
   bool operator==(const TJwwOmitted&) const = default;
 };
