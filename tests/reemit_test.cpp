@@ -20,6 +20,7 @@ namespace {
 using P = TJGdataInternals;
 
 using testutil::JoinedUtf8;
+using testutil::OmittedCounts;
 
 TJwwEntAttr Att(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t attr = 0) {
   return TJwwEntAttr{0, lgrp, lay, col, ltp, wid, attr};
@@ -341,13 +342,6 @@ TEST(EntAll, EscapeStopsAndEmptiesTheBuffer) {
   }
 }
 
-// The counts as one text, so that a row shows every reason at once.
-std::string Counts(const TJwwOmitted& n) {
-  return "nonFinite " + std::to_string(n.nonFinite) + ", degenerate " + std::to_string(n.degenerate) + ", blankTexts " +
-         std::to_string(n.blankTexts) + ", invalidCodes " + std::to_string(n.invalidCodes) + ", blockInsertions " +
-         std::to_string(n.blockInsertions) + ", nonFiniteAttributes " + std::to_string(n.nonFiniteAttributes);
-}
-
 // The host deletes what an "hd" answer leaves out of its selection: the
 // answer stays as it is, and the store tells what was left out and why,
 // after the emission and, counted without writing, before it.
@@ -358,8 +352,8 @@ TEST(EntAll, TheAnswerCountsWhatItLeavesOut) {
                               "ch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 50\r\n")
                   .complete());
   ASSERT_EQ(6, g.EntN);
-  const std::string expected = Counts(TJwwOmitted{.degenerate = 4, .blankTexts = 1, .blockInsertions = 1});
-  EXPECT_EQ(expected, Counts(g.OmittedByEmission()));
+  const std::string expected = OmittedCounts(TJwwOmitted{.degenerate = 4, .blankTexts = 1, .blockInsertions = 1});
+  EXPECT_EQ(expected, OmittedCounts(g.OmittedByEmission()));
   EXPECT_EQ(0, g.t_MemN);  // counting wrote nothing
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "after reading" : "again after S_Init: only the emission counts");
@@ -368,7 +362,7 @@ TEST(EntAll, TheAnswerCountsWhatItLeavesOut) {
     g.SendMem(u"hd");
     g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     EXPECT_EQ("hd\nlg0\nly0\nlc1\nlt1\ncn1\ncc0\ncn\"$<ＭＳ ゴシック>\n", JoinedUtf8(g));
-    EXPECT_EQ(expected, Counts(g.Omitted()));
+    EXPECT_EQ(expected, OmittedCounts(g.Omitted()));
     EXPECT_EQ(6, g.Omitted().Entities());
     EXPECT_EQ(u"4 degenerate entities, 1 blank text, 1 block insertion", g.Omitted().Message());
   }
@@ -404,20 +398,20 @@ TEST(EntAll, CountingWithoutWritingAgreesWithBothEmissions) {
     Add(g, g.EntSld2, g.EntSld2N, kKindSolid2) = TJwwEntSld2{a, 0, 0, 0, 0, 0};
     Add(g, g.EntSld3, g.EntSld3N, kKindSolid3) = TJwwEntSld3{a, 0, 0, 0, 5, 0, 5, kNan};
     Add(g, g.EntSld4, g.EntSld4N, kKindSolid4) = TJwwEntSld4{a, 0, 0, 0, 5, 0, 0, 0, 0, 5};
-    Add(g, g.EntSldC, g.EntSldCN, kKindSolidC) = TJwwEntSldC{a, 0, 0, 0, 3, 1, 0, 0, 360, 100 + 1};
-    Add(g, g.EntSldE, g.EntSldEN, kKindSolidE) = TJwwEntSldC{a, 0, 0, 0, 3, 1, 0, 0, 360, 5};  // an "sc" code
+    Add(g, g.EntSldC, g.EntSldCN, kKindSolidC) = TJwwEntSldC{a, 0, 0, 0, 3, 1, 0, 0, 360, 101};  // no "sc" code
+    Add(g, g.EntSldE, g.EntSldEN, kKindSolidE) = TJwwEntSldC{a, 0, 0, 0, 3, 1, 0, 0, 360, 5};    // an "sc" code
     Add(g, g.EntSldO, g.EntSldON, kKindSolidO) = TJwwEntSldD{a, 0, 0, 0, 3, 1, 0, 0, 360, 4};
     Add(g, g.EntSldG, g.EntSldGN, kKindSolidG) = TJwwEntSldD{a, 0, 0, 0, 3, 0, 0, 0, 360, 1};
   };
-  const std::string expected = Counts(TJwwOmitted{.nonFinite = 5,
-                                                  .degenerate = 7,
-                                                  .blankTexts = 1,
-                                                  .invalidCodes = 2,
-                                                  .blockInsertions = 1,
-                                                  .nonFiniteAttributes = 1});
+  const std::string expected = OmittedCounts(TJwwOmitted{.nonFinite = 5,
+                                                         .degenerate = 7,
+                                                         .blankTexts = 1,
+                                                         .invalidCodes = 2,
+                                                         .blockInsertions = 1,
+                                                         .nonFiniteAttributes = 1});
   TJGdata g;
   fill(g, true);
-  EXPECT_EQ(expected, Counts(g.OmittedByEmission()));
+  EXPECT_EQ(expected, OmittedCounts(g.OmittedByEmission()));
 
   using TEmit = void (TJGdata::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
   for (const TEmit emit : {&TJGdata::S_EntAll, &TJGdata::S_EntAllp}) {
@@ -426,7 +420,7 @@ TEST(EntAll, CountingWithoutWritingAgreesWithBothEmissions) {
     fill(all, true);
     all.S_Init();
     (all.*emit)(-1, -1, -1, -1, -1, -1, -1, 0);
-    EXPECT_EQ(expected, Counts(all.Omitted()));
+    EXPECT_EQ(expected, OmittedCounts(all.Omitted()));
     TJGdata written;
     fill(written, false);
     written.S_Init();

@@ -21,6 +21,7 @@ using P = TJGdataInternals;
 namespace fs = std::filesystem;
 
 using testutil::JoinedUtf8;
+using testutil::OmittedCounts;
 using testutil::Utf8;
 
 struct TRow {
@@ -521,16 +522,10 @@ TEST(EntityCommands, PolylineCollector) {
 
 // ---- what the commands leave out -------------------------------------------------------
 
-// The counts as one text, so that a row shows every reason at once.
-std::string Counts(const TJwwOmitted& n) {
-  return "nonFinite " + std::to_string(n.nonFinite) + ", degenerate " + std::to_string(n.degenerate) + ", blankTexts " +
-         std::to_string(n.blankTexts) + ", invalidCodes " + std::to_string(n.invalidCodes) + ", blockInsertions " +
-         std::to_string(n.blockInsertions) + ", nonFiniteAttributes " + std::to_string(n.nonFiniteAttributes);
-}
-const std::string kNothingOmitted = Counts(TJwwOmitted{});
+const std::string kNothingOmitted = OmittedCounts(TJwwOmitted{});
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-const std::string kOneNonFinite = Counts(TJwwOmitted{.nonFinite = 1});
+const std::string kOneNonFinite = OmittedCounts(TJwwOmitted{.nonFinite = 1});
 
 // Every number an entity command writes, in each of its places, made
 // infinite or NaN: the host would read such a field as 0, so the entity is
@@ -590,7 +585,7 @@ TEST(OmittedByCommands, EveryNumberThatIsNotFiniteLeavesItsEntityOut) {
     written.S_Init();
     c.run(written, c.finite);
     EXPECT_NE("", JoinedUtf8(written));
-    EXPECT_EQ(kNothingOmitted, Counts(written.Omitted()));
+    EXPECT_EQ(kNothingOmitted, OmittedCounts(written.Omitted()));
     for (size_t field = 0; field < c.finite.size(); ++field) {
       for (const double bad : notFinite) {
         SCOPED_TRACE(testing::Message() << "argument " << field + 1 << " = " << bad);
@@ -600,7 +595,7 @@ TEST(OmittedByCommands, EveryNumberThatIsNotFiniteLeavesItsEntityOut) {
         g.S_Init();
         c.run(g, args);
         EXPECT_EQ("", JoinedUtf8(g));
-        EXPECT_EQ(kOneNonFinite, Counts(g.Omitted()));
+        EXPECT_EQ(kOneNonFinite, OmittedCounts(g.Omitted()));
       }
     }
   }
@@ -680,7 +675,7 @@ TEST(OmittedByCommands, EveryDropIsCountedByItsReason) {
     TJGdata g;
     g.S_Init();
     c.run(g);
-    EXPECT_EQ(Counts(c.expected), Counts(g.Omitted()));
+    EXPECT_EQ(OmittedCounts(c.expected), OmittedCounts(g.Omitted()));
     EXPECT_EQ(c.expected.Entities(), g.Omitted().Total());
   }
 }
@@ -740,7 +735,7 @@ TEST(OmittedByCommands, DimensionWhoseLengthOverflowsWritesItsLengthText) {
       {"ends at both ends of the range", "msg\n-1E308 0 1E308 0\ncs 0 0 1 0 \"INF\n",
        [](TJGdata& g) {
          g.S_Dim(-1e308, 0, 1e308, 0, 0, 0, 1, 0, u"");
-         EXPECT_EQ(kNothingOmitted, Counts(g.Omitted()));
+         EXPECT_EQ(kNothingOmitted, OmittedCounts(g.Omitted()));
        }},
       {"a square of the difference past the range", "msg\n0 0 1E200 1E200\ncs 0 0 1 0 \"INF\n",
        [](TJGdata& g) { g.S_Dim(0, 0, 1e200, 1e200, 0, 0, 1, 0, u"\u3000"); }},
