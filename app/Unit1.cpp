@@ -1,10 +1,9 @@
-// The tool's window: settings, exchange file and the alignment command.
+// The tool's window: settings, the exchange file's read at show, the job on OK.
 #include "app/Unit1.h"
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
@@ -35,34 +34,6 @@ std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& e
 }
 
 }  // namespace
-
-int32_t AlignTexts(TJGdata& g, int32_t choice) {
-  int32_t left = 0;
-  double bx = 0.0, by = 0.0;
-  if (g.IPoints.size() > 1) RotPoint(g.IPoints[1].x, g.IPoints[1].y, 0.0, 0.0, -g.Jikukaku, bx, by);
-  const size_t n = std::min(static_cast<size_t>(g.EntTextN < 0 ? 0 : g.EntTextN), g.EntText.size());
-  for (size_t i = 0; i < n; ++i) {
-    TJwwEntText& t = g.EntText[i];
-    double tx = 0.0, ty = 0.0;
-    RotPoint(t.x1, t.y1, 0.0, 0.0, -g.Jikukaku, tx, ty);
-    if (choice == 0) {
-      tx = bx;
-    } else {
-      ty = by;
-    }
-    double nx = 0.0, ny = 0.0;
-    RotPoint(tx, ty, 0.0, 0.0, g.Jikukaku, nx, ny);
-    if (!std::isfinite(nx) || !std::isfinite(ny)) {
-      ++left;
-      continue;
-    }
-    t.x1 = nx;
-    t.y1 = ny;
-  }
-  g.SendMem(u"hd");
-  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  return left;
-}
 
 TForm1::TForm1() {
   SetCaption(kWindowTitle);
@@ -153,8 +124,8 @@ void TForm1::SaveDatFile() {
 // No exception leaves the handlers: they run inside the window procedure,
 // and the only one that can arise is std::bad_alloc.
 void TForm1::FormShow(TObject*) {
-  TempFileOpened = false;
   TempFileRead = TJwwReadResult{};
+  OkResult = TJobResult{};
   try {
     const std::u16string exe = Files.ExeName.empty() ? platform::ExecutablePath() : Files.ExeName;
     AppPath = ExtractFilePath(exe);
@@ -164,30 +135,29 @@ void TForm1::FormShow(TObject*) {
     OKflag = false;
     JG = std::make_unique<TJGdata>();
     JG->StopEmission = StopEmission;
-    TempFileOpened = JG->OpenTempFile(TempFileIn());
-    TempFileRead = JG->LastRead();
-    JG->S_Init();
+    TempFileRead = ReadExchange(*JG, TJobSource{TempFileIn()});
   } catch (...) {
-    TempFileOpened = false;
     TempFileRead.status = TJwwReadStatus::OutOfMemory;
   }
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
-  // OK after an incomplete read is Cancel: the file stays as the host wrote it.
-  if (OKflag && JG != nullptr && TempFileRead.complete()) {
+  if (OKflag && JG != nullptr) {
     try {
       const int32_t choice = RadioGroup1->ItemIndex();
-      LabelM->SetCaption(u"文字位置変更中です");
-      Repaint();
-      TextsLeftInPlace = AlignTexts(*JG, choice);
-      LabelM->SetCaption(u"ファイル生成中です");
-      Repaint();
-      TempFileSaved = JG->SaveTempFile(TempFileOut());
+      TJobSteps steps;
+      // The window's policy: OK after an incomplete read is Cancel, so the
+      // file stays as the host wrote it.
+      steps.policy = [this](const TJGdata&, const TJwwReadResult&) { return TempFileRead.complete(); };
+      steps.move = [choice](TJGdata& g) { return MoveTexts(g, choice); };
+      steps.progress = [this](TJobSteps::TStage stage) {
+        LabelM->SetCaption(stage == TJobSteps::TStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
+        Repaint();
+      };
+      OkResult = FinishJob(*JG, steps, TJobTarget{TJobTarget::TKind::kHostFile, TempFileOut()});
     } catch (...) {
-      // Out of memory before the save: the exchange file is untouched.
-      OkFailed = true;
-      TempFileSaved = false;
+      // Out of memory before the job began: the exchange file is untouched.
+      OkResult.outOfMemory = true;
     }
   }
   JG.reset();

@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     g->OpenTempFile(Path16(argv[2]));
     lap("read");
     g->S_Init();
-    AlignTexts(*g, 0);  // the window's alignment command: moves the texts, then "hd" and S_EntAll
+    MoveTexts(*g, 0);
+    EmitAnswer(*g);
     lap("align and emit");
     g->SaveTempFile(out);
     lap("save");

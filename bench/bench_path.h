@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Unit1.h"  // AlignTexts: the window's own alignment
+#include "app/Job.h"        // EmitAnswer: the tool's own answer
+#include "app/MoveTexts.h"  // MoveTexts: the tool's own moving step
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/TextFile.h"
@@ -72,7 +73,8 @@ inline bool WholePath(const std::u16string& in, const std::u16string& outFile) {
   auto g = std::make_unique<TJGdata>();
   if (!g->OpenTempFile(in)) return false;
   g->S_Init();
-  AlignTexts(*g, 0);  // the window's alignment command: moves the texts, then "hd" and S_EntAll
+  MoveTexts(*g, 0);
+  EmitAnswer(*g);
   const bool saved = g->SaveTempFile(outFile);
   g.reset();
   return saved;

@@ -877,6 +877,7 @@ class FailingDiskApp : public testing::Test {
 
   // Shows the window on `in`, presses OK, and saves to `out`.
   void RunOk(const fs::path& in, const fs::path& out) {
+    Application->Reset();
     Application->Initialize();
     Application->CreateForm(Form1);
     TForm1* f = Form1;
@@ -885,8 +886,8 @@ class FailingDiskApp : public testing::Test {
     f->Files.TempFileOut = out.u16string();
     headless::Post([f] { f->Button1->Click(); });
     Application->Run();
-    EXPECT_TRUE(f->TempFileOpened);
-    EXPECT_FALSE(f->TempFileSaved);
+    EXPECT_TRUE(f->TempFileRead.countsAsRead());
+    EXPECT_FALSE(f->OkResult.saved);
     EXPECT_TRUE(f->Closed());
     EXPECT_EQ(nullptr, f->JG);
     EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(dir.FilePath("Tsurane.dat")));

@@ -23,8 +23,7 @@ std::u16string PathText(const std::filesystem::path& p) {
 
 template <std::same_as<std::filesystem::path> P>
 bool TJGdata::OpenTempFile(const P& fn) {
-  const TJwwReadStatus s = ReadTempFile(fn).status;
-  return s == TJwwReadStatus::Complete || s == TJwwReadStatus::EndedAtNul;
+  return ReadTempFile(fn).countsAsRead();
 }
 
 template <std::same_as<std::filesystem::path> P>

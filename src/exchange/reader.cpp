@@ -695,10 +695,7 @@ std::u16string TJwwReadResult::Message() const {
   return m;
 }
 
-bool TJGdata::OpenTempFile(const std::u16string& fn) {
-  const TJwwReadStatus s = ReadTempFile(fn).status;
-  return s == TJwwReadStatus::Complete || s == TJwwReadStatus::EndedAtNul;
-}
+bool TJGdata::OpenTempFile(const std::u16string& fn) { return ReadTempFile(fn).countsAsRead(); }
 
 const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;

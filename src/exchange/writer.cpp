@@ -320,6 +320,14 @@ TJwwSaveStatus SaveFailure(const std::u16string& fn, const TSavePieces& pieces) 
 }  // namespace
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  if (SaveTempFileKeepingOld(fn)) return true;
+  // The atomic save has removed its temporary file and left the target as it
+  // was; the host must still not read a stale file as the result.
+  if (FileExist(fn)) FileDel(fn);
+  return false;
+}
+
+bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn) {
   TSavePieces pieces(*this);
   bool saved = false;
   try {
@@ -334,17 +342,15 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     s_Last.status = TJwwSaveStatus::Saved;
     return true;
   }
-  s_Last.status = SaveFailure(fn, pieces);
-  if (s_Last.status == TJwwSaveStatus::Unwritable) {
-    try {
-      s_Last.systemMessage = platform::PathFromBytes(platform::LastErrorText());
-    } catch (...) {
-      // the reason stays without the system's text
-    }
+  // The system's reason first: telling the failure apart asks the system again.
+  try {
+    const std::string reason = platform::LastErrorText();
+    s_Last.status = SaveFailure(fn, pieces);
+    if (s_Last.status == TJwwSaveStatus::Unwritable) s_Last.systemMessage = platform::PathFromBytes(reason);
+  } catch (...) {
+    // the reason stays without the system's text
+    if (s_Last.status == TJwwSaveStatus::NotSaved) s_Last.status = TJwwSaveStatus::Unwritable;
   }
-  // The atomic save has removed its temporary file and left the target as it
-  // was; the host must still not read a stale file as the result.
-  if (FileExist(fn)) FileDel(fn);
   return false;
 }
 

@@ -1,4 +1,4 @@
-// The alignment command on a store filled in place.
+// The moving step and the answer on a store filled in place.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/Job.h"
+#include "app/MoveTexts.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void Fill(TJGdata& g, double jikukaku, bool hasPoint, TPt p, const std::vector<T
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(AlignTexts, AxisAngleZeroMovesOneCoordinateExactly) {
+TEST(MoveTexts, AxisAngleZeroMovesOneCoordinateExactly) {
   struct TRow {
     std::vector<TPt> expected;
     int32_t choice;
@@ -57,7 +58,7 @@ TEST(AlignTexts, AxisAngleZeroMovesOneCoordinateExactly) {
                                     << r.starts[0].y);
     TJGdata g;
     Fill(g, 0.0, r.hasPoint, r.point, r.starts);
-    AlignTexts(g, r.choice);
+    MoveTexts(g, r.choice);
     ASSERT_EQ(static_cast<int32_t>(r.expected.size()), g.EntTextN);
     for (size_t i = 0; i < r.expected.size(); ++i) {
       EXPECT_TRUE(SameBits(r.expected[i].x, g.EntText[i].x1)) << i << ": x " << g.EntText[i].x1;
@@ -68,7 +69,7 @@ TEST(AlignTexts, AxisAngleZeroMovesOneCoordinateExactly) {
 
 // In a turned axis system the texts move along one axis of that system only,
 // onto the line through point 1 along the other.
-TEST(AlignTexts, TurnedAxisSystem) {
+TEST(MoveTexts, TurnedAxisSystem) {
   struct TRow {
     TPt expected;  // NAN where only the geometric conditions are checked
     double jikukaku;
@@ -87,7 +88,7 @@ TEST(AlignTexts, TurnedAxisSystem) {
     SCOPED_TRACE(testing::Message() << "angle " << r.jikukaku << ", choice " << r.choice);
     TJGdata g;
     Fill(g, r.jikukaku, true, r.point, {r.start});
-    AlignTexts(g, r.choice);
+    MoveTexts(g, r.choice);
     const double x = g.EntText[0].x1, y = g.EntText[0].y1;
     if (!std::isnan(r.expected.x)) {
       EXPECT_NEAR(r.expected.x, x, 1e-12);
@@ -102,13 +103,15 @@ TEST(AlignTexts, TurnedAxisSystem) {
   }
 }
 
-TEST(AlignTexts, KeepsDirectionsAndDimensionTextsAndFillsBuffer) {
+TEST(MoveTexts, KeepsDirectionsAndDimensionTextsAndTheAnswerBeginsWithHd) {
   TJGdata g;
   Fill(g, 30, true, {10, 20}, {{3, 4}, {-8, 2}});
   TJwwEntDim& d = GrowByBlock(g.EntDim, g.EntDimN);
   d.txt.x1 = 1.25;
   d.txt.y1 = 2.5;
-  AlignTexts(g, 0);
+  MoveTexts(g, 0);
+  EXPECT_EQ(0, g.t_MemN);  // moving writes nothing
+  EmitAnswer(g);
   EXPECT_EQ(3.0, g.EntText[0].x2);
   EXPECT_EQ(-1.5, g.EntText[0].y2);
   EXPECT_EQ(4.0, g.EntText[1].x2);
@@ -128,7 +131,7 @@ namespace {
 
 // A turn near the largest double overflows; such a text must stay put, or
 // the file gets "INF"/"NAN", which the host cannot read.
-TEST(AlignTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
+TEST(MoveTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
   struct TRow {
     const char* how;
     double jikukaku;
@@ -148,7 +151,8 @@ TEST(AlignTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
     Fill(g, r.jikukaku, true, r.point, r.starts);
     g.StopEmission = {};
     g.S_Init();
-    EXPECT_EQ(r.left, AlignTexts(g, r.choice));
+    EXPECT_EQ(r.left, MoveTexts(g, r.choice));
+    EmitAnswer(g);
     for (int32_t i = 0; i < g.EntTextN; ++i) {
       const TJwwEntText& t = g.EntText[static_cast<size_t>(i)];
       EXPECT_TRUE(std::isfinite(t.x1) && std::isfinite(t.y1));
@@ -162,7 +166,7 @@ TEST(AlignTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
   // The unmoved text keeps its place bit for bit.
   TJGdata g;
   Fill(g, 45.0, true, {0, 0}, {{1.7e308, 1.6e308}});
-  EXPECT_EQ(1, AlignTexts(g, 1));
+  EXPECT_EQ(1, MoveTexts(g, 1));
   EXPECT_TRUE(SameBits(1.7e308, g.EntText[0].x1));
   EXPECT_TRUE(SameBits(1.6e308, g.EntText[0].y1));
 }

@@ -177,7 +177,7 @@ TEST_F(TForm1Test, OkAfterAnIncompleteReadWritesNothing) {
     f->RadioGroup1->SetItemIndex(1);
     f->Button1->Click();
     EXPECT_TRUE(f->Closed());
-    EXPECT_FALSE(f->TempFileSaved);
+    EXPECT_FALSE(f->OkResult.saved);
     if (existed) {
       EXPECT_EQ(withNul, ReadBytes(Temp()));
     }
@@ -197,7 +197,7 @@ TEST_F(TForm1Test, OkAfterTheFileWasHeldWithoutSharingWritesNothing) {
   CloseHandle(h);  // released before OK, as the other process would be
   EXPECT_EQ(TJwwReadStatus::Unreadable, f->TempFileRead.status);
   f->Button1->Click();
-  EXPECT_FALSE(f->TempFileSaved);
+  EXPECT_FALSE(f->OkResult.saved);
   EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
 }
@@ -214,8 +214,8 @@ TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
   ASSERT_TRUE(Form1->TempFileRead.complete());
   Form1->Button1->Click();
   EXPECT_TRUE(Form1->Closed());
-  EXPECT_TRUE(Form1->OkFailed);
-  EXPECT_FALSE(Form1->TempFileSaved);
+  EXPECT_TRUE(Form1->OkResult.outOfMemory);
+  EXPECT_FALSE(Form1->OkResult.saved);
   EXPECT_EQ(nullptr, Form1->JG);
   EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));

@@ -160,6 +160,53 @@ TEST_F(TCliProcess, InterruptsLeaveNoTemporaryFiles) {
   EXPECT_GT(killed, 0);
 }
 
+// One run in place makes one temporary file beside FILE and puts it in
+// place with one rename, syncing the file once and its folder once (seen
+// through strace, when it is installed and may trace here).
+TEST_F(TCliProcess, OneRunSavesOnce) {
+  const fs::path strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "no strace";
+  const fs::path trace = Logs() / "trace";
+  testutil::TChild probe;
+  ASSERT_TRUE(probe.Start({strace.string(), "-o", trace.string(), "/bin/true"}, {}, Logs() / "out", Logs() / "err"));
+  if (probe.Wait() != 0) GTEST_SKIP() << "strace cannot trace here: " << ReadBytes(Logs() / "err");
+  const fs::path file = Work("JWC_TEMP.TXT");
+  WriteBytes(file, FixtureBytes("app_mixed.txt"));
+  testutil::TChild child;
+  ASSERT_TRUE(child.Start({strace.string(), "-f", "-y", "-o", trace.string(), "-e",
+                           "trace=openat,creat,rename,renameat,renameat2,fsync,fdatasync,syncfs,sync", JW_CLI,
+                           "--horizontal", file.string()},
+                          {}, Logs() / "out", Logs() / "err"));
+  ASSERT_EQ(0, child.Wait()) << ReadBytes(Logs() / "err");
+  EXPECT_TRUE(ReadBytes(file) == results[0]);
+  const std::string folder = Work("").parent_path().string();
+  int created = 0, renamed = 0, fileSyncs = 0, folderSyncs = 0, otherSyncs = 0;
+  std::string lines = ReadBytes(trace), line;
+  for (size_t at = 0, end = 0; at < lines.size(); at = end + 1) {
+    end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    line = lines.substr(at, end - at);
+    if (line.find("openat(") != std::string::npos && line.find("O_CREAT") != std::string::npos &&
+        line.find(folder) != std::string::npos)
+      ++created;
+    if (line.find("rename") != std::string::npos && line.find("= 0") != std::string::npos) ++renamed;
+    if (line.find("sync(") == std::string::npos) continue;
+    if (line.find(".tmp>") != std::string::npos) {
+      ++fileSyncs;
+    } else if (line.find("<" + folder + ">") != std::string::npos) {
+      ++folderSyncs;
+    } else {
+      ++otherSyncs;
+    }
+  }
+  SCOPED_TRACE(lines);
+  EXPECT_EQ(1, created);
+  EXPECT_EQ(1, renamed);
+  EXPECT_EQ(1, fileSyncs);
+  EXPECT_EQ(1, folderSyncs);
+  EXPECT_EQ(0, otherSyncs);
+}
+
 // A file name that is not UTF-8 reaches the file, and the message shows
 // its bytes.
 TEST_F(TCliProcess, FileNamesThatAreNotUtf8) {

@@ -1,14 +1,23 @@
-// tsurane-cli: rewrites an exchange file exactly as OK in the window would.
+// tsurane-cli: rewrites an exchange file exactly as OK in the window would,
+// through the same job (app/Job.h) with the command line's own policy.
 #include "tools/cli/Cli.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
-#include "app/Unit1.h"
-#include "tsurane/common/MyFunc.h"
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "app/Job.h"
+#include "app/MoveTexts.h"
+#include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
 #include "tsurane/version.h"
-#include "ui/headless/Headless.h"
 
 namespace cli {
 namespace {
@@ -145,20 +154,19 @@ class TScratch {
   ~TScratch() {
     for (const std::u16string& f : files_) platform::RemoveFile(f);
   }
-  // A new file beside path (in the system's temporary folder if empty).
-  bool Create(const std::u16string& beside, std::u16string& name) {
-    if (!platform::CreateTemporaryFile(beside, name)) return false;
+  // A new file in the system's temporary folder; name receives its path.
+  bool Create(std::u16string& name) {
+    if (!platform::CreateTemporaryFile(u"", name)) return false;
     files_.push_back(name);
     return true;
   }
-  // The file has been put in place: its name is no longer ours.
-  void Placed(const std::u16string& name) { std::erase(files_, name); }
 
  private:
   std::vector<std::u16string> files_;
 };
 
-// Where the result goes.
+// Where the result goes: a file replaced in one step, a device or FIFO
+// written into, or standard output.
 enum class TOutput { kReplace, kDevice, kStandardOutput };
 
 // Checks FILE before anything is done; true if it can be read as a file.
@@ -179,57 +187,193 @@ bool CheckInput(const std::u16string& file, std::ostream& err) {
   }
 }
 
-// Decides where the result goes and makes its staging file; false (with a
-// message) if it cannot go there.
-bool PrepareOutput(const std::u16string& dest, TScratch& scratch, TOutput& kind, std::u16string& target,
-                   std::u16string& staging, std::ostream& err) {
+// Decides where the result goes; false (with a message) if it cannot go there.
+bool CheckOutput(const std::u16string& dest, TOutput& kind, std::ostream& err) {
   kind = TOutput::kReplace;
-  target = dest;
   if (dest == kStandardStream) {
     kind = TOutput::kStandardOutput;
-  } else {
-    switch (platform::PathKind(dest)) {
-      case platform::TPathKind::kFolder:
-        err << "tsurane-cli: " << Shown(dest) << ": is a directory\n";
-        return false;
-      case platform::TPathKind::kDevice:
-        kind = TOutput::kDevice;
-        break;
-      case platform::TPathKind::kOther:
-        err << "tsurane-cli: " << Shown(dest) << ": not a regular file\n";
-        return false;
-      default:
-        // A link is written through: the file it leads to is replaced, in
-        // its own folder, and the link stays.
-        target = platform::LinkTarget(dest);
-        break;
-    }
+    return true;
   }
-  // The result is made beside the file it replaces, so that it goes into
-  // place in one rename; for a stream or device, in the temporary folder.
-  if (!scratch.Create(kind == TOutput::kReplace ? target : std::u16string(), staging)) {
-    err << "tsurane-cli: " << Shown(dest) << ": cannot be written" << Reason(platform::LastErrorText()) << "\n";
+  switch (platform::PathKind(dest)) {
+    case platform::TPathKind::kFolder:
+      err << "tsurane-cli: " << Shown(dest) << ": is a directory\n";
+      return false;
+    case platform::TPathKind::kDevice:
+      kind = TOutput::kDevice;
+      return true;
+    case platform::TPathKind::kOther:
+      err << "tsurane-cli: " << Shown(dest) << ": not a regular file\n";
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The system's reason for the last failure of the C library.
+std::string ErrnoText() {
+  const int error = errno;
+  return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+// Standard input, whole, as bytes; false (reason set) on a read error.
+bool ReadStandardInput(std::string& bytes, std::string& reason) {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  char buf[65536];
+  errno = 0;
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, stdin);
+    bytes.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  if (std::ferror(stdin)) {
+    reason = ErrnoText();
+    return false;
+  }
+  return true;
+}
+
+// The bytes to standard output; false (reason set) on a write error.
+bool WriteStandardOutput(const std::string& bytes, std::string& reason) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    reason = ErrnoText();
     return false;
   }
   return true;
 }
 
 // The problems that make the file look like no file from the host; each is
-// one line of err. The store is the one just read.
-bool Refused(const TForm1& form, const std::string& name, std::ostream& err) {
-  const TJwwReadResult& r = form.TempFileRead;
+// one line of err. g is the store just read.
+bool Refused(const TJGdata& g, const TJwwReadResult& r, const std::string& name, std::ostream& err) {
   bool refused = false;
   auto refuse = [&](const char* what) {
     err << "tsurane-cli: " << name << ": " << what << " (--force goes ahead)\n";
     refused = true;
   };
   if (!r.beganWithHq) refuse("not an exchange file from the host: its first line is not \"hq\"");
-  const TJGdata& g = *form.JG;
   if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) refuse("has no indicated point 1");
   if (r.status == TJwwReadStatus::EndedAtNul) refuse("ends early at a NUL byte");
   if (r.hadInvalid) refuse("has bytes that are invalid in its encoding");
   return refused;
 }
+
+// The system's reason for a read that did not count, else the read's own.
+std::string ReadFailure(const TJwwReadResult& r) {
+  std::string reason = r.systemMessage.empty() ? platform::LastErrorText() : Utf8(r.systemMessage);
+  return reason.empty() ? Utf8(std::u16string(ReadStatusText(r.status))) : reason;
+}
+
+// What one run does with its file, once the command line is understood.
+class TRun {
+ public:
+  TRun(const TOptions& o, std::ostream& err)
+      : o_(o), err_(err), fileName_(Shown(o.file)), dest_(o.haveOut ? o.out : o.file) {}
+
+  int Go() {
+    if (!CheckInput(o_.file, err_) || !CheckOutput(dest_, kind_, err_)) return 1;
+    if (kind_ == TOutput::kDevice && !scratch_.Create(staging_)) {
+      err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(platform::LastErrorText()) << "\n";
+      return 1;
+    }
+    TJobSource source{o_.file};
+    std::string input;
+    if (o_.file == kStandardStream) {
+      std::string reason;
+      if (!ReadStandardInput(input, reason)) {
+        err_ << "tsurane-cli: standard input: cannot be read" << Reason(reason) << "\n";
+        return 1;
+      }
+      source.bytes = &input;
+    }
+    TJGdata g;
+    g.StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
+    platform::ClearLastError();
+    const TJobResult job = RunJob(g, source, Steps(), Target());
+    if (!readError_.empty()) {
+      err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(readError_) << "\n";
+      return 1;
+    }
+    if (!job.went) return 1;  // refused
+    if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
+    if (!job.saved || !Deliver()) {
+      err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(writeError_) << "\n";
+      return 1;
+    }
+    ReportLeftInPlace(job.textsLeftInPlace);
+    return 0;
+  }
+
+ private:
+  // The command line's policy: a read that did not count is an error, a file
+  // that is no host's is refused unless --force; then the choice's move.
+  TJobSteps Steps() {
+    TJobSteps steps;
+    steps.policy = [this](const TJGdata& g, const TJwwReadResult& r) {
+      if (!r.countsAsRead()) {
+        readError_ = ReadFailure(r);
+        return false;
+      }
+      return o_.force || !Refused(g, r, fileName_, err_);
+    };
+    steps.move = [choice = o_.choice](TJGdata& g) { return MoveTexts(g, choice); };
+    return steps;
+  }
+
+  // A file is replaced in one step and stays as it was on failure; a device
+  // cannot be replaced, so its bytes are staged in the temporary folder and
+  // copied in; standard output gets them from memory.
+  TJobTarget Target() {
+    switch (kind_) {
+      case TOutput::kReplace:
+        return TJobTarget{TJobTarget::TKind::kFile, dest_};
+      case TOutput::kDevice:
+        return TJobTarget{TJobTarget::TKind::kFile, staging_};
+      case TOutput::kStandardOutput:
+        break;
+    }
+    return TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes_};
+  }
+
+  // The saved answer to where it goes, if it is not there yet.
+  bool Deliver() {
+    switch (kind_) {
+      case TOutput::kReplace:
+        return true;
+      case TOutput::kDevice:
+        if (platform::CopyFileIntoDevice(staging_, dest_)) return true;
+        writeError_ = platform::LastErrorText();
+        return false;
+      case TOutput::kStandardOutput:
+        return WriteStandardOutput(bytes_, writeError_);
+    }
+    return false;
+  }
+
+  std::string DestName() const { return dest_ == kStandardStream ? "standard output" : Shown(dest_); }
+
+  // The file is written and every other text aligned; these few kept their
+  // place, which is worth knowing but no failure (FILE is not as it was).
+  void ReportLeftInPlace(int32_t left) {
+    if (left <= 0) return;
+    err_ << "tsurane-cli: " << fileName_ << ": " << left << (left == 1 ? " text was" : " texts were")
+         << " left in place: the aligned position would not be finite\n";
+  }
+
+  const TOptions& o_;
+  std::ostream& err_;
+  const std::string fileName_;
+  const std::u16string dest_;
+  TOutput kind_ = TOutput::kReplace;
+  TScratch scratch_;
+  std::u16string staging_;
+  std::string bytes_;
+  std::string readError_, writeError_;
+};
 
 }  // namespace
 
@@ -244,96 +388,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n";
     return 0;
   }
-  const std::string fileName = Shown(o->file);
-  const std::u16string dest = o->haveOut ? o->out : o->file;
-  const std::string destName = dest == kStandardStream ? "standard output" : Shown(dest);
-  if (!CheckInput(o->file, err)) return 1;
-
-  TScratch scratch;
-  TOutput kind = TOutput::kReplace;
-  std::u16string target, staging;
-  if (!PrepareOutput(dest, scratch, kind, target, staging, err)) return 1;
-  std::u16string input = o->file;
-  if (input == kStandardStream) {
-    if (!scratch.Create(u"", input) || !platform::CopyStandardInputToFile(input)) {
-      err << "tsurane-cli: standard input: cannot be read" << Reason(platform::LastErrorText()) << "\n";
-      return 1;
-    }
-  }
-
-  // What a user does in the window: open it on the file, choose, press OK;
-  // the window saves to the staging file.
-  platform::ClearLastError();
-  Application->Reset();
-  Application->Initialize();
-  Application->MainFormOnTaskBar = true;
-  Application->CreateForm(Form1);
-  TForm1* form = Form1;
-  form->Files.TempFileIn = input;
-  form->Files.TempFileOut = staging;
-  form->Files.UseDatFile = false;
-  form->StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
-  const int choice = o->choice;
-  const bool force = o->force;
-  std::string readError;
-  bool refused = false;
-  headless::Post([&, form] {
-    const TJwwReadResult& r = form->TempFileRead;
-    const bool usable = r.complete() || r.status == TJwwReadStatus::EndedAtNul;
-    if (!usable) {
-      readError = r.systemMessage.empty() ? platform::LastErrorText() : Utf8(r.systemMessage);
-      if (readError.empty()) readError = Utf8(std::u16string(ReadStatusText(r.status)));
-    } else if (!force) {
-      refused = Refused(*form, fileName, err);
-    }
-    if (!usable || refused) {
-      form->Button2->Click();
-      return;
-    }
-    // Forced past a NUL byte: the lines before it are what the file holds.
-    form->TempFileRead.status = TJwwReadStatus::Complete;
-    form->RadioGroup1->SetItemIndex(choice);
-    form->Button1->Click();
-  });
-  Application->Run();
-  const bool saved = form->TempFileSaved;
-  const int32_t leftInPlace = form->TextsLeftInPlace;
-  const std::string saveError = saved ? std::string() : platform::LastErrorText();
-  Application->Reset();
-  Form1 = nullptr;
-
-  if (!readError.empty()) {
-    err << "tsurane-cli: " << fileName << ": cannot be read" << Reason(readError) << "\n";
-    return 1;
-  }
-  if (refused) return 1;
-  bool placed = saved;
-  if (placed) {
-    switch (kind) {
-      case TOutput::kReplace:
-        placed = platform::ReplaceWithFile(staging, target);
-        if (placed) scratch.Placed(staging);
-        break;
-      case TOutput::kDevice:
-        placed = platform::CopyFileIntoDevice(staging, dest);
-        break;
-      case TOutput::kStandardOutput:
-        placed = platform::CopyFileToStandardOutput(staging);
-        break;
-    }
-  }
-  if (!placed) {
-    err << "tsurane-cli: " << destName << ": cannot be written" << Reason(saved ? platform::LastErrorText() : saveError)
-        << "\n";
-    return 1;
-  }
-  // The file is written and every other text aligned; these few kept their
-  // place, which is worth knowing but no failure (FILE is not as it was).
-  if (leftInPlace > 0) {
-    err << "tsurane-cli: " << fileName << ": " << leftInPlace << (leftInPlace == 1 ? " text was" : " texts were")
-        << " left in place: the aligned position would not be finite\n";
-  }
-  return 0;
+  return TRun(*o, err).Go();
 }
 
 }  // namespace cli

@@ -1,6 +1,6 @@
-// Cli: tsurane-cli, the window's job without a window. The command line is
-// turned into what a user would do (open the program on the file, choose,
-// press OK) and carried out by the same TForm1 on the headless backend.
+// Cli: tsurane-cli, the window's job without a window: the same job
+// (app/Job.h) as the window's OK, with the command line's policy (refusals,
+// --force) and its own places to read from and write to.
 #pragma once
 
 #include <ostream>

@@ -63,6 +63,11 @@ struct TJwwReadResult {
 
   /// @brief True when the status is Complete.
   bool complete() const noexcept { return status == TJwwReadStatus::Complete; }
+  /// @brief True when every line the file holds was interpreted: Complete, or EndedAtNul (the lines before the
+  /// NUL). What OpenTempFile answers; whether to write an answer from an EndedAtNul read is the tool's choice.
+  bool countsAsRead() const noexcept {
+    return status == TJwwReadStatus::Complete || status == TJwwReadStatus::EndedAtNul;
+  }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
 };
@@ -208,6 +213,12 @@ class TJGdata {
   /// @return true when saved; false on any failure, whose reason LastSave()
   /// gives. Never throws.
   bool SaveTempFile(const std::u16string& fn);
+  /// @brief As SaveTempFile, except that a failure leaves fn as it was instead of deleting it.
+  ///
+  /// For a tool that reports the failure itself and promises to leave its
+  /// input alone (the command line); the host's own exchange file is saved
+  /// with SaveTempFile.
+  bool SaveTempFileKeepingOld(const std::u16string& fn);
   /// @}
 
   /// @name Attribute commands

@@ -210,13 +210,6 @@ void RememberTemporary(const std::string& path) {
   }
 }
 
-bool IsOurTemporary(const std::string& path) {
-  for (const TTemporarySlot& slot : gTemporaries) {
-    if (slot.state.load() == 2 && path == slot.path) return true;
-  }
-  return false;
-}
-
 void ForgetTemporary(const std::string& path) {
   for (TTemporarySlot& slot : gTemporaries) {
     if (slot.state.load() == 2 && path == slot.path) slot.state.store(0);
@@ -632,9 +625,7 @@ bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target)
   }
   if (::rename(from.c_str(), to.c_str()) != 0) return FailErrno();
   ForgetTemporary(from);
-  // A rename onto another temporary file of ours (a staging file) need not
-  // last: the one that puts that file in place syncs the folder for both.
-  if (!IsOurTemporary(to)) SyncFolder(FolderOf(to));
+  SyncFolder(FolderOf(to));
   return true;
 }
 
