@@ -169,8 +169,13 @@ std::vector<TRow> MoveRows(const TJGdata& g, std::span<const TTextMove> moves) {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The largest magnitude drawn: beyond it the extent's sums and the arrows'
+// lengths could overflow and put "inf" into the file.
+constexpr double kFar = 1e100;
+
+// Every value is finite and no farther out than kFar.
 bool Finite(std::initializer_list<double> values) {
-  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::fabs(v) <= kFar; });
 }
 
 // A number of the picture: the shortest text that reads back as the value.
@@ -222,7 +227,10 @@ class TSvgBuilder {
     std::string points;
     for (TPoint p : corners) {
       if (!Finite({p.x, p.y})) return;
-      points += (points.empty() ? "" : " ") + Num(p.x) + "," + Num(-p.y);
+      if (!points.empty()) points += ' ';
+      points += Num(p.x);
+      points += ',';
+      points += Num(-p.y);
     }
     for (TPoint p : corners) Add(p);
     body_ += "<polygon class=\"" + std::string(cls) + "\" points=\"" + points + "\"/>\n";
@@ -280,7 +288,10 @@ class TSvgBuilder {
              "\" height=\"" + Num(height) + "\"/><text xml:space=\"preserve\" font-size=\"" + Num(height) + "\"";
     if (!charX.empty()) {
       body_ += " x=\"";
-      for (size_t i = 0; i < charX.size(); ++i) body_ += (i ? " " : "") + Num(charX[i]);
+      for (size_t i = 0; i < charX.size(); ++i) {
+        if (i) body_ += ' ';
+        body_ += Num(charX[i]);
+      }
       body_ += "\"";
     } else {
       body_ += " x=\"0\"";

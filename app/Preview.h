@@ -48,9 +48,9 @@ TPreviewMarks PreviewMarksOf(const TJGdata& g);
 //
 // The drawing's y axis points up; the picture's viewBox is fitted to what is
 // drawn with a margin, and every stroke width is a fixed share of the view's
-// size, so lines stay visible at any drawing size. Coordinates that are not
-// finite are left out of the picture. moves index Texts(); one that names no
-// text is left out.
+// size, so lines stay visible at any drawing size. What has a coordinate or
+// size that is not finite, or beyond 1e100, is left out of the picture.
+// moves index Texts(); one that names no text is left out.
 std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks);
 
 // Writes bytes (a picture from PreviewSvg) to path, replacing the file

@@ -10,6 +10,8 @@
 #                                  with signature, CR LF), from packaging/*.md
 #   LICENSE.txt, CHANGELOG.txt     from the repository's root, for Notepad too
 #   screenshot.png                 the window
+#   Tsurane*.png                   what each BAT does, before and after (the
+#                                  guides name them; from docs/bats/)
 #
 #   bash scripts/package.sh [TSURANE_EXE [TSURANE_CLI_EXE]]
 #
@@ -63,6 +65,7 @@ cp "$cli" "$out/tsurane-cli.exe"
 i686-w64-mingw32-strip "$out/Tsurane.exe" "$out/tsurane-cli.exe"
 cp packaging/Tsurane*.bat "$out/"
 cp docs/screenshot.png "$out/screenshot.png"
+cp docs/bats/Tsurane*.png "$out/"
 python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $version" "$out/はじめにお読みください.txt"
 python3 scripts/guide-txt.py packaging/README.en.md "Version $version" "$out/README.txt"
 # Notepad of older Windows shows a file with bare LF as one line, and takes

@@ -18,6 +18,7 @@ packages=(
   doxygen                             # the reference (the docs target)
   libmpfr-dev                         # the exact reference of the sine and cosine tests (tests only)
   librsvg2-bin libxml2-utils          # the preview's pictures: rendered and validated
+  zlib1g-dev                          # the preview test reads back the pictures rsvg-convert renders
   help2man                            # the man page of tsurane-cli
   strace                              # the system calls of one save, counted by a test
 )

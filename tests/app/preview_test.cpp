@@ -261,7 +261,11 @@ TEST(PreviewSvg, EveryKindIsDrawnAndNothingNotFiniteReachesTheFile) {
        "msg\n0 -3 10 -3\ncs 5 -3 1 0 \"10\n");  // dimension
   g.A_Line(std::numeric_limits<double>::infinity(), 0, 1, 1);
   g.A_Circle(std::nan(""), 0, 1);
-  const std::string svg = PreviewSvg(g, {}, PreviewMarksOf(g));
+  // Finite, but a view spanning them would not be.
+  g.A_Line(-1.7e308, 0, 1.7e308, 0);
+  g.A_Text(0, 1e308, 0, 1, 0, u"far");
+  const std::vector<TTextMove> moves = {{0, 0, 0, 1.7e308, 0}};
+  const std::string svg = PreviewSvg(g, moves, PreviewMarksOf(g));
   for (const char* element : {"<line class=\"e\"", "<ellipse class=\"e\"", "<path class=\"e\" d=\"M4,0 A4,4 0 0,0 ",
                               "<circle class=\"dot\"", "<polygon class=\"e\"", "<rect class=\"e\"", ">10</text>"}) {
     SCOPED_TRACE(element);
@@ -273,7 +277,7 @@ TEST(PreviewSvg, EveryKindIsDrawnAndNothingNotFiniteReachesTheFile) {
 // ---- The picture: xmllint and rsvg-convert ----------------------------------------
 
 // Runs a program with arguments; its standard output in out. The exit status.
-int RunTool(const std::vector<std::string>& argv, const testutil::TempDir& dir, std::string& out) {
+[[maybe_unused]] int RunTool(const std::vector<std::string>& argv, const testutil::TempDir& dir, std::string& out) {
   testutil::TChild child;
   if (!child.Start(argv, {}, dir.FilePath("out.txt"), dir.FilePath("err.txt"))) return -1;
   const int status = child.Wait();
@@ -284,7 +288,7 @@ int RunTool(const std::vector<std::string>& argv, const testutil::TempDir& dir, 
 
 // A drawing with every kind of entity, Japanese texts, a moved text and
 // both points, its coordinates and sizes multiplied by scale.
-std::string KitchenSink(double scale) {
+[[maybe_unused]] std::string KitchenSink(double scale) {
   const auto n = [scale](double v) {
     std::ostringstream s;
     s.precision(17);
