@@ -54,7 +54,7 @@ TEST_F(TCliModesTest, DryRunListsWhatTheRunThenDoes) {
     const char16_t* choice;
     std::vector<std::u16string> mode;
   };
-  const TRow rows[] = {
+  const TRow cases[] = {
       {u"--horizontal", {u"--anchor", u"centre"}},
       {u"--horizontal", {u"--anchor=end", u"--spacing=even"}},
       {u"--horizontal", {u"--to", u"nearest-text", u"--step", u"1.5h"}},
@@ -62,7 +62,7 @@ TEST_F(TCliModesTest, DryRunListsWhatTheRunThenDoes) {
       {u"--vertical", {u"--spacing", u"even"}},
       {u"--vertical", {}},
   };
-  for (const TRow& row : rows) {
+  for (const TRow& row : cases) {
     SCOPED_TRACE(testing::Message() << row.mode.size() << " mode arguments");
     WriteBytes(dir.FilePath("in.txt"), Fixture());
     std::vector<std::u16string> args = {row.choice};
