@@ -136,6 +136,7 @@ void TForm1::FormShow(TObject*) {
     JG = std::make_unique<TJGdata>();
     JG->StopEmission = StopEmission;
     TempFileRead = ReadExchange(*JG, TJobSource{TempFileIn()});
+    ShowAlignMode();
   } catch (...) {
     TempFileRead.status = TJwwReadStatus::OutOfMemory;
   }
@@ -149,7 +150,9 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
       // The window's policy: OK after an incomplete read is Cancel, so the
       // file stays as the host wrote it.
       steps.policy = [this](const TJGdata&, const TJwwReadResult&) { return TempFileRead.complete(); };
-      steps.move = [choice](TJGdata& g) { return MoveTexts(g, choice); };
+      steps.move = [choice, mode = AlignMode](TJGdata& g) {
+        return mode.IsDefault() ? MoveTexts(g, choice) : MoveTextsInMode(g, choice, mode);
+      };
       steps.progress = [this](TJobSteps::TStage stage) {
         LabelM->SetCaption(stage == TJobSteps::TStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
         Repaint();
@@ -169,7 +172,25 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
   }
 }
 
+bool TForm1::OkAllowed() const {
+  if (!AlignModeError.empty()) return false;
+  return JG == nullptr || AlignRefusalOf(*JG, AlignMode) == TAlignRefusal::None;
+}
+
+// With a mode: its name in the title, and in the status line what OK will
+// do, or why it will do nothing.
+void TForm1::ShowAlignMode() {
+  if (AlignMode.IsDefault() && AlignModeError.empty()) return;
+  SetCaption(TitleWithMode(kWindowTitle, AlignMode));
+  if (!AlignModeError.empty()) {
+    LabelM->SetCaption(u"オプションが正しくありません（OKは無効）");
+  } else {
+    LabelM->SetCaption(AlignModeStatus(AlignMode, AlignRefusalOf(*JG, AlignMode)));
+  }
+}
+
 void TForm1::Button1Click(TObject*) {
+  if (!OkAllowed()) return;
   OKflag = true;
   Close();
 }
