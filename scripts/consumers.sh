@@ -84,6 +84,26 @@ else
   fail nobench-configure "no message that the benchmarks are off"
 fi
 
+# Without GoogleTest: configures, tests off, with the message that says so.
+run notests-configure cmake -S . -B "$work/notests" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+if grep -q 'GoogleTest not found, the tests are off' "$work/notests-configure.log"; then
+  results+=("PASS  notests-configure")
+else
+  fail notests-configure "no message that the tests are off"
+fi
+
+# A tool compiled as C++17: its first error is the library's, naming C++20.
+for cxx17 in g++ clang++-14; do
+  command -v "$cxx17" >/dev/null 2>&1 || continue
+  if cmake -DCXX="$cxx17" -DSOURCE="$root/tests/consumer/cxx17/uses_library.cpp" \
+    "-DINCLUDES=$root/include;$work/notests/include" -P tests/consumer/cxx17/check.cmake >"$work/cxx17-$cxx17.log" 2>&1; then
+    results+=("PASS  cxx17-$cxx17")
+  else
+    cat "$work/cxx17-$cxx17.log" >&2
+    fail "cxx17-$cxx17" "the C++17 compile did not stop with the C++20 message"
+  fi
+done
+
 targets=(native win64)
 if command -v clang++-14 >/dev/null 2>&1; then
   targets+=(clang)

@@ -23,6 +23,12 @@
 /// (VisitEntities passes on what its callback throws).
 #pragma once
 
+// Checked before anything else, so that an older language mode is told what
+// it lacks instead of failing somewhere inside the standard headers.
+#if (defined(_MSVC_LANG) && _MSVC_LANG < 202002L) || (!defined(_MSVC_LANG) && __cplusplus < 202002L)
+#error "Tsurane's library needs C++20: compile with -std=c++20 (GCC, Clang) or /std:c++20 (MSVC)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -65,6 +71,8 @@ struct TJwwReadResult {
   bool complete() const noexcept { return status == TJwwReadStatus::Complete; }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
+  /// @brief Message() in UTF-8, for a console or a log (a lone surrogate becomes U+FFFD).
+  std::string MessageUtf8() const;
 };
 
 /// @brief A fixed English phrase for each read status ("file not found", ...). Never allocates.
@@ -91,6 +99,8 @@ struct TJwwSaveResult {
   bool saved() const noexcept { return status == TJwwSaveStatus::Saved; }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
+  /// @brief Message() in UTF-8, for a console or a log (a lone surrogate becomes U+FFFD).
+  std::string MessageUtf8() const;
 };
 
 /// @brief A fixed English phrase for each save status ("cannot be written", ...). Never allocates.
@@ -755,6 +765,20 @@ class TJGdata {
   /// @brief SaveTempFile with a file-system path (a std::filesystem::path exactly).
   template <std::same_as<std::filesystem::path> P>
   bool SaveTempFile(const P& fn);
+
+  /// @name Names as char texts
+  /// The reads and the save with a file name in UTF-8, as main's argv gives
+  /// it: OpenTempFile(argv[1]). On POSIX the bytes are the name as they are
+  /// (UTF-8 by convention, any bytes reach the file); on Windows they are
+  /// read as UTF-8. A null pointer is an empty name. Never throw.
+  /// @{
+  bool OpenTempFile(const char* fn);                          ///< OpenTempFile with a UTF-8 name
+  bool OpenTempFile(const std::string& fn);                   ///< OpenTempFile with a UTF-8 name
+  const TJwwReadResult& ReadTempFile(const char* fn);         ///< ReadTempFile with a UTF-8 name
+  const TJwwReadResult& ReadTempFile(const std::string& fn);  ///< ReadTempFile with a UTF-8 name
+  bool SaveTempFile(const char* fn);                          ///< SaveTempFile with a UTF-8 name
+  bool SaveTempFile(const std::string& fn);                   ///< SaveTempFile with a UTF-8 name
+  /// @}
 
   /// @brief Reads an exchange file that is already in memory, as ReadTempFile reads a file.
   ///
