@@ -71,3 +71,13 @@ bool TJwwFilter::AttrMatches(const TJwwEntAttr& a) const noexcept {
   if ((a.Attr & attrSet) != attrSet || (a.Attr & attrClear) != 0) return false;
   return Lists(colours, a.Col) && Lists(lineTypes, a.Ltp);
 }
+
+TJwwFilter& TJwwFilter::Colours(std::initializer_list<int32_t> numbers) {
+  colours.insert(colours.end(), numbers);
+  return *this;
+}
+
+TJwwFilter& TJwwFilter::LineTypes(std::initializer_list<int32_t> numbers) {
+  lineTypes.insert(lineTypes.end(), numbers);
+  return *this;
+}

@@ -181,15 +181,9 @@ struct TJwwFilter {
     return *this;
   }
   /// @brief Picks the host colour numbers given.
-  TJwwFilter& Colours(std::initializer_list<int32_t> numbers) {
-    colours.insert(colours.end(), numbers);
-    return *this;
-  }
+  TJwwFilter& Colours(std::initializer_list<int32_t> numbers);
   /// @brief Picks the host line-type numbers given.
-  TJwwFilter& LineTypes(std::initializer_list<int32_t> numbers) {
-    lineTypes.insert(lineTypes.end(), numbers);
-    return *this;
-  }
+  TJwwFilter& LineTypes(std::initializer_list<int32_t> numbers);
   /// @brief Picks the entities whose box lies wholly in b (whole) or meets it.
   TJwwFilter& InBox(const TJwwBox& b, bool whole = true) {
     useBox = true;
