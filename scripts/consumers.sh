@@ -4,6 +4,8 @@
 # temporary prefix, and pkg-config; each natively with GCC and with Clang,
 # and with the MinGW-w64 toolchain (the Windows programs run under Wine).
 # Every consumer reads the same exchange file and must print the same lines.
+# Then the tool template as its own project, and the project itself without
+# GoogleTest and a source compiled as C++17.
 #
 #   bash scripts/consumers.sh
 #
@@ -168,6 +170,28 @@ for target in "${targets[@]}"; do
   run "pkgconfig-$target-build" "${pc[@]}" make -f tests/consumer/pkgconfig/Makefile OUT="$b/$exe" CXX="$cxx" \
     LDFLAGS="$([[ $target == win64 ]] && echo -static)"
   check "pkgconfig-$target" "$b/$exe" "$how"
+
+  # 4. The tool template as a project of its own, with the library's source
+  #    tree beside it, run as the host runs it: in a folder with its BAT and
+  #    JWC_TEMP.TXT, without arguments (under Wine through the BAT).
+  b="$work/template-$target"
+  run "template-$target-configure" cmake -S examples/tool-template -B "$b" "${tc[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DTSURANE_SOURCE_DIR="$root"
+  run "template-$target-build" cmake --build "$b" -j "$jobs"
+  rm -rf "$b/host"
+  mkdir -p "$b/host"
+  cp "$b"/RaiseTexts* "$b/host/"
+  cp examples/data/raise_texts.txt "$b/host/JWC_TEMP.TXT"
+  if [[ $how == wine ]]; then
+    (cd "$b/host" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" cmd /c RaiseTexts.bat >/dev/null 2>&1) || true
+  else
+    "$b/host/RaiseTexts" || true
+  fi
+  if cmp -s "$b/host/JWC_TEMP.TXT" examples/expected/raise_texts.txt; then
+    results+=("PASS  template-$target")
+  else
+    fail "template-$target" "the template's JWC_TEMP.TXT differs from examples/expected/raise_texts.txt"
+  fi
 done
 
 printf '%s\n' "${results[@]}"
