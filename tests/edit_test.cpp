@@ -321,6 +321,10 @@ TEST(Move, TheEntityTakesItsNewPlaceAndItsKindStaysInFileOrder) {
                                              10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
       {"a solid back before the circle", 14, 4, {0,  1,  2,  3,  14, 4,  5,  6,  7,  8,  9,
                                                  10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21}},
+      {"the last line back past the second polyline", 21, 4, {0,  1,  2,  3,  21, 4,  5,  6,  7,  8,  9,
+                                                              10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+      {"a line forward past the first polyline", 0, 4, {1,  2,  3,  4,  0,  5,  6,  7,  8,  9,  10,
+                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}},
       {"to its own place", 9, 9, AllItems()},
   };
   for (const TMoveCase& c : cases) {

@@ -159,12 +159,15 @@ bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
   // entity's kind between the two places lie at consecutive indices; they
   // turn with the entries, so that the indices stay ascending in file order.
   // In a store whose order list was edited by hand only the entry moves.
-  const int32_t first = order[lo].yn == kind ? order[lo].no : order[hi].no;
-  int32_t next = first;
+  int32_t first = -1;
+  int32_t next = -1;
   for (size_t i = lo; i <= hi; ++i) {
     if (order[i].yn != kind) continue;
-    if (order[i].no != next) next = -1;
-    if (next < 0) break;
+    if (first < 0) first = next = order[i].no;
+    if (order[i].no != next) {
+      next = -1;
+      break;
+    }
     ++next;
   }
   const int32_t last = next - 1;
