@@ -232,6 +232,17 @@ std::vector<TEraseCase> EraseCases() {
        [](TJGdata& g) {
          return EraseEntitiesIf(g, TJwwFilter().Kinds({kKindLine}).InBox({-1, -1, 100, 50}));
        }},
+      {"filter: texts wholly in a box (their own box, not the start alone)",
+       {6},
+       [](TJGdata& g) {
+         EXPECT_EQ(0, EraseEntitiesIf(g, TJwwFilter().Kinds({kKindText}).InBox({9, 59, 10.5, 64})));
+         return EraseEntitiesIf(g, TJwwFilter().Kinds({kKindText}).InBox({9, 59, 12, 64}));
+       }},
+      {"filter: a turned text meeting a box beside its start",
+       {7},
+       [](TJGdata& g) {
+         return EraseEntitiesIf(g, TJwwFilter().Kinds({kKindText}).InBox({17, 60.5, 18, 60.6}, false));
+       }},
       {"filter: circles and arcs meeting a box",
        {4, 5},
        [](TJGdata& g) {

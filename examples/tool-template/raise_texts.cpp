@@ -11,9 +11,9 @@
 // done), 2 a bad command line.
 #include <tsurane/exchange/JwwGaibu.h>
 #include <tsurane/exchange/Select.h>
+#include <tsurane/exchange/TextGeometry.h>
 #include <tsurane/platform/Platform.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -27,13 +27,11 @@ std::u16string FileBesideExecutable() {
 }
 
 // The one small job: a text moves up by its height, "up" as the text reads,
-// at a right angle to its direction (x2, y2), so a turned text moves along
-// its own up.
+// at a right angle to its direction, so a turned text moves along its own up.
 void RaiseByHeight(TJwwEntText& t) {
-  const double length = std::hypot(t.x2, t.y2);
-  if (length == 0) return;  // no direction: no text the host would draw
-  t.x1 += -t.y2 / length * t.mh;
-  t.y1 += t.x2 / length * t.mh;
+  const TTextDirection d = TextDirection(t);
+  t.x1 += -d.uy * t.mh;
+  t.y1 += d.ux * t.mh;
 }
 
 }  // namespace

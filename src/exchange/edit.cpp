@@ -11,36 +11,9 @@
 
 namespace {
 
-// Hands f(kind, array, count) every kind's array with its count: the one
-// place that lists the kinds.
-template <class F>
-void ForEachKind(TJGdata& jg, F&& f) {
-  f(kKindLine, jg.EntLine, jg.EntLineN);
-  f(kKindCircle, jg.EntCirc, jg.EntCircN);
-  f(kKindArc, jg.EntArc, jg.EntArcN);
-  f(kKindText, jg.EntText, jg.EntTextN);
-  f(kKindPoint, jg.EntPnt, jg.EntPntN);
-  f(kKindMark, jg.EntMark, jg.EntMarkN);
-  f(kKindDim, jg.EntDim, jg.EntDimN);
-  f(kKindBlock, jg.EntBlk, jg.EntBlkN);
-  f(kKindSolid2, jg.EntSld2, jg.EntSld2N);
-  f(kKindSolid3, jg.EntSld3, jg.EntSld3N);
-  f(kKindSolid4, jg.EntSld4, jg.EntSld4N);
-  f(kKindSolidC, jg.EntSldC, jg.EntSldCN);
-  f(kKindSolidE, jg.EntSldE, jg.EntSldEN);
-  f(kKindSolidO, jg.EntSldO, jg.EntSldON);
-  f(kKindSolidG, jg.EntSldG, jg.EntSldGN);
-}
-
-constexpr int32_t kKinds = 16;  // kind codes 1..15; 0 unused
-
-// The records that exist: the first count elements, no more than the array holds.
-template <class T>
-size_t LiveCount(const std::vector<T>& a, int32_t count) noexcept {
-  return count <= 0 ? 0 : std::min(static_cast<size_t>(count), a.size());
-}
-
-bool KnownKind(int32_t kind) noexcept { return kind >= kKindLine && kind <= kKindSolidG; }
+// The plan's tables, by kind code; codes the kind table does not hold have
+// empty ones.
+constexpr int32_t kKinds = 16;
 
 // Per kind: the new index of every record, or kErased.
 constexpr int32_t kErased = -1;
@@ -52,7 +25,7 @@ struct TPlan {
 
 // The record an entry names, as an index into its kind's table, or -1.
 int64_t NamedIndex(const TPlan& plan, const TJwwEntNo& e) noexcept {
-  if (!KnownKind(e.yn) || e.no < 0) return -1;
+  if (e.yn < 0 || e.yn >= kKinds || e.no < 0) return -1;
   const std::vector<int32_t>& t = plan.newIndex[static_cast<size_t>(e.yn)];
   return static_cast<size_t>(e.no) < t.size() ? e.no : -1;
 }
@@ -61,8 +34,10 @@ int64_t NamedIndex(const TPlan& plan, const TJwwEntNo& e) noexcept {
 // changes nothing.
 TPlan MakePlan(TJGdata& jg, std::span<const unsigned char> drop, int32_t wholeKind) {
   TPlan plan;
-  ForEachKind(jg, [&](int32_t kind, auto& a, int32_t count) {
-    plan.newIndex[static_cast<size_t>(kind)].assign(LiveCount(a, count), kind == wholeKind ? kErased : 0);
+  TJwwEntityKinds::ForEach(jg, [&](auto kind, auto& a, int32_t count) {
+    constexpr int32_t code = decltype(kind)::kCode;
+    static_assert(code >= 0 && code < kKinds, "the plan's tables hold every kind code");
+    plan.newIndex[static_cast<size_t>(code)].assign(HeldCount(count, a.size()), code == wholeKind ? kErased : 0);
   });
   const std::span<const TJwwEntNo> order = jg.Order();
   const size_t marked = std::min(order.size(), drop.size());
@@ -103,8 +78,9 @@ void Compact(std::vector<T>& a, int32_t& count, const std::vector<int32_t>& newI
 
 // Carries the plan out. Never throws: every step moves or assigns plain values.
 void Apply(TJGdata& jg, std::span<const unsigned char> drop, const TPlan& plan) noexcept {
-  ForEachKind(jg, [&](int32_t kind, auto& a, int32_t& count) {
-    if (plan.touched[static_cast<size_t>(kind)]) Compact(a, count, plan.newIndex[static_cast<size_t>(kind)]);
+  TJwwEntityKinds::ForEach(jg, [&](auto kind, auto& a, int32_t& count) {
+    constexpr size_t code = static_cast<size_t>(decltype(kind)::kCode);
+    if (plan.touched[code]) Compact(a, count, plan.newIndex[code]);
   });
   const size_t live = jg.Order().size();
   size_t kept = 0;
@@ -142,8 +118,8 @@ int32_t EraseEntityAt(TJGdata& jg, int32_t pos) {
 }
 
 int32_t EraseKind(TJGdata& jg, int32_t kind) {
-  if (!KnownKind(kind)) return 0;
-  return Erase(jg, {}, kind);
+  const bool known = TJwwEntityKinds::ForCode(jg, kind, [](auto, auto&, auto&) {});
+  return known ? Erase(jg, {}, kind) : 0;
 }
 
 bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
@@ -172,8 +148,8 @@ bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
   }
   const int32_t last = next - 1;
   bool turned = false;
-  ForEachKind(jg, [&](int32_t k, auto& a, int32_t count) {
-    if (k != kind || next < 0 || first < 0 || static_cast<size_t>(last) >= LiveCount(a, count)) return;
+  TJwwEntityKinds::ForCode(jg, kind, [&](auto, auto& a, int32_t count) {
+    if (next < 0 || first < 0 || static_cast<size_t>(last) >= HeldCount(count, a.size())) return;
     const auto begin = a.begin() + first;
     const auto end = a.begin() + last + 1;
     if (from < to) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "tsurane/exchange/TextGeometry.h"
+
 namespace {
 
 std::u16string_view NameIn(const std::vector<std::u16string>& names, int32_t i) noexcept {
@@ -46,11 +48,16 @@ std::u16string_view LayerGroupName(const TJGdata& jg, const TJwwEntAttr& a) noex
 TJwwBox EntityBox(const TJwwEntLine& e) noexcept { return Around({e.x1, e.x2}, {e.y1, e.y2}); }
 TJwwBox EntityBox(const TJwwEntCircle& e) noexcept { return EllipseBox(e.cx, e.cy, e.cr, 1.0, 0.0); }
 TJwwBox EntityBox(const TJwwEntArc& e) noexcept { return EllipseBox(e.cx, e.cy, e.cr, e.he, e.ka); }
-TJwwBox EntityBox(const TJwwEntText& e) noexcept { return {e.x1, e.y1, e.x1, e.y1}; }
+TJwwBox EntityBox(const TJwwEntText& e) noexcept {
+  const TTextBox b = TextBox(e);
+  const auto& c = b.corners;
+  return Around({c[0].x, c[1].x, c[2].x, c[3].x}, {c[0].y, c[1].y, c[2].y, c[3].y});
+}
 TJwwBox EntityBox(const TJwwEntPnt& e) noexcept { return {e.px, e.py, e.px, e.py}; }
 TJwwBox EntityBox(const TJwwEntMark& e) noexcept { return {e.px, e.py, e.px, e.py}; }
 TJwwBox EntityBox(const TJwwEntDim& e) noexcept {
-  return Around({e.lin.x1, e.lin.x2, e.txt.x1}, {e.lin.y1, e.lin.y2, e.txt.y1});
+  const TJwwBox t = EntityBox(e.txt);
+  return Around({e.lin.x1, e.lin.x2, t.x1, t.x2}, {e.lin.y1, e.lin.y2, t.y1, t.y2});
 }
 TJwwBox EntityBox(const TJwwEntBlk& e) noexcept { return {e.px, e.py, e.px, e.py}; }
 TJwwBox EntityBox(const TJwwEntSld2& e) noexcept { return Around({e.x1, e.x2}, {e.y1, e.y2}); }

@@ -115,18 +115,18 @@ struct TJwwBox {
 /// The smallest box around the points that place it: a line's ends; a
 /// circle's circle; an arc's and a circular solid's whole ellipse (cr along
 /// the tilt ka, cr * he across it), so an arc's box may be larger than the
-/// arc; a solid's corners; a text's start point (its size and direction do
-/// not count; TextGeometry.h gives a text's own box); a dimension's line
-/// ends and its text's start point; a point's, a mark's and a block
+/// arc; a solid's corners; a text's box as TextGeometry.h's TextBox gives
+/// it (its baseline from start to end, its height on the left); a
+/// dimension's line and its text's box; a point's, a mark's and a block
 /// insertion's point.
 /// @{
 TJwwBox EntityBox(const TJwwEntLine& e) noexcept;    ///< a line's ends
 TJwwBox EntityBox(const TJwwEntCircle& e) noexcept;  ///< a circle
 TJwwBox EntityBox(const TJwwEntArc& e) noexcept;     ///< an arc's whole ellipse
-TJwwBox EntityBox(const TJwwEntText& e) noexcept;    ///< a text's start point
+TJwwBox EntityBox(const TJwwEntText& e) noexcept;    ///< a text's box (TextBox)
 TJwwBox EntityBox(const TJwwEntPnt& e) noexcept;     ///< a point
 TJwwBox EntityBox(const TJwwEntMark& e) noexcept;    ///< a mark's point
-TJwwBox EntityBox(const TJwwEntDim& e) noexcept;     ///< a dimension's line and text start
+TJwwBox EntityBox(const TJwwEntDim& e) noexcept;     ///< a dimension's line and text box
 TJwwBox EntityBox(const TJwwEntBlk& e) noexcept;     ///< a block insertion's point
 TJwwBox EntityBox(const TJwwEntSld2& e) noexcept;    ///< two corners
 TJwwBox EntityBox(const TJwwEntSld3& e) noexcept;    ///< three corners
