@@ -249,6 +249,9 @@ std::vector<TEraseCase> EraseCases() {
          return EraseEntitiesIf(g, TJwwFilter().Kinds({kKindCircle, kKindArc}).InBox({5, 5, 35, 35}, false));
        }},
   };
+  cases.push_back({"kind codes the store does not know", {}, [](TJGdata& g) {
+                     return EraseKind(g, 0) + EraseKind(g, 16) + EraseKind(g, -1);
+                   }});
   // Every kind cleared on its own.
   static const char* const kKindNames[] = {"",      "line",    "circle",  "arc",     "text", "point", "mark", "dim",
                                            "block", "solid 2", "solid 3", "solid 4", "sc",   "se",    "so",   "sg"};
