@@ -91,21 +91,7 @@ void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
 
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
   ReserveShare(g.EntNo, g.EntN, scale, fileBytes);
-  ReserveShare(g.EntLine, g.EntLineN, scale, fileBytes);
-  ReserveShare(g.EntCirc, g.EntCircN, scale, fileBytes);
-  ReserveShare(g.EntArc, g.EntArcN, scale, fileBytes);
-  ReserveShare(g.EntText, g.EntTextN, scale, fileBytes);
-  ReserveShare(g.EntPnt, g.EntPntN, scale, fileBytes);
-  ReserveShare(g.EntMark, g.EntMarkN, scale, fileBytes);
-  ReserveShare(g.EntDim, g.EntDimN, scale, fileBytes);
-  ReserveShare(g.EntBlk, g.EntBlkN, scale, fileBytes);
-  ReserveShare(g.EntSld2, g.EntSld2N, scale, fileBytes);
-  ReserveShare(g.EntSld3, g.EntSld3N, scale, fileBytes);
-  ReserveShare(g.EntSld4, g.EntSld4N, scale, fileBytes);
-  ReserveShare(g.EntSldC, g.EntSldCN, scale, fileBytes);
-  ReserveShare(g.EntSldE, g.EntSldEN, scale, fileBytes);
-  ReserveShare(g.EntSldO, g.EntSldON, scale, fileBytes);
-  ReserveShare(g.EntSldG, g.EntSldGN, scale, fileBytes);
+  TJwwEntityKinds::ForEach(g, [&](auto, auto& arr, int32_t n) { ReserveShare(arr, n, scale, fileBytes); });
 }
 
 }  // namespace

@@ -57,39 +57,13 @@ void TJGdata::DataInit() {
 
   EntN = 0;
   Release(EntNo);
-  EntLineN = 0;
-  Release(EntLine);
+  TJwwEntityKinds::ForEach(*this, [](auto, auto& arr, int32_t& n) {
+    n = 0;
+    Release(arr);
+  });
   EntSunLine = TJwwEntLine{};
   EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
   EntSunLine.x2 = 1.0;
-  EntCircN = 0;
-  Release(EntCirc);
-  EntArcN = 0;
-  Release(EntArc);
-  EntTextN = 0;
-  Release(EntText);
-  EntPntN = 0;
-  Release(EntPnt);
-  EntMarkN = 0;
-  Release(EntMark);
-  EntDimN = 0;
-  Release(EntDim);
-  EntBlkN = 0;
-  Release(EntBlk);
-  EntSld2N = 0;
-  Release(EntSld2);
-  EntSld3N = 0;
-  Release(EntSld3);
-  EntSld4N = 0;
-  Release(EntSld4);
-  EntSldCN = 0;
-  Release(EntSldC);
-  EntSldEN = 0;
-  Release(EntSldE);
-  EntSldON = 0;
-  Release(EntSldO);
-  EntSldGN = 0;
-  Release(EntSldG);
 
   t_MemN = 0;
   Release(t_Mem);
@@ -106,21 +80,7 @@ void TJGdata::DataFree() {
   Release(LayName);
   Release(IPoints);
   Release(EntNo);
-  Release(EntLine);
-  Release(EntCirc);
-  Release(EntArc);
-  Release(EntText);
-  Release(EntPnt);
-  Release(EntMark);
-  Release(EntDim);
-  Release(EntBlk);
-  Release(EntSld2);
-  Release(EntSld3);
-  Release(EntSld4);
-  Release(EntSldC);
-  Release(EntSldE);
-  Release(EntSldO);
-  Release(EntSldG);
+  TJwwEntityKinds::ForEach(*this, [](auto, auto& arr, int32_t) { Release(arr); });
   Release(t_Mem);
   Release(t_PLine);
 }

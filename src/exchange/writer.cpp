@@ -364,9 +364,7 @@ namespace {
 class TSavePieces {
  public:
   explicit TSavePieces(const TJGdata& g)
-      : mem_(g.t_Mem),
-        count_(std::min(static_cast<size_t>(std::max(g.t_MemN, 0)), g.t_Mem.size())),
-        utf8_(g.MojiCode) {}
+      : mem_(g.t_Mem), count_(HeldCount(g.t_MemN, g.t_Mem.size())), utf8_(g.MojiCode) {}
 
   bool Next(std::string_view& piece, bool& failed) noexcept {
     try {
@@ -645,8 +643,7 @@ void TJGdata::S_PLineEnd() { SendMem(u"#"); }
 
 void TJGdata::S_PLine() {
   // t_PLineN is a public field: never read past the segments that exist.
-  const int32_t n =
-      static_cast<int32_t>(std::min<size_t>(t_PLineN < 0 ? 0u : static_cast<size_t>(t_PLineN), t_PLine.size()));
+  const int32_t n = static_cast<int32_t>(HeldCount(t_PLineN, t_PLine.size()));
   if (n <= 0) return;
   if (n == 1) {
     const TJwwPLine& s = t_PLine[0];

@@ -49,6 +49,21 @@ decltype(auto) GrowByBlock(TArray& a, int32_t& count) {
   return a[n - 1];
 }
 
+// ---- Held elements ----------------------------------------------------------------
+
+/// @brief How many elements of an array of size elements its count names.
+///
+/// The counts are public fields and may disagree with their arrays: a
+/// negative count names none, a count beyond the array names the whole array.
+/// Views, the visit, re-emission and the save walk this far and no further.
+inline size_t HeldCount(int32_t count, size_t size) noexcept {
+  return count <= 0 ? 0 : (static_cast<size_t>(count) < size ? static_cast<size_t>(count) : size);
+}
+/// @brief Index no names a held element: 0 <= no < HeldCount(count, size).
+inline bool NamesHeld(int32_t no, int32_t count, size_t size) noexcept {
+  return no >= 0 && static_cast<size_t>(no) < HeldCount(count, size);
+}
+
 // ---- Output buffer ------------------------------------------------------------------
 
 /// @brief A growable array of plain values in one malloc block.

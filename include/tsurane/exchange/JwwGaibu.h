@@ -23,6 +23,12 @@
 /// (VisitEntities passes on what its callback throws).
 #pragma once
 
+// Checked before anything else, so that an older language mode is told what
+// it lacks instead of failing somewhere inside the standard headers.
+#if (defined(_MSVC_LANG) && _MSVC_LANG < 202002L) || (!defined(_MSVC_LANG) && __cplusplus < 202002L)
+#error "Tsurane's library needs C++20: compile with -std=c++20 (GCC, Clang) or /std:c++20 (MSVC)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -70,6 +76,8 @@ struct TJwwReadResult {
   }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
+  /// @brief Message() in UTF-8, for a console or a log (a lone surrogate becomes U+FFFD).
+  std::string MessageUtf8() const;
 };
 
 /// @brief A fixed English phrase for each read status ("file not found", ...). Never allocates.
@@ -96,6 +104,8 @@ struct TJwwSaveResult {
   bool saved() const noexcept { return status == TJwwSaveStatus::Saved; }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
+  /// @brief Message() in UTF-8, for a console or a log (a lone surrogate becomes U+FFFD).
+  std::string MessageUtf8() const;
 };
 
 /// @brief A fixed English phrase for each save status ("cannot be written", ...). Never allocates.
@@ -816,6 +826,20 @@ class TJGdata {
   template <std::same_as<std::filesystem::path> P>
   bool SaveTempFile(const P& fn);
 
+  /// @name Names as char texts
+  /// The reads and the save with a file name in UTF-8, as main's argv gives
+  /// it: OpenTempFile(argv[1]). On POSIX the bytes are the name as they are
+  /// (UTF-8 by convention, any bytes reach the file); on Windows they are
+  /// read as UTF-8. A null pointer is an empty name. Never throw.
+  /// @{
+  bool OpenTempFile(const char* fn);                          ///< OpenTempFile with a UTF-8 name
+  bool OpenTempFile(const std::string& fn);                   ///< OpenTempFile with a UTF-8 name
+  const TJwwReadResult& ReadTempFile(const char* fn);         ///< ReadTempFile with a UTF-8 name
+  const TJwwReadResult& ReadTempFile(const std::string& fn);  ///< ReadTempFile with a UTF-8 name
+  bool SaveTempFile(const char* fn);                          ///< SaveTempFile with a UTF-8 name
+  bool SaveTempFile(const std::string& fn);                   ///< SaveTempFile with a UTF-8 name
+  /// @}
+
   /// @brief Reads an exchange file that is already in memory, as ReadTempFile reads a file.
   ///
   /// The same decoding and line loop, the same result (never Missing,
@@ -851,16 +875,11 @@ class TJGdata {
 
   template <class T>
   static std::span<T> Live(std::vector<T>& a, int32_t n) noexcept {
-    return std::span<T>(a.data(), n <= 0 ? 0 : std::min(static_cast<size_t>(n), a.size()));
+    return std::span<T>(a.data(), HeldCount(n, a.size()));
   }
   template <class T>
   static std::span<const T> Live(const std::vector<T>& a, int32_t n) noexcept {
-    return std::span<const T>(a.data(), n <= 0 ? 0 : std::min(static_cast<size_t>(n), a.size()));
-  }
-  // The element an entry names, or nullptr when it names none.
-  template <class Arr>
-  static auto Named(Arr& a, int32_t n, int32_t no) noexcept -> decltype(&a[0]) {
-    return no >= 0 && no < n && static_cast<size_t>(no) < a.size() ? &a[static_cast<size_t>(no)] : nullptr;
+    return std::span<const T>(a.data(), HeldCount(n, a.size()));
   }
   template <class Self, class F>
   static void VisitIn(Self& g, F& f);
@@ -938,61 +957,63 @@ class TJGdata {
   struct TBuilder;  // the append steps of the appenders
 };
 
+// ---- Entity kinds -----------------------------------------------------------------
+
+/// @brief One entity kind of the store: its code, its array and the array's count.
+/// @tparam Code the kind code (kKind...).
+/// @tparam Array the kind's array, a member pointer (&TJGdata::EntLine, ...).
+/// @tparam Count its count, a member pointer (&TJGdata::EntLineN, ...).
+template <int32_t Code, auto Array, auto Count>
+struct TJwwKind {
+  static constexpr int32_t kCode = Code;  ///< the kind code
+  static constexpr auto kArray = Array;   ///< the kind's array in TJGdata
+  static constexpr auto kCount = Count;   ///< the array's count in TJGdata
+};
+
+/// @brief A list of entity kinds, walked at compile time.
+///
+/// Both walks call f(kind, array, count): kind is the TJwwKind (so
+/// decltype(kind)::kCode is a constant), array and count are references into
+/// the store, const when the store is. Neither throws but what f throws.
+template <class... Kind>
+struct TJwwKindList {
+  /// @brief f(kind, array, count) for every kind of the list, in its order.
+  template <class Store, class F>
+  static void ForEach(Store& g, F&& f) {
+    (f(Kind{}, g.*Kind::kArray, g.*Kind::kCount), ...);
+  }
+  /// @brief f(kind, array, count) for the kind of that code.
+  /// @return false, without calling f, for a code the list does not hold.
+  template <class Store, class F>
+  static bool ForCode(Store& g, int32_t code, F&& f) {
+    return ((code == Kind::kCode && (static_cast<void>(f(Kind{}, g.*Kind::kArray, g.*Kind::kCount)), true)) || ...);
+  }
+};
+
+/// @brief Every entity kind of the store in code order: the one table of
+/// kind code to array and count that the visit, re-emission, reading and
+/// the reset walk.
+using TJwwEntityKinds = TJwwKindList<
+    TJwwKind<kKindLine, &TJGdata::EntLine, &TJGdata::EntLineN>,
+    TJwwKind<kKindCircle, &TJGdata::EntCirc, &TJGdata::EntCircN>,
+    TJwwKind<kKindArc, &TJGdata::EntArc, &TJGdata::EntArcN>, TJwwKind<kKindText, &TJGdata::EntText, &TJGdata::EntTextN>,
+    TJwwKind<kKindPoint, &TJGdata::EntPnt, &TJGdata::EntPntN>,
+    TJwwKind<kKindMark, &TJGdata::EntMark, &TJGdata::EntMarkN>, TJwwKind<kKindDim, &TJGdata::EntDim, &TJGdata::EntDimN>,
+    TJwwKind<kKindBlock, &TJGdata::EntBlk, &TJGdata::EntBlkN>,
+    TJwwKind<kKindSolid2, &TJGdata::EntSld2, &TJGdata::EntSld2N>,
+    TJwwKind<kKindSolid3, &TJGdata::EntSld3, &TJGdata::EntSld3N>,
+    TJwwKind<kKindSolid4, &TJGdata::EntSld4, &TJGdata::EntSld4N>,
+    TJwwKind<kKindSolidC, &TJGdata::EntSldC, &TJGdata::EntSldCN>,
+    TJwwKind<kKindSolidE, &TJGdata::EntSldE, &TJGdata::EntSldEN>,
+    TJwwKind<kKindSolidO, &TJGdata::EntSldO, &TJGdata::EntSldON>,
+    TJwwKind<kKindSolidG, &TJGdata::EntSldG, &TJGdata::EntSldGN>>;
+
 template <class Self, class F>
 void TJGdata::VisitIn(Self& g, F& f) {
   for (const TJwwEntNo& en : g.Order()) {
-    const auto visit = [&](auto& arr, int32_t n) {
-      if (auto* record = Named(arr, n, en.no)) f(en, *record);
-    };
-    switch (en.yn) {
-      case kKindLine:
-        visit(g.EntLine, g.EntLineN);
-        break;
-      case kKindCircle:
-        visit(g.EntCirc, g.EntCircN);
-        break;
-      case kKindArc:
-        visit(g.EntArc, g.EntArcN);
-        break;
-      case kKindText:
-        visit(g.EntText, g.EntTextN);
-        break;
-      case kKindPoint:
-        visit(g.EntPnt, g.EntPntN);
-        break;
-      case kKindMark:
-        visit(g.EntMark, g.EntMarkN);
-        break;
-      case kKindDim:
-        visit(g.EntDim, g.EntDimN);
-        break;
-      case kKindBlock:
-        visit(g.EntBlk, g.EntBlkN);
-        break;
-      case kKindSolid2:
-        visit(g.EntSld2, g.EntSld2N);
-        break;
-      case kKindSolid3:
-        visit(g.EntSld3, g.EntSld3N);
-        break;
-      case kKindSolid4:
-        visit(g.EntSld4, g.EntSld4N);
-        break;
-      case kKindSolidC:
-        visit(g.EntSldC, g.EntSldCN);
-        break;
-      case kKindSolidE:
-        visit(g.EntSldE, g.EntSldEN);
-        break;
-      case kKindSolidO:
-        visit(g.EntSldO, g.EntSldON);
-        break;
-      case kKindSolidG:
-        visit(g.EntSldG, g.EntSldGN);
-        break;
-      default:
-        break;  // a kind this store does not know
-    }
+    TJwwEntityKinds::ForCode(g, en.yn, [&](auto, auto& arr, auto& n) {
+      if (NamesHeld(en.no, n, arr.size())) f(en, arr[static_cast<size_t>(en.no)]);
+    });
   }
 }
 
