@@ -29,23 +29,23 @@ void TJGdata::DataInit() {
   MojiCode = false;
   Jikukaku = 0.0;
   ZumenFile.clear();
-  LGrpScale.fill(1.0);
-  ZumenXsize = 1189.0;
-  ZumenYsize = 841.0;
-  Mojisyu.fill(TJwwMojisyu{3.0, 3.0, 0.0, 2});
+  LGrpScale = kResetValues.LGrpScale;
+  ZumenXsize = kResetValues.ZumenXsize;
+  ZumenYsize = kResetValues.ZumenYsize;
+  Mojisyu = kResetValues.Mojisyu;
   // RGB keeps its values across DataInit.
   Zusun = false;
   AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
-  CurLGrp = 0;
-  CurLay = 0;
-  CurCol = 1;
-  CurLtp = 1;
-  CurWid = 0;
-  CurMjs = 1;
-  CurMjsW = 2.0;
-  CurMjsH = 2.0;
-  CurMjsD = 0.0;
-  CurMjsC = 1;
+  CurLGrp = kResetValues.LGrp;
+  CurLay = kResetValues.Lay;
+  CurCol = kResetValues.Col;
+  CurLtp = kResetValues.Ltp;
+  CurWid = kResetValues.Wid;
+  CurMjs = kResetValues.Mjs;
+  CurMjsW = kResetValues.MjsW;
+  CurMjsH = kResetValues.MjsH;
+  CurMjsD = kResetValues.MjsD;
+  CurMjsC = kResetValues.MjsC;
   CurFont.clear();
   IPoints.assign(100, TJwwIndPoint{});
   IPointN = 0;
@@ -61,9 +61,7 @@ void TJGdata::DataInit() {
     n = 0;
     Release(arr);
   });
-  EntSunLine = TJwwEntLine{};
-  EntSunLine.att = TJwwEntAttr{0, 0, 0, 1, 1, 0, 0};
-  EntSunLine.x2 = 1.0;
+  EntSunLine = kResetValues.EntSunLine;
 
   t_MemN = 0;
   Release(t_Mem);

@@ -230,20 +230,20 @@ void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
   w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = 0;
-  w_Lay = 0;
-  w_Col = 1;
-  w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = 2.0;
-  w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = kDefaultFont;
-  w_PtCol = 1;
-  w_SlCol = 0;
+  w_LGrp = kResetValues.LGrp;
+  w_Lay = kResetValues.Lay;
+  w_Col = kResetValues.Col;
+  w_Ltp = kResetValues.Ltp;
+  w_Wid = kResetValues.Wid;
+  w_Mjs = kResetValues.Mjs;
+  w_MjsW = kResetValues.MjsW;
+  w_MjsH = kResetValues.MjsH;
+  w_MjsD = kResetValues.MjsD;
+  w_MjsC = kResetValues.MjsC;
+  w_Mbs = kResetValues.Mbs;
+  w_Font = kResetValues.Font;
+  w_PtCol = kResetValues.PtCol;
+  w_SlCol = kResetValues.SlCol;
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {

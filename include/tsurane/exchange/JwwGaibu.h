@@ -96,6 +96,54 @@ struct TJwwSaveResult {
 /// @brief A fixed English phrase for each save status ("cannot be written", ...). Never allocates.
 std::u16string_view SaveStatusText(TJwwSaveStatus status) noexcept;
 
+// ---- Reset values ----------------------------------------------------------------
+
+/// @brief The values a store starts from and its resets return to.
+///
+/// The one home of these values: TJGdata's member initialisers, DataInit
+/// (the whole store) and S_Init (the writer's working attributes) all take
+/// them from kResetValues.
+struct TJwwResetValues {
+  /// @name Attributes
+  /// @{
+  int32_t LGrp = 0;  ///< the working attributes after S_Init, the current values (CurLGrp ...) after DataInit
+  int32_t Lay = 0;
+  int32_t Col = 1;
+  int32_t Ltp = 1;
+  int32_t Wid = 0;
+  int32_t Mjs = 1;
+  double MjsW = 2.0;
+  double MjsH = 2.0;
+  double MjsD = 0.0;
+  int32_t MjsC = 1;
+  int32_t Mbs = 0;
+  int32_t PtCol = 1;
+  int32_t SlCol = 0;
+  std::u16string_view Font = kDefaultFont;
+  /// @}
+
+  /// @name Drawing-wide values
+  /// @{
+  double ZumenXsize = 1189.0;  ///< the drawing-wide values of the same names after DataInit
+  double ZumenYsize = 841.0;
+  std::array<double, 16> LGrpScale = [] {
+    std::array<double, 16> a{};
+    a.fill(1.0);
+    return a;
+  }();
+  std::array<TJwwMojisyu, 11> Mojisyu = [] {
+    std::array<TJwwMojisyu, 11> a{};
+    a.fill(TJwwMojisyu{3.0, 3.0, 0.0, 2});
+    return a;
+  }();
+  /// The pending dimension line: a unit line in layer 0 of group 0, colour 1, line type 1.
+  TJwwEntLine EntSunLine{TJwwEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
+  /// @}
+};
+
+/// @brief The reset values (see TJwwResetValues).
+inline constexpr TJwwResetValues kResetValues{};
+
 // The one way in to the store's working state for tests and diagnostic
 // tools (defined in tests/probe.h). Not part of the stable interface: what
 // it reaches may change with any release.
@@ -565,60 +613,61 @@ class TJGdata {
 
   // Working attributes: the reader's state, the writer's last values written,
   // the store builders' attributes of the next entity.
-  int32_t w_IPNo = 0;    // indicated-point number of the next entity
-  int32_t w_LGrp = 0;    // layer group
-  int32_t w_Lay = 0;     // layer
-  int32_t w_Col = 1;     // line colour number
-  int32_t w_Ltp = 1;     // line-type number
-  int32_t w_Wid = 0;     // line width
-  int32_t w_Mjs = 1;     // text kind (1..10 a Mojisyu row, else free size)
-  double w_MjsW = 2.0;   // free-size width
-  double w_MjsH = 2.0;   // free-size height
-  double w_MjsD = 0.0;   // free-size spacing
-  int32_t w_MjsC = 1;    // free-size colour number
-  int32_t w_Mbs = 0;     // "cc" code 0..8
-  TJwwFontName w_Font;   // font name, shared with the texts read or built in it
+  int32_t w_IPNo = 0;                  // indicated-point number of the next entity
+  int32_t w_LGrp = kResetValues.LGrp;  // layer group
+  int32_t w_Lay = kResetValues.Lay;    // layer
+  int32_t w_Col = kResetValues.Col;    // line colour number
+  int32_t w_Ltp = kResetValues.Ltp;    // line-type number
+  int32_t w_Wid = kResetValues.Wid;    // line width
+  int32_t w_Mjs = kResetValues.Mjs;    // text kind (1..10 a Mojisyu row, else free size)
+  double w_MjsW = kResetValues.MjsW;   // free-size width
+  double w_MjsH = kResetValues.MjsH;   // free-size height
+  double w_MjsD = kResetValues.MjsD;   // free-size spacing
+  int32_t w_MjsC = kResetValues.MjsC;  // free-size colour number
+  int32_t w_Mbs = kResetValues.Mbs;    // "cc" code 0..8
+  TJwwFontName w_Font;   // font name (kResetValues.Font after S_Init), shared with the texts read or built in it
   int32_t w_Attr = 0;    // attribute bits of the next entity
   int32_t w_CrvNo = 0;   // polyline counter
   bool w_CrvFl = false;  // inside a polyline group
   bool w_DimFl = false;  // a "msg" announced a dimension
-  int32_t w_PtCol = 1;   // point and mark colour number
-  int32_t w_SlCol = 0;   // solid colour, RGB value
+  int32_t w_PtCol = kResetValues.PtCol;  // point and mark colour number
+  int32_t w_SlCol = kResetValues.SlCol;  // solid colour, RGB value
 
  public:
   /// @name Drawing-wide values
   /// Read from the header records; the writer reads some of them back.
   /// @{
-  bool MojiCode = false;                  ///< the file was read as UTF-8; output is saved as UTF-8
-  double Jikukaku = 0.0;                  ///< axis angle in degrees ("hk")
-  std::u16string ZumenFile;               ///< drawing file name ("file=")
-  std::array<double, 16> LGrpScale{};     ///< scale per layer group ("hs")
-  double ZumenXsize = 1189.0;             ///< sheet width ("hzs")
-  double ZumenYsize = 841.0;              ///< sheet height ("hzs")
-  std::array<TJwwMojisyu, 11> Mojisyu{};  ///< text-kind table, rows 1..10 (0 unused): "hcw", "hch", "hcd", "hcc"
-  std::array<int32_t, 357> RGB{};         ///< "hrgb" values numbered 1..356 (0 unused)
-  bool Zusun = false;                     ///< a "bz" record was read; the emission writes it back first
-  double AreaX1 = 0.0;                    ///< area ("hn"), written back by S_Area
-  double AreaY1 = 0.0;                    ///< area ("hn")
-  double AreaX2 = 0.0;                    ///< area ("hn")
-  double AreaY2 = 0.0;                    ///< area ("hn")
+  bool MojiCode = false;                                      ///< the file was read as UTF-8; output is saved as UTF-8
+  double Jikukaku = 0.0;                                      ///< axis angle in degrees ("hk")
+  std::u16string ZumenFile;                                   ///< drawing file name ("file=")
+  std::array<double, 16> LGrpScale = kResetValues.LGrpScale;  ///< scale per layer group ("hs")
+  double ZumenXsize = kResetValues.ZumenXsize;                ///< sheet width ("hzs")
+  double ZumenYsize = kResetValues.ZumenYsize;                ///< sheet height ("hzs")
+  /// text-kind table, rows 1..10 (0 unused): "hcw", "hch", "hcd", "hcc"
+  std::array<TJwwMojisyu, 11> Mojisyu = kResetValues.Mojisyu;
+  std::array<int32_t, 357> RGB{};  ///< "hrgb" values numbered 1..356 (0 unused)
+  bool Zusun = false;              ///< a "bz" record was read; the emission writes it back first
+  double AreaX1 = 0.0;             ///< area ("hn"), written back by S_Area
+  double AreaY1 = 0.0;             ///< area ("hn")
+  double AreaX2 = 0.0;             ///< area ("hn")
+  double AreaY2 = 0.0;             ///< area ("hn")
   /// @}
 
   /// @name Current values
   /// The first value of each attribute record in the file: the drawing's
   /// current attributes, the writer's fall-backs for values out of range.
   /// @{
-  int32_t CurLGrp = 0;     ///< first layer group of the file
-  int32_t CurLay = 0;      ///< first layer
-  int32_t CurCol = 1;      ///< first line colour
-  int32_t CurLtp = 1;      ///< first line type
-  int32_t CurWid = 0;      ///< first line width
-  int32_t CurMjs = 1;      ///< first text kind
-  double CurMjsW = 2.0;    ///< free width given with it
-  double CurMjsH = 2.0;    ///< free height given with it
-  double CurMjsD = 0.0;    ///< free spacing given with it
-  int32_t CurMjsC = 1;     ///< free colour given with it
-  std::u16string CurFont;  ///< first font named
+  int32_t CurLGrp = kResetValues.LGrp;  ///< first layer group of the file
+  int32_t CurLay = kResetValues.Lay;    ///< first layer
+  int32_t CurCol = kResetValues.Col;    ///< first line colour
+  int32_t CurLtp = kResetValues.Ltp;    ///< first line type
+  int32_t CurWid = kResetValues.Wid;    ///< first line width
+  int32_t CurMjs = kResetValues.Mjs;    ///< first text kind
+  double CurMjsW = kResetValues.MjsW;   ///< free width given with it
+  double CurMjsH = kResetValues.MjsH;   ///< free height given with it
+  double CurMjsD = kResetValues.MjsD;   ///< free spacing given with it
+  int32_t CurMjsC = kResetValues.MjsC;  ///< free colour given with it
+  std::u16string CurFont;               ///< first font named
   /// @}
 
   /// @name Indicated points and layers
@@ -638,39 +687,39 @@ class TJGdata {
   /// walk them up to the count, or use the views (Texts() ...). EntNo gives
   /// the file order across kinds.
   /// @{
-  int32_t EntN = 0;                    ///< entries of EntNo
-  std::vector<TJwwEntNo> EntNo;        ///< file order across kinds: kind code and index
-  int32_t EntLineN = 0;                ///< lines (kind 1)
-  std::vector<TJwwEntLine> EntLine;    ///< lines, polyline segments with their CrvNo
-  TJwwEntLine EntSunLine{};            ///< pending dimension line after "msg"
-  int32_t EntCircN = 0;                ///< circles (kind 2)
-  std::vector<TJwwEntCircle> EntCirc;  ///< circles
-  int32_t EntArcN = 0;                 ///< arcs (kind 3)
-  std::vector<TJwwEntArc> EntArc;      ///< arcs
-  int32_t EntTextN = 0;                ///< texts (kind 4)
-  std::vector<TJwwEntText> EntText;    ///< texts
-  int32_t EntPntN = 0;                 ///< points (kind 5)
-  std::vector<TJwwEntPnt> EntPnt;      ///< points
-  int32_t EntMarkN = 0;                ///< marks (kind 6)
-  std::vector<TJwwEntMark> EntMark;    ///< marks
-  int32_t EntDimN = 0;                 ///< dimensions (kind 7)
-  std::vector<TJwwEntDim> EntDim;      ///< dimensions
-  int32_t EntBlkN = 0;                 ///< block insertions (kind 8, read only)
-  std::vector<TJwwEntBlk> EntBlk;      ///< block insertions
-  int32_t EntSld2N = 0;                ///< solids of two points (kind 9)
-  std::vector<TJwwEntSld2> EntSld2;    ///< solids of two points
-  int32_t EntSld3N = 0;                ///< solids of three points (kind 10)
-  std::vector<TJwwEntSld3> EntSld3;    ///< solids of three points
-  int32_t EntSld4N = 0;                ///< solids of four points (kind 11)
-  std::vector<TJwwEntSld4> EntSld4;    ///< solids of four points
-  int32_t EntSldCN = 0;                ///< circular solids "sc" (kind 12)
-  std::vector<TJwwEntSldC> EntSldC;    ///< circular solids "sc"
-  int32_t EntSldEN = 0;                ///< circular solids "se" (kind 13)
-  std::vector<TJwwEntSldC> EntSldE;    ///< circular solids "se"
-  int32_t EntSldON = 0;                ///< ring solids "so" (kind 14)
-  std::vector<TJwwEntSldD> EntSldO;    ///< ring solids "so"
-  int32_t EntSldGN = 0;                ///< ring solids "sg" (kind 15)
-  std::vector<TJwwEntSldD> EntSldG;    ///< ring solids "sg"
+  int32_t EntN = 0;                                  ///< entries of EntNo
+  std::vector<TJwwEntNo> EntNo;                      ///< file order across kinds: kind code and index
+  int32_t EntLineN = 0;                              ///< lines (kind 1)
+  std::vector<TJwwEntLine> EntLine;                  ///< lines, polyline segments with their CrvNo
+  TJwwEntLine EntSunLine = kResetValues.EntSunLine;  ///< pending dimension line after "msg"
+  int32_t EntCircN = 0;                              ///< circles (kind 2)
+  std::vector<TJwwEntCircle> EntCirc;                ///< circles
+  int32_t EntArcN = 0;                               ///< arcs (kind 3)
+  std::vector<TJwwEntArc> EntArc;                    ///< arcs
+  int32_t EntTextN = 0;                              ///< texts (kind 4)
+  std::vector<TJwwEntText> EntText;                  ///< texts
+  int32_t EntPntN = 0;                               ///< points (kind 5)
+  std::vector<TJwwEntPnt> EntPnt;                    ///< points
+  int32_t EntMarkN = 0;                              ///< marks (kind 6)
+  std::vector<TJwwEntMark> EntMark;                  ///< marks
+  int32_t EntDimN = 0;                               ///< dimensions (kind 7)
+  std::vector<TJwwEntDim> EntDim;                    ///< dimensions
+  int32_t EntBlkN = 0;                               ///< block insertions (kind 8, read only)
+  std::vector<TJwwEntBlk> EntBlk;                    ///< block insertions
+  int32_t EntSld2N = 0;                              ///< solids of two points (kind 9)
+  std::vector<TJwwEntSld2> EntSld2;                  ///< solids of two points
+  int32_t EntSld3N = 0;                              ///< solids of three points (kind 10)
+  std::vector<TJwwEntSld3> EntSld3;                  ///< solids of three points
+  int32_t EntSld4N = 0;                              ///< solids of four points (kind 11)
+  std::vector<TJwwEntSld4> EntSld4;                  ///< solids of four points
+  int32_t EntSldCN = 0;                              ///< circular solids "sc" (kind 12)
+  std::vector<TJwwEntSldC> EntSldC;                  ///< circular solids "sc"
+  int32_t EntSldEN = 0;                              ///< circular solids "se" (kind 13)
+  std::vector<TJwwEntSldC> EntSldE;                  ///< circular solids "se"
+  int32_t EntSldON = 0;                              ///< ring solids "so" (kind 14)
+  std::vector<TJwwEntSldD> EntSldO;                  ///< ring solids "so"
+  int32_t EntSldGN = 0;                              ///< ring solids "sg" (kind 15)
+  std::vector<TJwwEntSldD> EntSldG;                  ///< ring solids "sg"
   /// @}
 
   /// @name Writer
@@ -873,8 +922,8 @@ struct TJwwKind {
 
 /// @brief A list of entity kinds, walked at compile time.
 ///
-/// Both walks call f(kind, array, count): kind is the TJwwKind (so
-/// decltype(kind)::kCode is a constant), array and count are references into
+/// Both walks call f(kind, array, count): kind is the TJwwKind (its code
+/// a constant: decltype(kind)::%kCode), array and count are references into
 /// the store, const when the store is. Neither throws but what f throws.
 template <class... Kind>
 struct TJwwKindList {
