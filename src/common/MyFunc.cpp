@@ -132,7 +132,7 @@ double SlowDecimalValue(std::u16string_view digits, bool negative) noexcept {
   // Every accepted code unit is ASCII: narrow them for from_chars.
   const size_t n = digits.size();
   constexpr size_t kSmall = 128;
-  char small[kSmall];
+  char small[kSmall] = {};  // zeroed: GCC cannot see that the loop below fills what from_chars reads
   std::unique_ptr<char[]> large;
   char* buf = small;
   if (n > kSmall) {
