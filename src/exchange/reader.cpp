@@ -61,7 +61,6 @@ bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<siz
 // of 115 MiB). Each kind the sample holds gets room in its share of the
 // file, a tenth more, and at most one record per 8 bytes of file. Reserved
 // room is address space only until it is written.
-constexpr uintmax_t kReserveFromBytes = uintmax_t{1} << 20;
 constexpr size_t kSampleUnits = size_t{1} << 20;
 
 template <class V>
@@ -77,18 +76,6 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
     return;  // an estimate only: the array then grows as it would have
   }
   platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
-}
-
-// Room in the output buffer for a drawing as large as the one just read:
-// written back it makes about as many lines and bytes, and grown line by
-// line its pools took 20k of the 27k minor faults of 10^6 entities.
-void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
-  if (fileBytes < kReserveFromBytes || fileBytes > SIZE_MAX / 2) return;
-  try {
-    mem.ReserveFor(lines + lines / 8, static_cast<size_t>(fileBytes));
-  } catch (const std::bad_alloc&) {
-    // an estimate only: the buffer then grows as it would have
-  }
 }
 
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
@@ -715,6 +702,7 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
   TJwwReadResult& r = r_Last;
   try {
     r = TJwwReadResult{};
+    r_LinesRead = r_BytesRead = 0;
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
@@ -740,7 +728,8 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
         },
         &facts);
     MojiCode = encoding == textfile::TEncoding::Utf8Bom;
-    ReserveOutput(t_Mem, lines, fileBytes);
+    r_LinesRead = lines;
+    r_BytesRead = bytes.size();
     r.hadInvalid = facts.hadInvalid;
     r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
     return r;

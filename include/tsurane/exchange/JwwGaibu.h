@@ -861,6 +861,10 @@ class TJGdata {
   // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
   TJwwReadResult r_Last;
+  // The size of the last read that got to its end (0 otherwise): the lines
+  // and the bytes of the file.
+  size_t r_LinesRead = 0;
+  size_t r_BytesRead = 0;
   std::u16string r_Buf;
   const char16_t* r_FldBase = nullptr;
   std::array<size_t, kMaxFields + 1> r_FldBeg{};
