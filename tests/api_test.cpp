@@ -271,6 +271,50 @@ TEST(SaveResult, TellsWhySaveFailed) {
   EXPECT_EQ(u"saved", g.LastSave().Message());
 }
 
+// Every character the file's encoding cannot hold is counted once: in the
+// code page each "?" the text did not have, in UTF-8 each lone surrogate.
+TEST(SaveResult, CountsTheCharactersTheEncodingCannotHold) {
+  struct TRow {
+    std::string bytes;  // the saved file
+    size_t replaced;
+    bool utf8;
+    std::u16string line;
+  };
+  const std::vector<TRow> rows = {
+      {"\"??? ? ?n?c?d?\r\n", 8, false, u"\"\uD55C\uAD6D\uC5B4 \U0001F600 \u00DCn\u00EFc\u00F6d\u00E9"},
+      {"a?b?\r\n", 1, false, u"a?b\uD55C"},
+      {"\x90\xA1\x96\x40\r\n", 0, false, u"\u5BF8\u6CD5"},
+      {"?\r\n", 1, false, u"\uFFFD"},
+      {"\xEF\xBB\xBFx\xEF\xBF\xBDy\xF0\x9F\x98\x80\r\n", 1, true, u"x\xD800y\U0001F600"},
+      {"\xEF\xBB\xBF?\r\n", 0, true, u"?"},
+  };
+  const bool cp932 = testutil::AnsiIsCp932();
+  testutil::TempDir dir;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    if (!row.utf8 && !cp932) continue;  // the ANSI expectations are code page 932's
+    TJGdata g;
+    g.MojiCode = row.utf8;
+    g.SendMem(row.line);
+    std::string bytes;
+    ASSERT_TRUE(g.SaveTempBytes(bytes));
+    EXPECT_EQ(row.bytes, bytes);
+    EXPECT_EQ(row.replaced, g.LastSave().replaced);
+    ASSERT_TRUE(g.SaveTempFile(dir.File("out.txt")));
+    EXPECT_EQ(row.replaced, g.LastSave().replaced);
+  }
+  if (!cp932) return;
+  // Bytes that did not decode when read are written as "?" and counted.
+  TJGdata g = Read(
+      "hq\r\nch 0 0 1 0 \"A\x81"
+      "9B\r\n");
+  EmitAll(g);
+  std::string bytes;
+  ASSERT_TRUE(g.SaveTempBytes(bytes));
+  EXPECT_NE(std::string::npos, bytes.find("\"A?9B\r\n"));
+  EXPECT_EQ(1u, g.LastSave().replaced);
+}
+
 TEST(Paths, ReadAndSaveThroughStdFilesystemPath) {
   testutil::TempDir dir;
   const fs::path file = dir.path() / u"図面 1.txt";

@@ -277,20 +277,6 @@ class TJwwMemLines {
     char16_t* const to = wide_.Extend(n);
     std::memmove(to, inPool ? wide_.data() + offset : s.data(), n * sizeof(char16_t));
   }
-  /// @brief Appends lines 0 to count - 1, each followed by CR LF, as the file holds them.
-  ///
-  /// UTF-8 with its signature when utf8, else the ANSI code page (as
-  /// textfile::EncodeLines).
-  /// @return false if no converter is available.
-  bool Encode(size_t count, bool utf8, std::string& out) const;
-  /// @brief Appends lines from i on, without a signature, until count or until out holds at least limit bytes.
-  /// @param i the first line; moves past the lines appended.
-  /// @param count the lines there are.
-  /// @param utf8 UTF-8, else the ANSI code page.
-  /// @param out the bytes are appended here.
-  /// @param limit stop once out holds this many bytes.
-  /// @return false if no converter is available.
-  bool EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const;
   /// @brief Line i is held as ASCII bytes (AsciiAt), else as UTF-16 (WideAt).
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
   /// @brief The bytes of an ASCII line i; valid until the buffer changes.

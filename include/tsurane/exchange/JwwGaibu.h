@@ -86,6 +86,10 @@ enum class TJwwSaveStatus {
 struct TJwwSaveResult {
   TJwwSaveStatus status = TJwwSaveStatus::NotSaved;  ///< how the save ended
   std::u16string systemMessage;  ///< the system's reason for Unwritable where it gives one, else empty
+  /// Saved only: the characters the file's encoding cannot hold, each written
+  /// as "?" (the ANSI code page; U+FFFD from bytes that did not decode among
+  /// them) or as U+FFFD (UTF-8: a lone surrogate).
+  size_t replaced = 0;
 
   /// @brief True when the status is Saved.
   bool saved() const noexcept { return status == TJwwSaveStatus::Saved; }
