@@ -222,7 +222,8 @@ double StrToF(std::u16string_view s) noexcept {
 // as "d.dddE[-]n" otherwise. Most values of a drawing have a short exact
 // decimal text; the first two stages find it without the 18-digit rounding,
 // which the third does for everything else. Each stage's result is the full
-// rule's result: bench/check_ftostr compares them on random doubles.
+// rule's result: FToStrTest.RandomAgainstReferenceAndRoundTrip (tests/common_test.cpp)
+// compares them with a slow reference on random doubles.
 
 namespace {
 

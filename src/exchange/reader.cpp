@@ -56,9 +56,8 @@ bool MayBeKeyword(std::u16string_view f0) noexcept {
 bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<size_t>(i) < size; }
 
 // Room for the entity arrays of a large file, made once after a sample of
-// its start: growing by half again copied every array into fresh pages
-// several times over (10^6 entities: about 270 MiB of new pages for a store
-// of 115 MiB). Each kind the sample holds gets room in its share of the
+// its start: growing by half again would copy every array into fresh pages
+// several times over (bench/README.md has the figures). Each kind the sample holds gets room in its share of the
 // file, a tenth more, and at most one record per 8 bytes of file. Reserved
 // room is address space only until it is written.
 constexpr size_t kSampleUnits = size_t{1} << 20;

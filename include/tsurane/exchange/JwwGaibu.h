@@ -110,7 +110,9 @@ std::u16string_view SaveStatusText(TJwwSaveStatus status) noexcept;
 struct TJwwResetValues {
   /// @name Attributes
   /// @{
-  int32_t LGrp = 0;  ///< the working attributes after S_Init, the current values (CurLGrp ...) after DataInit
+
+  /// The working attributes after S_Init, the current values (CurLGrp ...) after DataInit.
+  int32_t LGrp = 0;
   int32_t Lay = 0;
   int32_t Col = 1;
   int32_t Ltp = 1;
@@ -128,7 +130,9 @@ struct TJwwResetValues {
 
   /// @name Drawing-wide values
   /// @{
-  double ZumenXsize = 1189.0;  ///< the drawing-wide values of the same names after DataInit
+
+  /// The drawing-wide values of the same names after DataInit.
+  double ZumenXsize = 1189.0;
   double ZumenYsize = 841.0;
   std::array<double, 16> LGrpScale = [] {
     std::array<double, 16> a{};
@@ -217,8 +221,7 @@ class TJGdata {
   /// @return true when the file was read and every line interpreted; false
   /// when fn is empty or no file, when it cannot be read (nothing is then
   /// interpreted and MojiCode stays false), or when memory ran out part-way
-  /// (the store then holds the lines before). Kept as it was for callers:
-  /// true also for EndedAtNul (the lines before the NUL were all
+  /// (the store then holds the lines before). True also for EndedAtNul (the lines before the NUL were all
   /// interpreted); ReadTempFile tells the cases apart. Never throws.
   bool OpenTempFile(const std::u16string& fn);
   /// @brief The read of OpenTempFile, with its whole result.
@@ -560,41 +563,36 @@ class TJGdata {
   void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
   /// @brief A ring solid "sg" (kind 15); dropped as S_SolidG drops it.
   void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+  /// @}
 
-  /// @brief A_Line with the attribute block at.
+  /// @name Entity appenders with an attribute block
+  /// @{
+
+  /// @brief As the appender of the same name, with the attribute block at in place of the
+  /// working attributes, its colour included (for points, marks and texts of any kind too).
+  ///
+  /// A dimension takes it for itself, its line and its text, but a text of
+  /// kind 1..10 keeps its row's colour; a solid's RGB colour stays the working
+  /// one; a solid of four points takes it also when it falls back to three.
   void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
-  /// @brief A_Ten with the attribute block at (its colour too).
   void A_Ten(const TJwwEntAttr& at, double ax, double ay);
-  /// @brief A_Mark with the attribute block at (its colour too).
   void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int32_t acod);
-  /// @brief A_Circle with the attribute block at.
   void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
-  /// @brief A_Arc with the attribute block at.
   void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea, double ah, double aka);
-  /// @brief A_Text with the attribute block at (its colour too, whatever the text kind).
   void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
               const std::u16string& am);
-  /// @brief A_Dim with the attribute block at for the dimension, its line and its text (a text of
-  /// kind 1..10 keeps its row's colour).
   void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
              double ty2, const std::u16string& m);
-  /// @brief A_Solid2 with the attribute block at (the RGB colour stays the working one).
   void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
-  /// @brief A_Solid3 with the attribute block at.
   void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
-  /// @brief A_Solid4 with the attribute block at (also when it falls back to three points).
   void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                 double ax4, double ay4);
-  /// @brief A_SolidC with the attribute block at.
   void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 int32_t acod);
-  /// @brief A_SolidD with the attribute block at.
   void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 int32_t acod);
-  /// @brief A_SolidO with the attribute block at.
   void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 double ari);
-  /// @brief A_SolidG with the attribute block at.
   void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 double ari);
   /// @}
@@ -737,8 +735,7 @@ class TJGdata {
   int32_t aSCol = 0;  ///< RGB of the solid colour last set by A_SCol or A_SColRGB
   /// @}
 
-  // ==== Friendlier API: views, visit, paths, memory, save result ==============
-  // Additions beside the commands above, which stay as they are.
+  // ---- Views, the visit, paths, memory and the save's result ----
 
   /// @name Views over the live part of the arrays
   /// The first count elements of each array (a negative count gives none, a
@@ -746,38 +743,45 @@ class TJGdata {
   /// Texts().size() is 5 while EntText.size() is 1000. Valid until the array
   /// grows. Never throw, never allocate.
   /// @{
-  std::span<TJwwEntNo> Order() noexcept { return Live(EntNo, EntN); }                          ///< EntNo: file order
-  std::span<const TJwwEntNo> Order() const noexcept { return Live(EntNo, EntN); }              ///< EntNo: file order
-  std::span<TJwwEntLine> Lines() noexcept { return Live(EntLine, EntLineN); }                  ///< EntLine
-  std::span<const TJwwEntLine> Lines() const noexcept { return Live(EntLine, EntLineN); }      ///< EntLine
-  std::span<TJwwEntCircle> Circles() noexcept { return Live(EntCirc, EntCircN); }              ///< EntCirc
-  std::span<const TJwwEntCircle> Circles() const noexcept { return Live(EntCirc, EntCircN); }  ///< EntCirc
-  std::span<TJwwEntArc> Arcs() noexcept { return Live(EntArc, EntArcN); }                      ///< EntArc
-  std::span<const TJwwEntArc> Arcs() const noexcept { return Live(EntArc, EntArcN); }          ///< EntArc
-  std::span<TJwwEntText> Texts() noexcept { return Live(EntText, EntTextN); }                  ///< EntText
-  std::span<const TJwwEntText> Texts() const noexcept { return Live(EntText, EntTextN); }      ///< EntText
-  std::span<TJwwEntPnt> Points() noexcept { return Live(EntPnt, EntPntN); }                    ///< EntPnt
-  std::span<const TJwwEntPnt> Points() const noexcept { return Live(EntPnt, EntPntN); }        ///< EntPnt
-  std::span<TJwwEntMark> Marks() noexcept { return Live(EntMark, EntMarkN); }                  ///< EntMark
-  std::span<const TJwwEntMark> Marks() const noexcept { return Live(EntMark, EntMarkN); }      ///< EntMark
-  std::span<TJwwEntDim> Dims() noexcept { return Live(EntDim, EntDimN); }                      ///< EntDim
-  std::span<const TJwwEntDim> Dims() const noexcept { return Live(EntDim, EntDimN); }          ///< EntDim
-  std::span<TJwwEntBlk> Blocks() noexcept { return Live(EntBlk, EntBlkN); }                    ///< EntBlk
-  std::span<const TJwwEntBlk> Blocks() const noexcept { return Live(EntBlk, EntBlkN); }        ///< EntBlk
-  std::span<TJwwEntSld2> Solids2() noexcept { return Live(EntSld2, EntSld2N); }                ///< EntSld2
-  std::span<const TJwwEntSld2> Solids2() const noexcept { return Live(EntSld2, EntSld2N); }    ///< EntSld2
-  std::span<TJwwEntSld3> Solids3() noexcept { return Live(EntSld3, EntSld3N); }                ///< EntSld3
-  std::span<const TJwwEntSld3> Solids3() const noexcept { return Live(EntSld3, EntSld3N); }    ///< EntSld3
-  std::span<TJwwEntSld4> Solids4() noexcept { return Live(EntSld4, EntSld4N); }                ///< EntSld4
-  std::span<const TJwwEntSld4> Solids4() const noexcept { return Live(EntSld4, EntSld4N); }    ///< EntSld4
-  std::span<TJwwEntSldC> SolidsC() noexcept { return Live(EntSldC, EntSldCN); }                ///< EntSldC ("sc")
-  std::span<const TJwwEntSldC> SolidsC() const noexcept { return Live(EntSldC, EntSldCN); }    ///< EntSldC ("sc")
-  std::span<TJwwEntSldC> SolidsE() noexcept { return Live(EntSldE, EntSldEN); }                ///< EntSldE ("se")
-  std::span<const TJwwEntSldC> SolidsE() const noexcept { return Live(EntSldE, EntSldEN); }    ///< EntSldE ("se")
-  std::span<TJwwEntSldD> SolidsO() noexcept { return Live(EntSldO, EntSldON); }                ///< EntSldO ("so")
-  std::span<const TJwwEntSldD> SolidsO() const noexcept { return Live(EntSldO, EntSldON); }    ///< EntSldO ("so")
-  std::span<TJwwEntSldD> SolidsG() noexcept { return Live(EntSldG, EntSldGN); }                ///< EntSldG ("sg")
-  std::span<const TJwwEntSldD> SolidsG() const noexcept { return Live(EntSldG, EntSldGN); }    ///< EntSldG ("sg")
+
+  /// @brief The live part of the array each name stands for: Order() EntNo (the
+  /// file order), Lines() EntLine, Circles() EntCirc, Arcs() EntArc, Texts()
+  /// EntText, Points() EntPnt, Marks() EntMark, Dims() EntDim, Blocks() EntBlk,
+  /// Solids2() to Solids4() EntSld2 to EntSld4, SolidsC() EntSldC ("sc"),
+  /// SolidsE() EntSldE ("se"), SolidsO() EntSldO ("so"), SolidsG() EntSldG
+  /// ("sg"); the const forms give const elements.
+  std::span<TJwwEntNo> Order() noexcept { return Live(EntNo, EntN); }
+  std::span<const TJwwEntNo> Order() const noexcept { return Live(EntNo, EntN); }
+  std::span<TJwwEntLine> Lines() noexcept { return Live(EntLine, EntLineN); }
+  std::span<const TJwwEntLine> Lines() const noexcept { return Live(EntLine, EntLineN); }
+  std::span<TJwwEntCircle> Circles() noexcept { return Live(EntCirc, EntCircN); }
+  std::span<const TJwwEntCircle> Circles() const noexcept { return Live(EntCirc, EntCircN); }
+  std::span<TJwwEntArc> Arcs() noexcept { return Live(EntArc, EntArcN); }
+  std::span<const TJwwEntArc> Arcs() const noexcept { return Live(EntArc, EntArcN); }
+  std::span<TJwwEntText> Texts() noexcept { return Live(EntText, EntTextN); }
+  std::span<const TJwwEntText> Texts() const noexcept { return Live(EntText, EntTextN); }
+  std::span<TJwwEntPnt> Points() noexcept { return Live(EntPnt, EntPntN); }
+  std::span<const TJwwEntPnt> Points() const noexcept { return Live(EntPnt, EntPntN); }
+  std::span<TJwwEntMark> Marks() noexcept { return Live(EntMark, EntMarkN); }
+  std::span<const TJwwEntMark> Marks() const noexcept { return Live(EntMark, EntMarkN); }
+  std::span<TJwwEntDim> Dims() noexcept { return Live(EntDim, EntDimN); }
+  std::span<const TJwwEntDim> Dims() const noexcept { return Live(EntDim, EntDimN); }
+  std::span<TJwwEntBlk> Blocks() noexcept { return Live(EntBlk, EntBlkN); }
+  std::span<const TJwwEntBlk> Blocks() const noexcept { return Live(EntBlk, EntBlkN); }
+  std::span<TJwwEntSld2> Solids2() noexcept { return Live(EntSld2, EntSld2N); }
+  std::span<const TJwwEntSld2> Solids2() const noexcept { return Live(EntSld2, EntSld2N); }
+  std::span<TJwwEntSld3> Solids3() noexcept { return Live(EntSld3, EntSld3N); }
+  std::span<const TJwwEntSld3> Solids3() const noexcept { return Live(EntSld3, EntSld3N); }
+  std::span<TJwwEntSld4> Solids4() noexcept { return Live(EntSld4, EntSld4N); }
+  std::span<const TJwwEntSld4> Solids4() const noexcept { return Live(EntSld4, EntSld4N); }
+  std::span<TJwwEntSldC> SolidsC() noexcept { return Live(EntSldC, EntSldCN); }
+  std::span<const TJwwEntSldC> SolidsC() const noexcept { return Live(EntSldC, EntSldCN); }
+  std::span<TJwwEntSldC> SolidsE() noexcept { return Live(EntSldE, EntSldEN); }
+  std::span<const TJwwEntSldC> SolidsE() const noexcept { return Live(EntSldE, EntSldEN); }
+  std::span<TJwwEntSldD> SolidsO() noexcept { return Live(EntSldO, EntSldON); }
+  std::span<const TJwwEntSldD> SolidsO() const noexcept { return Live(EntSldO, EntSldON); }
+  std::span<TJwwEntSldD> SolidsG() noexcept { return Live(EntSldG, EntSldGN); }
+  std::span<const TJwwEntSldD> SolidsG() const noexcept { return Live(EntSldG, EntSldGN); }
   /// @}
 
   /// @brief Hands every entity, in file order, to f(entry, record).
@@ -837,7 +841,6 @@ class TJGdata {
   }
   template <class Self, class F>
   static void VisitIn(Self& g, F& f);
-  // ==== end of the friendlier API ==============================================
 
  private:
   // ---- store internals (store.cpp) ----
