@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -269,6 +270,33 @@ TEST(SaveResult, TellsWhySaveFailed) {
   EXPECT_TRUE(g.LastSave().saved());
   EXPECT_TRUE(g.LastSave().systemMessage.empty());
   EXPECT_EQ(u"saved", g.LastSave().Message());
+}
+
+// The one table of kinds names each kind code once, in code order, with the
+// array and count that the order list's entries of that code index.
+TEST(EntityKinds, EveryKindOnceWithItsOwnArrayAndCount) {
+  const TJGdata g = Read(kEveryKind);
+  std::vector<int32_t> codes;
+  std::vector<const void*> arrays;
+  TJwwEntityKinds::ForEach(g, [&](auto kind, const auto& arr, const int32_t& n) {
+    const int32_t code = decltype(kind)::kCode;
+    codes.push_back(code);
+    arrays.push_back(&arr);
+    int32_t entries = 0;
+    for (const TJwwEntNo& en : g.Order()) entries += en.yn == code ? 1 : 0;
+    EXPECT_EQ(entries, n) << "kind " << code;
+  });
+  EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), codes);
+  EXPECT_EQ(arrays.size(), std::set<const void*>(arrays.begin(), arrays.end()).size());
+  for (const int32_t code : {0, 16, -1}) {
+    EXPECT_FALSE(TJwwEntityKinds::ForCode(g, code, [](auto, const auto&, int32_t) { ADD_FAILURE(); }));
+  }
+  int32_t found = 0;
+  EXPECT_TRUE(TJwwEntityKinds::ForCode(g, kKindText, [&](auto, const auto& arr, int32_t n) {
+    found = n;
+    EXPECT_EQ(static_cast<const void*>(&g.EntText), static_cast<const void*>(&arr));
+  }));
+  EXPECT_EQ(2, found);
 }
 
 // Every character the file's encoding cannot hold is counted once: in the
