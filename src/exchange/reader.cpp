@@ -674,6 +674,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
 
 const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;
+  r_LinesRead = r_BytesRead = 0;
   TJwwReadResult& r = r_Last;
   try {
     r = TJwwReadResult{};

@@ -65,6 +65,7 @@ void TJGdata::DataInit() {
 
   t_MemN = 0;
   Release(t_Mem);
+  r_LinesRead = r_BytesRead = 0;
   t_PLineN = 0;
   Release(t_PLine);
   aCol = 0;

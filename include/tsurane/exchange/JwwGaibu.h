@@ -868,8 +868,9 @@ class TJGdata {
   // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
   TJwwReadResult r_Last;
-  // The size of the last read that got to its end (0 otherwise): the lines
-  // and the bytes of the file.
+  // The size of the last read that got to its end, in lines and bytes (0
+  // after any other read and after DataInit): the emission reserves room for
+  // as much output.
   size_t r_LinesRead = 0;
   size_t r_BytesRead = 0;
   std::u16string r_Buf;
