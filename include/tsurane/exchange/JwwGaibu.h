@@ -165,9 +165,9 @@ struct TJGdataInternals;
 /// thread at a time.
 class TJGdata {
  public:
-  /// @brief An empty drawing with every default (Create: every field zero, then DataInit).
+  /// @brief An empty drawing with every default (DataInit).
   TJGdata();
-  /// @brief Releases everything (Destroy: DataFree).
+  /// @brief Releases everything (DataFree).
   virtual ~TJGdata();
 
   /// @brief A deep copy: arrays, output buffer and working state.
@@ -659,17 +659,21 @@ class TJGdata {
   /// The first value of each attribute record in the file: the drawing's
   /// current attributes, the writer's fall-backs for values out of range.
   /// @{
-  int32_t CurLGrp = kResetValues.LGrp;  ///< first layer group of the file
-  int32_t CurLay = kResetValues.Lay;    ///< first layer
-  int32_t CurCol = kResetValues.Col;    ///< first line colour
-  int32_t CurLtp = kResetValues.Ltp;    ///< first line type
-  int32_t CurWid = kResetValues.Wid;    ///< first line width
-  int32_t CurMjs = kResetValues.Mjs;    ///< first text kind
-  double CurMjsW = kResetValues.MjsW;   ///< free width given with it
-  double CurMjsH = kResetValues.MjsH;   ///< free height given with it
-  double CurMjsD = kResetValues.MjsD;   ///< free spacing given with it
-  int32_t CurMjsC = kResetValues.MjsC;  ///< free colour given with it
-  std::u16string CurFont;               ///< first font named
+
+  /// @brief The first layer group, layer, line colour, line type, line width,
+  /// text kind (with the free width, height, spacing and colour given with
+  /// it) and font named in the file.
+  int32_t CurLGrp = kResetValues.LGrp;
+  int32_t CurLay = kResetValues.Lay;
+  int32_t CurCol = kResetValues.Col;
+  int32_t CurLtp = kResetValues.Ltp;
+  int32_t CurWid = kResetValues.Wid;
+  int32_t CurMjs = kResetValues.Mjs;
+  double CurMjsW = kResetValues.MjsW;
+  double CurMjsH = kResetValues.MjsH;
+  double CurMjsD = kResetValues.MjsD;
+  int32_t CurMjsC = kResetValues.MjsC;
+  std::u16string CurFont;
   /// @}
 
   /// @name Indicated points and layers
