@@ -3,6 +3,7 @@
 // the reason of a failed save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <span>
@@ -297,6 +298,21 @@ TEST(EntityKinds, EveryKindOnceWithItsOwnArrayAndCount) {
     EXPECT_EQ(static_cast<const void*>(&g.EntText), static_cast<const void*>(&arr));
   }));
   EXPECT_EQ(2, found);
+}
+
+// A large read leaves the output buffer alone; the emission makes its room,
+// for as many lines as were read and an eighth more.
+TEST(Emission, ReservesTheOutputForALargeReadOnce) {
+  std::string bytes = "hq\r\n";
+  while (bytes.size() < (size_t{1} << 20) + 1000) bytes += "0 0 100 0\r\n";
+  const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  TJGdata g = Read(bytes);
+  EXPECT_EQ(0u, g.t_Mem.capacity());
+  EmitAll(g);
+  EXPECT_GE(g.t_Mem.capacity(), lines + lines / 8);
+  TJGdata small = Read(kEveryKind);
+  EmitAll(small);
+  EXPECT_GT(lines, small.t_Mem.capacity());  // below 1 MiB the buffer grows as it goes
 }
 
 // Every character the file's encoding cannot hold is counted once: in the
