@@ -54,12 +54,10 @@ bool MayBeKeyword(std::u16string_view f0) noexcept {
 bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<size_t>(i) < size; }
 
 // Room for the entity arrays of a large file, made once after a sample of
-// its start: growing by half again copied every array into fresh pages
-// several times over (10^6 entities: about 270 MiB of new pages for a store
-// of 115 MiB). Each kind the sample holds gets room in its share of the
+// its start: growing by half again would copy every array into fresh pages
+// several times over (bench/README.md has the figures). Each kind the sample holds gets room in its share of the
 // file, a tenth more, and at most one record per 8 bytes of file. Reserved
 // room is address space only until it is written.
-constexpr uintmax_t kReserveFromBytes = uintmax_t{1} << 20;
 constexpr size_t kSampleUnits = size_t{1} << 20;
 
 template <class V>
@@ -75,18 +73,6 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
     return;  // an estimate only: the array then grows as it would have
   }
   platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
-}
-
-// Room in the output buffer for a drawing as large as the one just read:
-// written back it makes about as many lines and bytes, and grown line by
-// line its pools took 20k of the 27k minor faults of 10^6 entities.
-void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
-  if (fileBytes < kReserveFromBytes || fileBytes > SIZE_MAX / 2) return;
-  try {
-    mem.ReserveFor(lines + lines / 8, static_cast<size_t>(fileBytes));
-  } catch (const std::bad_alloc&) {
-    // an estimate only: the buffer then grows as it would have
-  }
 }
 
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
@@ -691,6 +677,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) { return ReadTempFile(fn).c
 
 const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;
+  r_LinesRead = r_BytesRead = 0;
   TJwwReadResult& r = r_Last;
   try {
     r = TJwwReadResult{};
@@ -721,6 +708,7 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
   TJwwReadResult& r = r_Last;
   try {
     r = TJwwReadResult{};
+    r_LinesRead = r_BytesRead = 0;
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
@@ -746,7 +734,8 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
         },
         &facts);
     MojiCode = encoding == textfile::TEncoding::Utf8Bom;
-    ReserveOutput(t_Mem, lines, fileBytes);
+    r_LinesRead = lines;
+    r_BytesRead = bytes.size();
     r.hadInvalid = facts.hadInvalid;
     r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
     return r;

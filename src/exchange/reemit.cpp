@@ -7,6 +7,7 @@
 // every other value goes to the command, which applies its own limits.
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "exchange/Rules.h"
@@ -149,6 +150,21 @@ struct TJGdata::TReemitter {
     });
   }
   static bool StopRequested(const TJGdata& g) { return g.StopEmission && g.StopEmission(); }
+  // Room in the output buffer for as much output as the last read's file:
+  // written back, a drawing makes about as many lines and bytes as it was
+  // read from, and grown line by line the buffer's pools would take most of
+  // the minor faults of a large drawing (bench/README.md). Only for a file of
+  // kReserveFromBytes or more whose size fits the address space twice over,
+  // and once: a second emission finds the room made.
+  static void ReserveOutput(TJGdata& g) noexcept {
+    const size_t lines = g.r_LinesRead + g.r_LinesRead / 8;
+    if (g.r_BytesRead < kReserveFromBytes || g.r_BytesRead > SIZE_MAX / 2 || g.t_Mem.capacity() >= lines) return;
+    try {
+      g.t_Mem.ReserveFor(lines, g.r_BytesRead);
+    } catch (const std::bad_alloc&) {
+      // an estimate only: the buffer then grows as it would have
+    }
+  }
 };
 
 // ---- one entity ------------------------------------------------------------------
@@ -283,6 +299,7 @@ void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32
 // ---- the whole store ----------------------------------------------------------------
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
+  TReemitter::ReserveOutput(*this);
   if (Zusun) SendMem(u"bz");
   const int32_t n = TReemitter::EntriesHeld(*this);
   for (int32_t i = 0; i < n; ++i) {
@@ -298,6 +315,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
                         int32_t a8) {
+  TReemitter::ReserveOutput(*this);
   if (Zusun) SendMem(u"bz");
   bool stopped = false;
 
