@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the real window under Wine with a large drawing in place, as a user
 # meets it: (a) from the start of the program until its window is visible,
+# with the process's CPU time (all threads) and minor faults at that moment,
 # (b) from OK (Enter) until the process has ended (alignment, save, exit).
 #
 #   bench/window_wine.sh [options] NAME=TSURANE_EXE [NAME=TSURANE_EXE ...]
@@ -71,7 +72,7 @@ input="$work/big-$entities-cp932.txt" expected="$work/expected.txt"
 
 now() { date +%s%N; }
 # The CPU time (ms, all threads) and minor page faults of process $1 so far.
-usage() {
+cpu_and_faults() {
   local ns=0 t
   for t in /proc/"$1"/task/*/schedstat; do ns=$((ns + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0))); done
   echo "$((ns / 1000000)) $(sed 's/.*) //' /proc/"$1"/stat | cut -d' ' -f8)"
@@ -98,7 +99,7 @@ run() {
   # another loader (a 64-bit program in a 64-bit prefix), so $pid need not be it.
   local use owner
   owner=$(xdotool getwindowpid "$wid" 2>/dev/null) || owner=$pid
-  use=$(usage "$owner")
+  use=$(cpu_and_faults "$owner")
   [[ -n $wid ]] || { echo "window_wine.sh: $name: no window" >&2; kill "$pid"; exit 1; }
   timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
   t2=$(now)
