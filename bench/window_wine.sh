@@ -16,8 +16,8 @@
 # it shows a window and ends on Enter, and what it leaves is not checked.
 # The Wine server is kept running across the runs (as it is under the host,
 # which runs in Wine itself) and one run of each program before the first
-# round warms it and the file cache. Times are taken by polling every 20 ms
-# (xdotool search), so each figure is good to about 20 ms.
+# round warms it and the file cache. Times are taken by polling every 10 ms
+# (xdotool search, a few ms each), so each figure is good to about 15 ms.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/native}
@@ -89,10 +89,10 @@ run() {
   t0=$(now)
   (cd "$dir" && exec wine Tsurane.exe >"$dir/wine.log" 2>&1) &
   local pid=$!
-  for _ in $(seq 3000); do
+  for _ in $(seq 5000); do
     wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1) || true
     [[ -n $wid ]] && break
-    sleep 0.02
+    sleep 0.01
   done
   t1=$(now)
   # The process that owns the window: "wine" may hand the program to
