@@ -33,6 +33,60 @@ std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& e
   return path + ext;
 }
 
+// What keeps OK from doing its job after this read; empty when the read
+// was complete. Short enough for the status label.
+std::u16string ReadProblem(const TJwwReadResult& r) {
+  switch (r.status) {
+    case TJwwReadStatus::Complete:
+      return u"";
+    case TJwwReadStatus::Missing:
+      return u"JWC_TEMP.TXT がありません";
+    case TJwwReadStatus::NotAFile:
+      return u"JWC_TEMP.TXT はファイルではありません";
+    case TJwwReadStatus::OutOfMemory:
+      return u"メモリが足りず JWC_TEMP.TXT を読めません";
+    case TJwwReadStatus::EndedAtNul:
+      return u"JWC_TEMP.TXT が途中で終わっています";
+    case TJwwReadStatus::NotRead:
+    case TJwwReadStatus::Unreadable:
+      break;
+  }
+  return r.systemMessage.empty() ? u"JWC_TEMP.TXT を読めません" : u"JWC_TEMP.TXT を読めません：" + r.systemMessage;
+}
+
+// A complete read of a file that does not look like one from the host:
+// OK works as always, the user is warned. Empty when nothing is odd.
+std::u16string ReadWarning(const TJGdata& g, const TJwwReadResult& r) {
+  if (r.beganWithHd) return u"注意：処理済みです（先頭が hd）";
+  if (!r.beganWithHq) return u"注意：先頭が hq ではありません";
+  if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) return u"注意：指示点1がありません";
+  return u"";
+}
+
+// Why OK wrote nothing: the system's own words where it gave some.
+std::u16string OkFailure(const TJobResult& job) {
+  std::u16string reason = job.save.systemMessage;
+  if (job.outOfMemory) {
+    reason = u"メモリが足りません";
+  } else if (reason.empty()) {
+    switch (job.save.status) {
+      case TJwwSaveStatus::NotAFile:
+        reason = u"ファイルではありません";
+        break;
+      case TJwwSaveStatus::NoEncoder:
+        reason = u"文字コードを変換できません";
+        break;
+      case TJwwSaveStatus::OutOfMemory:
+        reason = u"メモリが足りません";
+        break;
+      default:
+        reason = u"書き込めません";
+        break;
+    }
+  }
+  return u"保存失敗：" + reason;
+}
+
 }  // namespace
 
 TForm1::TForm1() {
@@ -139,9 +193,20 @@ void TForm1::FormShow(TObject*) {
   } catch (...) {
     TempFileRead.status = TJwwReadStatus::OutOfMemory;
   }
+  ShowRead();
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) {
+void TForm1::ShowRead() {
+  try {
+    const std::u16string problem = ReadProblem(TempFileRead);
+    Button1->SetEnabled(problem.empty());
+    LabelM->SetCaption(problem.empty() && JG != nullptr ? ReadWarning(*JG, TempFileRead) : problem);
+  } catch (...) {
+    Button1->SetEnabled(TempFileRead.complete());
+  }
+}
+
+void TForm1::FormClose(TObject*, TCloseAction& Action) {
   if (OKflag && JG != nullptr) {
     try {
       const int32_t choice = RadioGroup1->ItemIndex();
@@ -158,6 +223,19 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
     } catch (...) {
       // Out of memory before the job began: the exchange file is untouched.
       OkResult.outOfMemory = true;
+    }
+    if (OkFailed()) {
+      // The window stays with the reason; closing it then writes nothing.
+      Action = TCloseAction::caNone;
+      OKflag = false;
+      JG.reset();
+      Button1->SetEnabled(false);
+      try {
+        LabelM->SetCaption(OkFailure(OkResult));
+      } catch (...) {
+        LabelM->SetCaption(u"");
+      }
+      return;
     }
   }
   JG.reset();

@@ -8,5 +8,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Application->MainFormOnTaskBar = true;
   Application->CreateForm(Form1);
   Application->Run();
-  return 0;
+  return Form1->ExitCode();
 }
