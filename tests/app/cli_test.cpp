@@ -84,7 +84,7 @@ TEST(Cli, OutLeavesTheInputAlone) {
 TEST(Cli, HelpAndVersion) {
   const TResult r = RunCli({u"--help"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(0u, r.out.find("Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE\n"));
+  EXPECT_EQ(0u, r.out.find("Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE...\n"));
   for (const char* said : {"--force", "--version", "--out=OUT", "Exit status: 0 done, 1", "2 a bad command line"})
     EXPECT_NE(std::string::npos, r.out.find(said)) << said;
   EXPECT_EQ("", r.err);
@@ -130,7 +130,6 @@ TEST(Cli, Problems) {
     std::string err;  // on Windows the system's reason is not compared
     std::vector<std::u16string> args;
   };
-  const std::string inName = Name(dir.FilePath("in.txt"));
   const std::string folder = Name(dir.FilePath("folder"));
   const TRow rows[] = {
       {2, "tsurane-cli: give --horizontal or --vertical (see --help)\n", {}},
@@ -139,7 +138,7 @@ TEST(Cli, Problems) {
       {2, "tsurane-cli: unknown option '--diagonal' (see --help)\n", {u"--diagonal", in}},
       {2, "tsurane-cli: choose one of --horizontal and --vertical\n", {u"--horizontal", u"--vertical", in}},
       {2, "tsurane-cli: --out needs a file name\n", {u"--vertical", in, u"--out"}},
-      {2, "tsurane-cli: one FILE only, got '" + inName + "' and 'b'\n", {u"--vertical", in, u"b"}},
+      {2, "tsurane-cli: --out takes one FILE only, got 2\n", {u"--vertical", u"--out", dir.File("o.txt"), in, in}},
       {1,
        "tsurane-cli: " + Name(dir.FilePath("none.txt")) + ": cannot be read" + SystemReason(ENOENT) + "\n",
        {u"--vertical", dir.File("none.txt")}},
@@ -189,7 +188,9 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
   const TRow rows[] = {
       {"empty", "", {firstLine, "has no indicated point 1"}},
       {"zeros", std::string(4096, '\0'), {firstLine, "has no indicated point 1", "ends early at a NUL byte"}},
-      {"our own output", ours, {firstLine, "has no indicated point 1"}},
+      {"our own output",
+       ours,
+       {"already processed by this tool: its first line is \"hd\"", "has no indicated point 1"}},
       {"no host file", notHost, {firstLine}},
       {"no indicated point 1", noPoint, {"has no indicated point 1"}},
       {"ended at a NUL byte", nulEnded, {"ends early at a NUL byte"}},
@@ -216,6 +217,38 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
   WriteBytes(dir.FilePath("in.txt"), nulEnded);
   ASSERT_EQ(0, RunCli({u"--vertical", u"--force", dir.File("in.txt")}).status);
   EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("ly0"));
+}
+
+// Several FILEs: each as a run on it alone, the exit status the worst.
+TEST(Cli, SeveralFiles) {
+  testutil::TempDir dir;
+  const std::string fixture = FixtureBytes("app_mixed.txt");
+  const std::string notHost = "not a host file\r\nhp1 1 2\r\n";
+  WriteBytes(dir.FilePath("a.txt"), fixture);
+  WriteBytes(dir.FilePath("b.txt"), notHost);
+  WriteBytes(dir.FilePath("c.txt"), fixture);
+  const TResult r =
+      RunCli({u"--vertical", dir.File("a.txt"), dir.File("b.txt"), dir.File("none.txt"), dir.File("c.txt")});
+  EXPECT_EQ(1, r.status);
+  // One line for each file that failed, in the order given (the system's
+  // reason after "cannot be read" is not compared).
+  const std::string refused =
+      "tsurane-cli: " + Name(dir.FilePath("b.txt")) +
+      ": not an exchange file from the host: its first line is not \"hq\" (--force goes ahead)\n";
+  EXPECT_EQ(0u, r.err.find(refused)) << r.err;
+  EXPECT_EQ(refused.size(), r.err.find("tsurane-cli: " + Name(dir.FilePath("none.txt")) + ": cannot be read")) << r.err;
+  EXPECT_EQ(2, std::count(r.err.begin(), r.err.end(), '\n'));
+  EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("a.txt")));
+  EXPECT_EQ(notHost, ReadBytes(dir.FilePath("b.txt")));
+  EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("c.txt")));
+  EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "c.txt"}), Names(dir.path()));
+  WriteBytes(dir.FilePath("a.txt"), fixture);
+  WriteBytes(dir.FilePath("c.txt"), fixture);
+  const TResult good = RunCli({u"--horizontal", dir.File("a.txt"), dir.File("c.txt")});
+  EXPECT_EQ(0, good.status);
+  EXPECT_EQ("", good.err);
+  EXPECT_EQ(WindowResult(0), ReadBytes(dir.FilePath("a.txt")));
+  EXPECT_EQ(WindowResult(0), ReadBytes(dir.FilePath("c.txt")));
 }
 
 // The command line has no keyboard: an Escape key held anywhere on the
