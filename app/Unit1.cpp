@@ -1,6 +1,8 @@
 // The tool's window: settings, the exchange file's read at show, the job on OK.
 #include "app/Unit1.h"
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/MoveTexts.h"
@@ -31,6 +33,43 @@ std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& e
   while (i > 0 && !IsPathDelimiter(path[i - 1]) && path[i - 1] != u':' && path[i - 1] != u'.') --i;
   if (i > 0 && path[i - 1] == u'.') return path.substr(0, i - 1) + ext;
   return path + ext;
+}
+
+// The settings file's own lines are short; this is far more than three of
+// them take in any encoding, and bounds what a large file costs.
+constexpr size_t kSettingsBytes = 4096;
+
+// The file's name as the C++ library opens it.
+std::filesystem::path NativePath(const std::u16string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+  return std::filesystem::path(platform::PathToBytes(path));
+#endif
+}
+
+// The first three lines of the settings file, read from at most its first
+// kSettingsBytes bytes (a line that the bound cuts is not one of them).
+// False if the file cannot be opened or read.
+bool LoadSettingsLines(const std::u16string& path, std::vector<std::u16string>& lines) {
+  std::ifstream in(NativePath(path), std::ios::binary);
+  if (!in) return false;
+  std::string bytes(kSettingsBytes + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return false;
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  const bool cut = bytes.size() > kSettingsBytes;
+  if (cut) bytes.resize(kSettingsBytes);
+  textfile::TLoadedText text;
+  textfile::Decode(bytes, text);
+  if (cut) {
+    const size_t lastBreak = text.text.find_last_of(u"\r\n");
+    text.text.resize(lastBreak == std::u16string::npos ? 0 : lastBreak + 1);
+  }
+  textfile::ForEachLine(text.text, [&lines](std::u16string_view line) {
+    if (lines.size() < 3) lines.emplace_back(line);
+  });
+  return true;
 }
 
 // What keeps OK from doing its job after this read; empty when the read
@@ -157,10 +196,13 @@ void TForm1::OpenDatFile() {
   SetLeft(50);
   SetTop(50);
   RadioGroup1->SetItemIndex(0);
-  if (!FileExist(DatFile)) return;
   std::vector<std::u16string> lines;
-  if (!textfile::LoadLines(DatFile, lines)) return;
-  for (size_t i = 0; i < lines.size() && i < 3; ++i) {
+  try {
+    if (!FileExist(DatFile) || !LoadSettingsLines(DatFile, lines)) return;
+  } catch (...) {
+    return;  // memory: the defaults stay, and the exchange file is not concerned
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t v = StrToI(lines[i]);
     if (i == 0) SetLeft(v);
     if (i == 1) SetTop(v);

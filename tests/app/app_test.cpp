@@ -459,6 +459,39 @@ TEST_F(TForm1Test, SettingsFile) {
   }
 }
 
+// A large settings file is read only as far as its first three lines: its
+// size costs nothing, OK works, and a line the bound cuts is no line.
+TEST_F(TForm1Test, ALargeSettingsFileCostsNothing) {
+  struct TRow {
+    int32_t left, top, choice;
+    const char* what;
+    std::string content;
+  };
+  const TRow rows[] = {
+      {120, 80, 1, "three lines, then 40 MB of line breaks", "120\r\n80\r\n1\r\n" + std::string(40 << 20, '\n')},
+      {120, 80, 0, "two lines, then one line of 40 MB", "120\r\n80\r\n" + std::string(40 << 20, '7')},
+      {50, 50, 0, "one line of 40 MB", std::string(40 << 20, '7')},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    Application->Reset();
+    WriteBytes(Dat(), r.content);
+    WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
+    TForm1* f = Start();
+    EXPECT_EQ(r.left, f->Left());
+    EXPECT_EQ(r.top, f->Top());
+    EXPECT_EQ(r.choice, f->RadioGroup1->ItemIndex());
+    EXPECT_TRUE(f->TempFileRead.complete());
+    EXPECT_EQ(u"", f->LabelM->Caption());
+    f->Button1->Click();
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ("hd\r\n", ReadBytes(Temp()).substr(0, 4));
+    EXPECT_EQ(
+        kBom + std::to_string(r.left) + "\r\n" + std::to_string(r.top) + "\r\n" + std::to_string(r.choice) + "\r\n",
+        ReadBytes(Dat()));
+  }
+}
+
 TEST_F(TForm1Test, SettingsRecordTheWindowAtClose) {
   WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   TForm1* f = Start();
