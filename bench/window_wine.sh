@@ -10,7 +10,9 @@
 #     --work DIR     prefix, display log and case folders (default /tmp/tsurane-window-bench)
 #
 # Every program must write the same bytes as tsurane-cli of the native build
-# (BUILD, default build/native) on the same file; the run stops otherwise.
+# (BUILD, default build/native) on the same file; the run stops otherwise. A
+# program whose NAME begins with "floor" is a floor (bench/floor_window.cpp):
+# it shows a window and ends on Enter, and what it leaves is not checked.
 # The Wine server is kept running across the runs (as it is under the host,
 # which runs in Wine itself) and one run of each program before the first
 # round warms it and the file cache. Times are taken by polling every 20 ms
@@ -27,10 +29,10 @@ while [[ $# -gt 0 ]]; do
     --arch) arch=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     *=*) programs+=("$1"); shift ;;
-    *) sed -n '2,18p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
   esac
 done
-[[ ${#programs[@]} -gt 0 ]] || { sed -n '2,18p' "$0" >&2; exit 2; }
+[[ ${#programs[@]} -gt 0 ]] || { sed -n '2,20p' "$0" >&2; exit 2; }
 for tool in wine wineserver Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "window_wine.sh: $tool is not installed" >&2; exit 1; }
 done
@@ -91,7 +93,7 @@ run() {
   xdotool key Return
   wait "$pid"
   t3=$(now)
-  if ! cmp -s "$expected" "$dir/JWC_TEMP.TXT"; then
+  if [[ $name != floor* ]] && ! cmp -s "$expected" "$dir/JWC_TEMP.TXT"; then
     echo "window_wine.sh: $name wrote other bytes than tsurane-cli" >&2
     exit 1
   fi

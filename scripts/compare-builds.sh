@@ -17,10 +17,12 @@ declare -A cli=([native]=build/native/tools/cli/tsurane-cli [win64]=build/win64/
   [win32]=build/win32/tools/cli/tsurane-cli.exe)
 declare -A probe=([native]=build/native/tests/builds/fp_probe [win64]=build/win64/tests/builds/fp_probe.exe
   [win32]=build/win32/tests/builds/fp_probe.exe)
+declare -A trigProbe=([native]=build/native/tests/builds/trig_probe [win64]=build/win64/tests/builds/trig_probe.exe
+  [win32]=build/win32/tests/builds/trig_probe.exe)
 declare -A prefix=([win64]="$root/build/wineprefix" [win32]="$root/build/wineprefix32")
 builds=(native win64 win32)
 gen=build/native/bench/gen_big
-for f in "${cli[@]}" "${probe[@]}" "$gen"; do
+for f in "${cli[@]}" "${probe[@]}" "${trigProbe[@]}" "$gen"; do
   [[ -x $f || -f $f ]] || { echo "compare-builds: $f is missing (build the native, win64 and win32 presets)" >&2; exit 1; }
 done
 
@@ -60,6 +62,34 @@ echo "compare-builds: generating a drawing of $entities entities (code page 932 
 "$gen" "$entities" "$work/in/big_utf8.txt" --utf8 >/dev/null || exit 1
 inputs+=(big_cp932.txt big_utf8.txt)
 
+# Rotated drawings: each axis angle with indicated points on and off the axes
+# and texts from 1e-12 to 1e18, so that large coordinates are turned and
+# aligned coordinates land on zero in the drawing, where only the rotation's
+# residual is written: every bit of the sine and cosine shows.
+echo "compare-builds: generating rotated drawings"
+while IFS= read -r name; do inputs+=("$name"); done < <(python3 - "$work/in" <<'EOF'
+import sys
+out = sys.argv[1]
+angles = ["0", "90", "180", "270", "30.5", "-45", "10", "12.5", "359.999"]
+points = ["0 0", "7e7 406.6818742976998", "1e6 0", "0 -3.75e15", "1e-12 1e18"]
+magnitudes = ["1e-12", "3.7e-9", "0.000001", "0.001", "0.5", "1", "406.6818742976998", "12345.678", "7e7",
+              "3.75e15", "123456789012345678", "1e18"]
+coordinates = ["0"] + magnitudes + ["-" + m for m in magnitudes]
+def write(name, angle, point, texts):
+    with open(f"{out}/{name}", "w", newline="") as f:
+        f.write("hq\r\nhk " + angle + "\r\n")
+        for x, y in texts:
+            f.write(f'ch {x} {y} 10 0 "a\r\n')
+        f.write("hp1 " + point + "\r\n")
+    print(name)
+grid = [(x, y) for x in coordinates for y in coordinates]
+for a, angle in enumerate(angles):
+    for p, point in enumerate(points):
+        write(f"rotated_{a}_{p}.txt", angle, point, grid)
+write("rotated_large.txt", "180", "7e7 406.6818742976998", [("123456789012345678", "-3.75e15")])
+EOF
+)
+
 # Bytes that are never valid in code page 932 go through the system's code
 # page converter, which differs between Linux and Windows (Windows writes "?"
 # for them). For such an input the two Windows builds must agree.
@@ -82,6 +112,7 @@ same() {  # LABEL FILE-OF-native [win64]: the other builds' files must equal it 
 for b in "${builds[@]}"; do
   mkdir -p "$work/out-$b"
   run "$b" "${probe[$b]}" >"$work/out-$b/fp_probe.txt" || echo "exit $?" >>"$work/out-$b/fp_probe.txt"
+  run "$b" "${trigProbe[$b]}" >"$work/out-$b/trig_probe.txt" || echo "exit $?" >>"$work/out-$b/trig_probe.txt"
   for name in "${inputs[@]}"; do
     for choice in horizontal vertical; do
       out="out-$b/$name.$choice"
@@ -94,6 +125,7 @@ for b in "${builds[@]}"; do
 done
 
 same "number probe" "$work/out-native/fp_probe.txt"
+same "trigonometry probe" "$work/out-native/trig_probe.txt"
 for name in "${inputs[@]}"; do
   for choice in horizontal vertical; do
     base=native
@@ -103,7 +135,7 @@ for name in "${inputs[@]}"; do
   done
 done
 
-echo "compare-builds: ${#inputs[@]} inputs x 2 alignments and the number probe ($(wc -l <"$work/out-native/fp_probe.txt") lines), $((${#builds[@]})) builds"
+echo "compare-builds: ${#inputs[@]} inputs x 2 alignments, the trigonometry probe and the number probe ($(wc -l <"$work/out-native/fp_probe.txt") lines), $((${#builds[@]})) builds"
 echo "compare-builds: large drawing: $(du -h "$work/in/big_cp932.txt" | cut -f1) (code page 932), $(du -h "$work/in/big_utf8.txt" | cut -f1) (UTF-8)"
 echo "compare-builds: $((compared - failures)) passed, $failures failed"
 ((failures == 0))

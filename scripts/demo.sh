@@ -9,17 +9,39 @@
 # terminal on standard input) the window is confirmed by itself after a
 # moment, so the demo also runs unattended.
 #
-#   bash scripts/demo.sh [--vertical]
+# It installs only what it runs: the native toolchain for tsurane-cli, and
+# with a display the 32-bit compiler and 32-bit Wine as well; it builds the
+# tool alone (no tests, benchmarks or examples).
+#
+#   bash scripts/demo.sh [--vertical] [--cli]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 choice=--horizontal
-[[ ${1:-} == --vertical ]] && choice=--vertical
+cli_only=0
+for arg in "$@"; do
+  case $arg in
+    --vertical) choice=--vertical ;;
+    --horizontal) choice=--horizontal ;;
+    --cli) cli_only=1 ;;
+    *)
+      echo "demo.sh: unknown option $arg (--vertical, --horizontal, --cli)" >&2
+      exit 2
+      ;;
+  esac
+done
 
-if [[ -f scripts/setup.sh ]]; then
-  bash scripts/setup.sh
+window=0
+[[ $cli_only == 0 && -n ${DISPLAY:-} ]] && window=1
+if ((window)); then
+  bash scripts/setup.sh --window
+else
+  bash scripts/setup.sh --native
 fi
+# The tool alone: none of the project's tests, benchmarks, examples or docs.
+tool_only=(-DTSURANE_BUILD_TESTS=OFF -DTSURANE_BUILD_BENCH=OFF -DTSURANE_BUILD_EXAMPLES=OFF
+  -DTSURANE_BUILD_DOCS=OFF -DTSURANE_BUILD_APP=ON)
 
 example=packaging/example/JWC_TEMP.TXT
 work=$(mktemp -d "${TMPDIR:-/tmp}/tsurane-demo.XXXXXX")
@@ -46,13 +68,13 @@ show_change() {
     <(iconv -f CP932 -t UTF-8 "$before") <(iconv -f CP932 -t UTF-8 "$work/JWC_TEMP.TXT") || true
 }
 
-if [[ -n ${DISPLAY:-} ]] && command -v wine >/dev/null 2>&1; then
+if ((window)); then
   # The executable of the package: the 32-bit build, in a 32-bit Wine prefix
   # prepared as the tests' are (fonts, font link).
   echo "demo: building Tsurane.exe (win32)"
-  cmake --preset win32 >/dev/null
-  cmake --build build/win32 -j4 --target Tsurane >/dev/null
-  cp build/win32/app/Tsurane.exe "$work/Tsurane.exe"
+  cmake --preset win32 -B build/demo-win32 "${tool_only[@]}" >/dev/null
+  cmake --build build/demo-win32 -j4 --target Tsurane >/dev/null
+  cp build/demo-win32/app/Tsurane.exe "$work/Tsurane.exe"
   # Wine's ANSI code page follows the locale: 932, as on the host's machines.
   export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEPREFIX="$root/build/demo-wineprefix32"
@@ -84,10 +106,14 @@ if [[ -n ${DISPLAY:-} ]] && command -v wine >/dev/null 2>&1; then
   fi
   [[ -f $work/Tsurane.dat ]] && echo && echo "Settings file $work/Tsurane.dat: $(tail -c +4 "$work/Tsurane.dat" | tr -d '\r' | tr '\n' ' ')"
 else
-  echo "demo: no display; building tsurane-cli and running it on the example"
-  cmake --preset native >/dev/null
-  cmake --build build/native -j4 --target tsurane-cli >/dev/null
+  if ((cli_only)); then
+    echo "demo: building tsurane-cli and running it on the example"
+  else
+    echo "demo: no display; building tsurane-cli and running it on the example"
+  fi
+  cmake --preset native -B build/demo-native "${tool_only[@]}" >/dev/null
+  cmake --build build/demo-native -j4 --target tsurane-cli >/dev/null
   echo "\$ tsurane-cli $choice $work/JWC_TEMP.TXT"
-  build/native/tools/cli/tsurane-cli "$choice" "$work/JWC_TEMP.TXT"
+  build/demo-native/tools/cli/tsurane-cli "$choice" "$work/JWC_TEMP.TXT"
   show_change
 fi

@@ -4,13 +4,21 @@
 #   Tsurane.exe, tsurane-cli.exe   the 32-bit builds: one executable for 32-bit
 #                                  and 64-bit Windows, no DLLs beyond Windows' own
 #   Tsurane.bat                    what the host's external-transform menu runs
+#   Tsurane*.bat                   the same with a mode's options, one menu entry each
 #   はじめにお読みください.txt, README.txt
 #                                  the guides as plain text for Notepad (UTF-8
 #                                  with signature, CR LF), from packaging/*.md
 #   LICENSE.txt, CHANGELOG.txt     from the repository's root, for Notepad too
 #   screenshot.png                 the window
+#   Tsurane*.png                   what each BAT does, before and after (the
+#                                  guides name them; from docs/bats/)
 #
-#   bash scripts/package.sh [TSURANE_EXE [TSURANE_CLI_EXE]]
+#   bash scripts/package.sh [--release] [TSURANE_EXE [TSURANE_CLI_EXE]]
+#
+# A release is the project version's own section at the top of CHANGELOG.md
+# ("## [0.2.0] - 2026-12-30"); --release refuses anything else. While the top
+# section is "Unreleased" the package is a development build of the next
+# version, and its name says so: Tsurane-VERSION-dev-windows.zip.
 #
 # Without arguments the win32 preset is configured and built first. Without
 # the second argument the command line tool is taken from TSURANE_EXE's build.
@@ -20,6 +28,11 @@ cd "$root"
 
 die() { echo "package.sh: $*" >&2; exit 1; }
 
+release=0
+if [[ ${1:-} == --release ]]; then
+  release=1
+  shift
+fi
 exe=${1:-}
 cli=${2:-}
 if [[ -z $exe ]]; then
@@ -35,7 +48,18 @@ command -v python3 >/dev/null 2>&1 || die "python3 is needed for the guides (scr
 
 version=$(sed -n 's/^project(Tsurane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || die "no version in CMakeLists.txt's project() line"
-grep -q "^## \[$version\]" CHANGELOG.md || die "CHANGELOG.md has no section for $version"
+top=$(sed -n 's/^## \[\([^]]*\)\].*/\1/p' CHANGELOG.md | head -n 1)
+if [[ $top == "$version" ]]; then
+  grep -qE "^## \[$version\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md ||
+    die "CHANGELOG.md's section for $version has no date (## [$version] - YYYY-MM-DD)"
+  name=$version
+elif [[ $top == Unreleased ]]; then
+  ((release)) && die "CHANGELOG.md's top section is Unreleased: cut the $version section before a release"
+  name=$version-dev
+  echo "package.sh: a development build of $version (CHANGELOG.md's top section is Unreleased)"
+else
+  die "CHANGELOG.md's top section is $top, not $version or Unreleased"
+fi
 
 objdump=i686-w64-mingw32-objdump
 command -v "$objdump" >/dev/null 2>&1 || die "$objdump is missing (scripts/setup.sh installs it)"
@@ -53,17 +77,18 @@ for f in "$exe" "$cli"; do
 done
 
 out=dist/Tsurane
-zip=dist/Tsurane-$version-windows.zip
+zip=dist/Tsurane-$name-windows.zip
 rm -rf "$out" "$zip"
 mkdir -p "$out"
 cp "$exe" "$out/Tsurane.exe"
 cp "$cli" "$out/tsurane-cli.exe"
 # No symbols: a user has no use for them, and they are most of the size.
 i686-w64-mingw32-strip "$out/Tsurane.exe" "$out/tsurane-cli.exe"
-cp packaging/Tsurane.bat "$out/Tsurane.bat"
+cp packaging/Tsurane*.bat "$out/"
 cp docs/screenshot.png "$out/screenshot.png"
-python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $version" "$out/はじめにお読みください.txt"
-python3 scripts/guide-txt.py packaging/README.en.md "Version $version" "$out/README.txt"
+cp docs/bats/Tsurane*.png "$out/"
+python3 scripts/guide-txt.py packaging/README.ja.md "バージョン $name" "$out/はじめにお読みください.txt"
+python3 scripts/guide-txt.py packaging/README.en.md "Version $name" "$out/README.txt"
 # Notepad of older Windows shows a file with bare LF as one line, and takes
 # UTF-8 without a signature for the ANSI code page.
 bom=$'\xEF\xBB\xBF'

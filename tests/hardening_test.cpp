@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -830,36 +831,37 @@ TEST(FailingDisk, ReadOnlyFile) {
   TempDir dir;
   const fs::path target = dir.FilePath("JWC_TEMP.TXT");
   WriteBytes(target, kOld);
-#if defined(__linux__)
-  // A file without write permission in a writable folder is replaced, as a
-  // rename replaces any name there; it keeps its permissions.
-  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  {
+  // A file without write permission is neither replaced nor deleted, on
+  // every system and whoever runs the save (a rename could replace it, and
+  // root could write it, on POSIX), until the caller allows it; then it is
+  // replaced and stays read-only. Nothing else is left either way.
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "refused");
+    WriteBytes(target, kOld);
+    fs::permissions(target, readOnly);
+    platform::SetReplaceReadOnly(allowed);
     TJGdata g;
-    g.SendMem(u"hd");
-    EXPECT_TRUE(g.SaveTempFile(target.u16string()));
-    EXPECT_EQ("hd\r\n", ReadBytes(target));
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-              fs::status(target).permissions() & fs::perms::all);
+    FillStore(g);
+    EXPECT_EQ(allowed, g.SaveTempFile(target.u16string()));
+    platform::SetReplaceReadOnly(false);
+    EXPECT_EQ(allowed ? TJwwSaveStatus::Saved : TJwwSaveStatus::Unwritable, g.LastSave().status);
+    if (!allowed) {
+      EXPECT_EQ(u"the file is read-only", g.LastSave().systemMessage);
+    }
+    const std::string now = ReadBytes(target);
+    EXPECT_EQ(allowed, now.starts_with("hd\r\n"));
+    EXPECT_EQ(!allowed, now == kOld);
+    EXPECT_EQ(readOnly, fs::status(target).permissions() & fs::perms::all);
     EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
+    fs::permissions(target, fs::perms::owner_all);
   }
-  WriteBytes(target, kOld);  // root writes through the permissions
-  fs::permissions(target, fs::perms::owner_all);
+#if defined(__linux__)
+  WriteBytes(target, kOld);
   // An immutable file can neither be replaced nor deleted.
   if (!SetImmutable(target, true)) GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4)";
   ExpectFailedSave(dir.path(), kOld);
   SetImmutable(target, false);
-#else
-  // Windows refuses to replace or delete a read-only file, so the save fails
-  // and the file stays as it was, whoever runs it (Wine run by root would
-  // replace it, the save does not); nothing else is left.
-  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  TJGdata g;
-  FillStore(g);
-  EXPECT_FALSE(g.SaveTempFile(target.u16string()));
-  EXPECT_TRUE(ReadBytes(target) == kOld);
-  EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"JWC_TEMP.TXT"}));
-  fs::permissions(target, fs::perms::owner_all);
 #endif
 }
 
@@ -956,6 +958,136 @@ TEST_F(FailingDiskApp, FullAndReadOnlyFileSystems) {
   }
 }
 #endif
+
+// tsurane-cli on targets that must not be written as asked: a link another
+// user planted in a sticky world-writable folder, a link loop, a read-only
+// FILE; and on a FILE of two names, which both get the answer. Each row: the
+// exit status, stderr exactly, and what the files hold afterwards.
+TEST(HostileTargets, CliRefusesOrWritesAsTheSystemWould) {
+  const std::string input = "hq\r\nhp1 100 200\r\nch 1 2 3 0 \"abc\r\n";
+  const std::string planted =
+      "refusing to follow a symbolic link that another user owns in a sticky world-writable folder";
+  struct TRow {
+    const char* name;
+    bool posixOnly;  // needs links, or a second user
+    // Makes the files in dir; returns the arguments after --horizontal.
+    std::function<std::vector<std::string>(const fs::path& dir)> setup;
+    int status;
+    std::string err;  // with DIR for the folder
+    // Checks what the files hold afterwards.
+    std::function<void(const fs::path& dir)> check;
+  };
+  auto plantAsOtherUser = [](const fs::path& target, const fs::path& link) {
+    fs::create_directory(link.parent_path());
+    fs::permissions(link.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+    const std::string cmd = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ln -s '" + target.string() +
+                            "' '" + link.string() + "'";
+    return std::system(cmd.c_str()) == 0;
+  };
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const std::vector<TRow> rows = {
+      {"--out through a link another user planted", true,
+       [&](const fs::path& dir) -> std::vector<std::string> {
+         WriteBytes(dir / "in.txt", input);
+         WriteBytes(dir / "victim.txt", "secret");
+         fs::permissions(dir / "victim.txt", fs::perms::owner_read | fs::perms::owner_write);
+         if (!plantAsOtherUser(dir / "victim.txt", dir / "shared" / "out.txt")) return {};
+         return {"--out=" + (dir / "shared" / "out.txt").string(), (dir / "in.txt").string()};
+       },
+       1, "tsurane-cli: DIR/shared/out.txt: cannot be written: " + planted + "\n",
+       [&](const fs::path& dir) {
+         EXPECT_EQ("secret", ReadBytes(dir / "victim.txt"));
+         EXPECT_TRUE(fs::is_symlink(dir / "shared" / "out.txt"));
+         EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir / "shared", {"out.txt"}));
+       }},
+      {"FILE a link another user planted", true,
+       [&](const fs::path& dir) -> std::vector<std::string> {
+         WriteBytes(dir / "in.txt", input);
+         if (!plantAsOtherUser(dir / "in.txt", dir / "shared" / "in.txt")) return {};
+         return {(dir / "shared" / "in.txt").string()};
+       },
+       1, "tsurane-cli: DIR/shared/in.txt: cannot be written: " + planted + "\n",
+       [&](const fs::path& dir) {
+         EXPECT_EQ(input, ReadBytes(dir / "in.txt"));
+         EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir / "shared", {"in.txt"}));
+       }},
+      {"--out a link loop", true,
+       [&](const fs::path& dir) -> std::vector<std::string> {
+         WriteBytes(dir / "in.txt", input);
+         fs::create_symlink("b", dir / "a");
+         fs::create_symlink("a", dir / "b");
+         return {"--out=" + (dir / "a").string(), (dir / "in.txt").string()};
+       },
+       1, "tsurane-cli: DIR/a: cannot be written: Too many levels of symbolic links\n",
+       [&](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir / "a"));
+         EXPECT_EQ(fs::path("b"), fs::read_symlink(dir / "a"));
+       }},
+      {"read-only FILE", false,
+       [&](const fs::path& dir) -> std::vector<std::string> {
+         WriteBytes(dir / "in.txt", input);
+         fs::permissions(dir / "in.txt", readOnly);
+         return {(dir / "in.txt").string()};
+       },
+       1, "tsurane-cli: DIR/in.txt: cannot be written: the file is read-only\n",
+       [&](const fs::path& dir) {
+         EXPECT_EQ(input, ReadBytes(dir / "in.txt"));
+         fs::permissions(dir / "in.txt", fs::perms::owner_all);
+       }},
+      {"read-only FILE, --force", false,
+       [&](const fs::path& dir) -> std::vector<std::string> {
+         WriteBytes(dir / "in.txt", input);
+         fs::permissions(dir / "in.txt", readOnly);
+         return {"--force", (dir / "in.txt").string()};
+       },
+       0, "",
+       [&](const fs::path& dir) {
+         EXPECT_TRUE(ReadBytes(dir / "in.txt").starts_with("hd\r\n"));
+         EXPECT_EQ(readOnly, fs::status(dir / "in.txt").permissions() & fs::perms::all);
+         fs::permissions(dir / "in.txt", fs::perms::owner_all);
+       }},
+      {"FILE of two names", false,
+       [&](const fs::path& dir) -> std::vector<std::string> {
+         WriteBytes(dir / "in.txt", input);
+         fs::create_hard_link(dir / "in.txt", dir / "other.txt");
+         return {(dir / "in.txt").string()};
+       },
+       0, "",
+       [&](const fs::path& dir) {
+         const std::string answer = ReadBytes(dir / "in.txt");
+         EXPECT_TRUE(answer.starts_with("hd\r\n"));
+         EXPECT_EQ(answer, ReadBytes(dir / "other.txt"));
+         EXPECT_TRUE(fs::equivalent(dir / "in.txt", dir / "other.txt"));
+       }},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+#ifdef _WIN32
+    if (r.posixOnly) continue;
+#else
+    if (r.posixOnly && (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)) {
+      std::cout << "[ skipped  ] " << r.name << ": needs root and setpriv\n";
+      continue;
+    }
+#endif
+    TempDir dir;
+    const std::vector<std::string> args = r.setup(dir.path());
+    ASSERT_FALSE(args.empty()) << "could not set up";
+    std::vector<std::u16string> argv = {u"--horizontal"};
+    for (const std::string& a : args) argv.push_back(fs::path(a).u16string());
+    std::ostringstream o, e;
+    EXPECT_EQ(r.status, cli::Run(argv, o, e));
+    std::string err = r.err;
+    if (const size_t at = err.find("DIR"); at != std::string::npos) err.replace(at, 3, dir.path().string());
+#ifdef _WIN32
+    for (char& c : err) c = c == '/' ? '\\' : c;
+#endif
+    EXPECT_EQ(err, e.str());
+    r.check(dir.path());
+    EXPECT_EQ(std::vector<std::string>{},
+              OtherFiles(dir.path(), {"in.txt", "other.txt", "victim.txt", "shared", "a", "b"}));
+  }
+}
 #endif  // JW_HARDEN_WITH_APP
 
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)

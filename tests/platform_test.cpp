@@ -1,9 +1,12 @@
 // The platform layer and text files: real files on disk, the real code page.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -431,9 +434,10 @@ TEST(PlatformEscape, ProbeDecidesTheKeyState) {
 // ---- the atomic save at its edges -------------------------------------------------
 
 // Temporary names are short, so the longest name a folder takes (255
-// characters) and, on Windows, a path just below MAX_PATH can be saved; our
-// own leftovers untouched for minutes go at the next save, nothing else does.
-TEST(PlatformAtomicSave, TemporaryNamesAreShortAndLeftoversGo) {
+// characters) and, on Windows, a path just below MAX_PATH can be saved. A
+// save deletes no other file, not even one of its own pattern that is long
+// untouched: that may be a user's file, or the live file of a run that waits.
+TEST(PlatformAtomicSave, TemporaryNamesAreShortAndNoOtherFileIsDeleted) {
   testutil::TempDir dir;
   const std::string longest(255, 'n');
   ASSERT_TRUE(platform::WriteFileAtomic(dir.File(longest), "long"));
@@ -456,25 +460,21 @@ TEST(PlatformAtomicSave, TemporaryNamesAreShortAndLeftoversGo) {
   struct TLeftover {
     const char* name;
     bool old;
-    bool stays;
   };
   const TLeftover leftovers[] = {
-      {"~tsr0123abcd.tmp", true, false},   // ours, from a process long gone
-      {"~tsr0123abce.tmp", false, true},   // ours, perhaps a save in progress
-      {"~tsr0123abcg.tmp", true, true},    // not the pattern: no hex digit
-      {"~tsr0123abc.tmp", true, true},     // not the pattern: 7 digits
-      {"~tsr0123abcd.tmp.x", true, true},  // not the pattern
-      {"JWC_TEMP.TXT.tmp1-0", true, true},
+      {"~tsr0123abcd.tmp", true},                                // the pattern, long untouched
+      {"~tsr0123abce.tmp", false},  {"~tsr0123abcg.tmp", true},  // not the pattern: no hex digit
+      {"~tsr0123abcd.tmp.x", true}, {"JWC_TEMP.TXT.tmp1-0", true},
   };
+  std::set<std::string> expected = {"JWC_TEMP.TXT"};
   for (const TLeftover& l : leftovers) {
     testutil::WriteBytes(dir.FilePath(l.name), "left");
     if (l.old) std::filesystem::last_write_time(dir.FilePath(l.name), old);
+    expected.insert(l.name);
   }
   ASSERT_TRUE(platform::WriteFileAtomic(dir.File("JWC_TEMP.TXT"), "new"));
-  std::set<std::string> expected = {"JWC_TEMP.TXT"};
-  for (const TLeftover& l : leftovers)
-    if (l.stays) expected.insert(l.name);
   EXPECT_EQ(expected, Names(dir.path()));
+  for (const TLeftover& l : leftovers) EXPECT_EQ("left", testutil::ReadBytes(dir.FilePath(l.name))) << l.name;
 }
 
 // The reason of a failure is the system's.
@@ -583,7 +583,211 @@ TEST(PlatformAtomicSave, LinksAreWrittenThrough) {
   EXPECT_EQ((std::set<std::string>{"chain.txt", "dangling.txt", "link.txt", "real"}), Names(base));
 }
 
+// A read-only file is neither replaced nor deleted, whoever runs the save
+// (root too), until the caller allows it; then it is replaced and stays
+// read-only. Nothing is left beside it either way.
+TEST(PlatformAtomicSave, ReadOnlyFileIsRefusedUnlessAllowed) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path file = dir.FilePath("f.txt");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  struct TRow {
+    const char* name;
+    bool allowed;
+    std::string after;
+  };
+  const TRow rows[] = {{"refused", false, "old"}, {"allowed", true, "new"}};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove(file);
+    testutil::WriteBytes(file, "old");
+    fs::permissions(file, readOnly);
+    platform::SetReplaceReadOnly(r.allowed);
+    const bool saved = platform::WriteFileAtomic(file.u16string(), "new");
+    platform::SetReplaceReadOnly(false);
+    EXPECT_EQ(r.allowed, saved);
+    if (!saved) {
+      EXPECT_EQ("the file is read-only", platform::LastErrorText());
+    }
+    EXPECT_EQ(r.after, testutil::ReadBytes(file));
+    EXPECT_EQ(readOnly, fs::status(file).permissions() & fs::perms::all);
+    EXPECT_EQ(std::set<std::string>{"f.txt"}, Names(dir.path()));
+    // Staged by hand, as a caller that makes its own file does.
+    std::u16string staged;
+    ASSERT_TRUE(platform::CreateTemporaryFile(file.u16string(), staged));
+    EXPECT_FALSE(platform::ReplaceWithFile(staged, file.u16string()));
+    EXPECT_TRUE(platform::RemoveFile(staged));
+    // Not deleted: a failed save's "delete the file" must not undo the refusal.
+    EXPECT_FALSE(platform::RemoveFile(file.u16string()));
+    EXPECT_EQ(r.after, testutil::ReadBytes(file));
+    fs::permissions(file, fs::perms::owner_all);
+  }
+}
+
+// A file of several names (hard links) is written in place: every name sees
+// the new bytes, longer or shorter, and it stays one file; a file of one name
+// is replaced by a rename as usual.
+TEST(PlatformAtomicSave, FileOfSeveralNamesIsWrittenInPlace) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path file = dir.FilePath("JWC_TEMP.TXT"), other = dir.FilePath("other name.txt");
+  testutil::WriteBytes(file, "old content");
+  std::error_code ec;
+  fs::create_hard_link(file, other, ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  for (const std::string& bytes : {std::string("a longer new content\r\n"), std::string("short"), std::string()}) {
+    SCOPED_TRACE(bytes.size());
+    ASSERT_TRUE(platform::WriteFileAtomic(file.u16string(), bytes));
+    EXPECT_EQ(bytes, testutil::ReadBytes(file));
+    EXPECT_EQ(bytes, testutil::ReadBytes(other));
+    EXPECT_TRUE(fs::equivalent(file, other));
 #ifndef _WIN32
+    EXPECT_EQ(2u, fs::hard_link_count(file));  // the Windows runtime has no count
+#endif
+    EXPECT_EQ((std::set<std::string>{"JWC_TEMP.TXT", "other name.txt"}), Names(dir.path()));
+  }
+  fs::remove(other);
+  ASSERT_TRUE(platform::WriteFileAtomic(file.u16string(), "alone"));
+  EXPECT_EQ("alone", testutil::ReadBytes(file));
+}
+
+// Links that lead round in a circle are not followed for ever, nor is the
+// link replaced: the save fails as the system fails to open them.
+TEST(PlatformAtomicSave, LinkLoopFails) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::path base = dir.path();
+  std::error_code ec;
+  fs::create_symlink("b", base / "a", ec);
+  if (!ec) {
+    fs::create_symlink("a", base / "b");
+  } else {
+#ifdef JW_LINK_DIR
+    base = fs::path(JW_LINK_DIR) / "loop";  // made on the Linux side by the build
+#else
+    GTEST_SKIP() << "no symbolic links here: " << ec.message();
+#endif
+  }
+  EXPECT_FALSE(platform::WriteFileAtomic((base / "a").u16string(), "new"));
+#ifndef _WIN32
+  EXPECT_EQ("Too many levels of symbolic links", platform::LastErrorText());
+#endif
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink(base / "a"));
+  EXPECT_EQ(fs::path("b"), fs::read_symlink(base / "a"));
+  EXPECT_EQ((std::set<std::string>{"a", "b"}), Names(base));
+#else
+  EXPECT_FALSE(platform::FileExists((base / "a").u16string()));  // still the link: it resolves to nothing
+#endif
+}
+
+#ifndef _WIN32
+// Anyone may put a link into a sticky world-writable folder (/tmp); the save
+// follows one only as the system's own rule (fs.protected_symlinks) does:
+// when it belongs to the follower or to the folder's owner. The links are
+// planted by another user (setpriv), the save runs as root.
+TEST(PlatformAtomicSave, LinkPlantedByAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting links as another user needs root";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  constexpr uid_t kOther = 65534;
+  const fs::path victim = dir.FilePath("victim.txt");
+  // Plants link -> victim as kOther; the folder as given.
+  auto plant = [&](const fs::path& folder, mode_t mode, uid_t folderOwner, uid_t linkOwner) {
+    fs::create_directory(folder);
+    EXPECT_EQ(0, ::chown(folder.c_str(), folderOwner, kOther));
+    EXPECT_EQ(0, ::chmod(folder.c_str(), mode));
+    const fs::path link = folder / "out.txt";
+    if (linkOwner == 0) {
+      fs::create_symlink(victim, link);
+    } else {
+      const std::string cmd = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ln -s '" + victim.string() +
+                              "' '" + link.string() + "'";
+      EXPECT_EQ(0, std::system(cmd.c_str()));
+    }
+    return link;
+  };
+  struct TRow {
+    const char* name;
+    mode_t mode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  };
+  const TRow rows[] = {
+      {"sticky, world-writable, another user's link", 01777, 0, kOther, false},
+      {"sticky, world-writable, the follower's link", 01777, 0, 0, true},
+      {"sticky, world-writable, the folder owner's link", 01777, kOther, kOther, true},
+      {"world-writable, not sticky", 0777, 0, kOther, true},
+      {"sticky, writable by its group only", 01770, 0, kOther, true},
+  };
+  const std::string planted =
+      "refusing to follow a symbolic link that another user owns in a sticky world-writable folder";
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    testutil::WriteBytes(victim, "secret");
+    ASSERT_EQ(0, ::chmod(victim.c_str(), 0600));
+    const fs::path folder = dir.FilePath("shared");
+    fs::remove_all(folder);
+    const fs::path link = plant(folder, r.mode, r.folderOwner, r.linkOwner);
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+    ASSERT_EQ(r.linkOwner, st.st_uid);
+    // Straight, and at the end of a chain from a folder of root's own.
+    for (const fs::path& via : {link, dir.FilePath("chain.txt")}) {
+      SCOPED_TRACE(via.filename().string());
+      fs::remove(dir.FilePath("chain.txt"));
+      fs::create_symlink(link, dir.FilePath("chain.txt"));
+      testutil::WriteBytes(victim, "secret");
+      EXPECT_EQ(r.followed, platform::WriteFileAtomic(via.u16string(), "drawing"));
+      EXPECT_EQ(r.followed ? "drawing" : "secret", testutil::ReadBytes(victim));
+      if (!r.followed) {
+        EXPECT_EQ(planted, platform::LastErrorText());
+        EXPECT_EQ(via.u16string(), platform::LinkTarget(via.u16string()));
+        std::u16string staged;
+        ASSERT_TRUE(platform::CreateTemporaryFile(dir.File("x"), staged));
+        EXPECT_FALSE(platform::ReplaceWithFile(staged, via.u16string()));
+        EXPECT_EQ(planted, platform::LastErrorText());
+        EXPECT_TRUE(platform::RemoveFile(staged));
+      }
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(std::set<std::string>{"out.txt"}, Names(folder));
+      EXPECT_EQ((std::set<std::string>{"chain.txt", "shared", "victim.txt"}), Names(dir.path()));
+    }
+  }
+}
+
+// A lock waits for the one before it; when that holder's save has put a new
+// file under the name, the waiter locks the new file, so a third waits in
+// its turn. Names that are no regular file hold nothing, at once.
+TEST(PlatformFileLock, WaitsForTheHolderAndFollowsTheNewFile) {
+  testutil::TempDir dir;
+  const std::u16string file = dir.File("JWC_TEMP.TXT");
+  testutil::WriteBytes(dir.FilePath("JWC_TEMP.TXT"), "old");
+  ASSERT_EQ(0, ::mkfifo(dir.FilePath("fifo").c_str(), 0600));
+  for (const char* name : {"missing", "fifo", "."}) {
+    SCOPED_TRACE(name);
+    platform::TFileLock none;
+    EXPECT_FALSE(none.Lock(dir.File(name)));
+  }
+  platform::TFileLock first, second, third;
+  ASSERT_TRUE(first.Lock(file));
+  std::atomic<bool> secondHolds{false}, thirdHolds{false};
+  std::thread waiter([&] { secondHolds = second.Lock(file); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(secondHolds);
+  ASSERT_TRUE(platform::WriteFileAtomic(file, "new"));  // a new file under the name
+  first.Unlock();
+  waiter.join();
+  EXPECT_TRUE(secondHolds);
+  std::thread late([&] { thirdHolds = third.Lock(file); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(thirdHolds);
+  second.Unlock();
+  late.join();
+  EXPECT_TRUE(thirdHolds);
+}
+
 // The replaced file keeps its permissions (never set-user-ID or set-group-ID)
 // and, for root, its owner.
 TEST(PlatformAtomicSave, ReplacedFileKeepsModeAndOwner) {
@@ -592,7 +796,7 @@ TEST(PlatformAtomicSave, ReplacedFileKeepsModeAndOwner) {
   struct TRow {
     mode_t before, after;
   };
-  for (const TRow r : {TRow{0600, 0600}, TRow{0640, 0640}, TRow{0444, 0444}, TRow{04755, 0755}, TRow{02775, 0775}}) {
+  for (const TRow r : {TRow{0600, 0600}, TRow{0640, 0640}, TRow{0200, 0200}, TRow{04755, 0755}, TRow{02775, 0775}}) {
     SCOPED_TRACE(r.before);
     testutil::WriteBytes(file, "old");
     ASSERT_EQ(0, ::chmod(file.c_str(), r.before));

@@ -9,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/Trig.h"
 #include "tsurane/platform/Platform.h"
 
 namespace {
@@ -454,8 +455,20 @@ void RotPoint(double px, double py, double cx, double cy, double ang, double& rx
   // The host's degree factor: pi cut after 14 decimals.
   constexpr double kDegree = 3.14159265358979 / 180;
   const double t = ang * kDegree;
-  const double c = std::cos(t);
-  const double sn = std::sin(t);
+  // Correctly rounded, so every build turns by the same numbers. A drawing
+  // turns every point by one angle and back: the last one is kept, by its
+  // magnitude (sin(-t) == -sin(t) and cos(-t) == cos(t) hold exactly).
+  struct TLastTurn {
+    double t = 0, sin = 0, cos = 1;
+  };
+  thread_local TLastTurn last;
+  const double at = t < 0 ? -t : t;
+  if (!(at == last.t)) {
+    trig::SinCos(at, last.sin, last.cos);
+    last.t = at;
+  }
+  const double c = last.cos;
+  const double sn = t < 0 ? -last.sin : last.sin;
   const double dx = px - cx;
   const double dy = py - cy;
   rx = cx + c * dx - sn * dy;
@@ -465,7 +478,7 @@ void RotPoint(double px, double py, double cx, double cy, double ang, double& rx
 double Dist2P(double x1, double y1, double x2, double y2) noexcept {
   const double dx = x2 - x1;
   const double dy = y2 - y1;
-  return std::sqrt(dx * dx + dy * dy);
+  return std::sqrt(dx * dx + dy * dy);  // correctly rounded by IEEE 754 on every build
 }
 
 // ---- 0-based text routines -----------------------------------------------------

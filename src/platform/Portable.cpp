@@ -1,5 +1,6 @@
 // The parts of the platform layer that are the same on every system: the
-// one-piece atomic write over the piecewise one, and the Escape probe.
+// one-piece atomic write over the piecewise one, the Escape probe and the
+// read-only policy.
 #include "platform/Portable.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@ namespace {
 std::mutex gProbeMutex;
 std::function<bool()> gProbe;
 std::atomic<bool> gProbeSet{false};
+std::atomic<bool> gReplaceReadOnly{false};
 
 }  // namespace
 
@@ -34,7 +36,11 @@ void SetEscapeKeyProbe(std::function<bool()> probe) {
   gProbeSet.store(static_cast<bool>(gProbe), std::memory_order_release);
 }
 
+void SetReplaceReadOnly(bool allowed) { gReplaceReadOnly.store(allowed); }
+
 namespace portable {
+
+bool ReplaceReadOnlyAllowed() { return gReplaceReadOnly.load(); }
 
 std::optional<bool> AskEscapeProbe() {
   // Without a probe no lock is taken: the emission asks every 100 entities.

@@ -9,4 +9,7 @@ namespace platform::portable {
 // the platform then asks its own keyboard, or says no.
 std::optional<bool> AskEscapeProbe();
 
+// What SetReplaceReadOnly allowed last.
+bool ReplaceReadOnlyAllowed();
+
 }  // namespace platform::portable

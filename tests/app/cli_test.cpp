@@ -90,7 +90,10 @@ TEST(Cli, HelpAndVersion) {
   EXPECT_EQ("", r.err);
   const TResult v = RunCli({u"--version", u"--horizontal"});
   EXPECT_EQ(0, v.status);
-  EXPECT_EQ("tsurane-cli " JW_PROJECT_VERSION "\n", v.out);
+  // As GNU tools say it: the name and version, then the copyright and the licence.
+  EXPECT_EQ(0u, v.out.find("tsurane-cli " JW_PROJECT_VERSION "\nCopyright (c) 2026 The Tsurane authors\n"
+                           "License: MIT License"))
+      << v.out;
 }
 
 // The ways of naming the files: --out=FILE, "--" before a FILE that starts

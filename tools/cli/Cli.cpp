@@ -41,7 +41,8 @@ constexpr char kUsage[] =
     "                it was already processed by this tool (its first line is\n"
     "                \"hd\"), its first line is not \"hq\", it has no indicated\n"
     "                point 1, it ends early at a NUL byte, or it has bytes that\n"
-    "                are invalid in its encoding (each refused without --force)\n"
+    "                are invalid in its encoding (each refused without --force);\n"
+    "                and replace a read-only file\n"
     "  --version     show the version\n"
     "  --help        show this help\n"
     "  --            ends the options: what follows are FILEs\n"
@@ -281,6 +282,7 @@ class TRun {
       : o_(o), file_(file), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
 
   int Go() {
+    platform::SetReplaceReadOnly(o_.force);  // --force also replaces a read-only file
     if (!CheckInput(file_, err_) || !CheckOutput(dest_, kind_, err_)) return 1;
     if (kind_ == TOutput::kDevice && !scratch_.Create(staging_)) {
       err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(platform::LastErrorText()) << "\n";
@@ -296,6 +298,10 @@ class TRun {
       }
       source.bytes = &input;
     }
+    // Read to save under a lock on FILE: a second run on it waits, then reads
+    // this run's answer (and refuses it) instead of losing it.
+    platform::TFileLock lock;
+    if (file_ != kStandardStream) lock.Lock(file_);
     TJGdata g;
     g.StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
     platform::ClearLastError();
@@ -392,7 +398,11 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     return 0;
   }
   if (o->version) {
-    out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n";
+    out << "tsurane-cli " << TSURANE_VERSION_STRING << "\n"
+        << TSURANE_COPYRIGHT << "\n"
+        << "License: " << TSURANE_LICENSE << " <https://opensource.org/license/mit>.\n"
+        << "This is free software: you are free to change and redistribute it.\n"
+        << "There is NO WARRANTY, to the extent permitted by law.\n";
     return 0;
   }
   int worst = 0;

@@ -16,7 +16,9 @@ namespace platform {
 /// @brief A regular file (not a folder) of that name exists, following links.
 bool FileExists(const std::u16string& path);
 
-/// @brief Deletes the file; true on success.
+/// @brief Deletes the file; true on success. A read-only file (see
+/// SetReplaceReadOnly) is not deleted, on every system as on Windows, unless
+/// it is a temporary file of CreateTemporaryFile.
 bool RemoveFile(const std::u16string& path);
 
 /// @brief Reads the whole file into bytes, at most the size it had when it was
@@ -29,9 +31,13 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes);
 /// old file or the new one, never a part. On any failure the temporary file is
 /// removed, the target is left as it was, and the result is false. A path that
 /// is a symbolic link is written through: the link stays, the file it leads to
-/// is replaced. A target that exists and is no regular file (a folder, a
-/// device, a FIFO) is refused, never replaced. Temporary files of this layer
-/// older than kStaleTemporaryAge in that folder are removed first.
+/// is replaced. Links are followed as the system follows them: a loop, or more
+/// than 40 links, fails ("too many levels of symbolic links"), and on POSIX a
+/// link in a sticky world-writable folder is followed only when it belongs to
+/// this user or to the folder's owner. A target that exists and is no regular
+/// file (a folder, a device, a FIFO) is refused, never replaced; so is a
+/// read-only one unless SetReplaceReadOnly allows it. A file with more than
+/// one name (hard links) is written in place, see ReplaceWithFile.
 bool WriteFileAtomic(const std::u16string& path, std::string_view bytes);
 
 /// @brief The piece maker of WriteFileAtomicPieces.
@@ -50,25 +56,60 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next);
 /// folder when beside is empty; name receives its path. The name is taken by
 /// exclusive creation, so no other process or thread gets it. Until it is
 /// removed (RemoveFile) or put in place (ReplaceWithFile), an interrupt after
-/// RemoveTemporaryFilesOnInterrupt deletes it.
+/// RemoveTemporaryFilesOnInterrupt deletes it. Nothing else ever deletes a
+/// file of that pattern: one that a killed process (SIGKILL, a crash, power
+/// loss) leaves behind stays until someone deletes it.
 bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name);
-
-/// @brief Temporary files of that pattern untouched for this long are left over from
-/// a process that died; a save removes them from its folder.
-inline constexpr int kStaleTemporaryAgeSeconds = 5 * 60;
 
 /// @brief Puts the file staged (in the same folder) in place of target in one rename,
 /// made durable: target keeps what it was, its permission bits (never
 /// set-user-ID or set-group-ID) and, for root, its owner on POSIX; its hidden
 /// and system attributes and its security on Windows (through ReplaceFileW,
-/// falling back to a plain rename where that is not supported). A read-only
-/// file on Windows is not replaced, as Windows itself refuses to. Sharing,
+/// falling back to a plain rename where that is not supported). Links are
+/// followed as WriteFileAtomic says. A read-only target is not replaced (as
+/// Windows itself refuses to) unless SetReplaceReadOnly allows it; then it
+/// stays read-only. A target with more than one name (hard links) is not
+/// renamed over, which would part its names: staged is written over it in
+/// place and then removed, so that every name sees the new bytes and the file
+/// keeps all it has; a crash during that write can leave it part new. Sharing,
 /// lock and access errors (another program holding the file for a moment)
 /// are retried for about kReplaceRetryMilliseconds, waiting longer each time.
 /// On failure staged is still there under its name and the target as it was.
 bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target);
 /// @brief How long ReplaceWithFile retries sharing, lock and access errors.
 inline constexpr int kReplaceRetryMilliseconds = 2000;
+
+/// @brief Whether WriteFileAtomic and ReplaceWithFile may replace a read-only
+/// file: one with the read-only attribute on Windows; on POSIX one whose
+/// permissions grant no write to anyone, or none to this user. Off (refused,
+/// with the reason "the file is read-only") until allowed; for the whole
+/// process, thread-safe.
+void SetReplaceReadOnly(bool allowed);
+/// @brief An advisory lock on a file for one read-modify-write (read it, then
+/// save over it): while one process holds it, another's Lock on the same file
+/// waits. It guards against other holders only; nothing else is kept from the
+/// file. Released by Unlock or the destructor, and by the system when the
+/// process ends however it ends. POSIX only (flock): on Windows Lock holds
+/// nothing and says so, since an open handle on a file keeps Windows from
+/// renaming another file over it.
+class TFileLock {
+ public:
+  TFileLock() = default;
+  ~TFileLock() { Unlock(); }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+  /// @brief Waits until no other lock holds the regular file at path, then
+  /// holds it. When the holder before has put a new file in place under that
+  /// name, the new file is what is locked. False, holding nothing, when path
+  /// names no regular file that can be opened for reading, or on Windows.
+  bool Lock(const std::u16string& path);
+  /// @brief Releases the lock, if one is held.
+  void Unlock();
+
+ private:
+  int fd_ = -1;
+};
 
 /// @brief What a path names, symbolic links followed.
 enum class TPathKind {
@@ -83,7 +124,8 @@ TPathKind PathKind(const std::u16string& path);
 
 /// @brief The file that a save to path replaces: where the symbolic links path
 /// consists of lead (a link leading nowhere gives the name it leads to), else
-/// path itself.
+/// path itself, also when the links are not followed (see WriteFileAtomic;
+/// a save to path then fails with the reason).
 std::u16string LinkTarget(const std::u16string& path);
 
 /// @brief Copies a whole file into an existing device or FIFO without replacing it
@@ -97,7 +139,11 @@ bool CopyStandardInputToFile(const std::u16string& to);
 
 /// @brief Deletes the temporary files of CreateTemporaryFile that are still there
 /// when the process is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break
-/// and closing the console on Windows), which then ends as it would have.
+/// and closing the console on Windows), which then ends as it would have, by
+/// that signal. Further interrupts wait until the files are gone. On POSIX it
+/// also makes a file-size limit (SIGXFSZ, ulimit -f) a write failure ("File
+/// too large") rather than the end of the process, unless the process has a
+/// SIGXFSZ handler of its own.
 void RemoveTemporaryFilesOnInterrupt();
 
 /// @brief The system's reason for the last failure of a call of this layer on this

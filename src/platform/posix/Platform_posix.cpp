@@ -1,8 +1,8 @@
 // POSIX platform layer: POSIX file calls, iconv for the ANSI code page.
-#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "../AsciiRuns.h"
-#include "platform/Portable.h"
 #include "platform/LargePages.h"
+#include "platform/Portable.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
@@ -117,6 +117,8 @@ std::string FolderOf(const std::string& path) {
 // The reason of the last failure on this thread: an errno value, or one of
 // the layer's own below zero.
 constexpr int kNotRegularFile = -1;
+constexpr int kPlantedLink = -2;
+constexpr int kReadOnlyFile = -3;
 thread_local int tLastError = 0;
 
 bool Fail(int error) {
@@ -133,6 +135,9 @@ bool WriteAll(int fd, const char* p, size_t n) {
       if (errno == EINTR) continue;
       return FailErrno();
     }
+    // A write that takes nothing would be asked again forever; as the
+    // usual full-write loops do, it counts as a full device.
+    if (w == 0) return Fail(ENOSPC);
     p += w;
     n -= static_cast<size_t>(w);
   }
@@ -157,14 +162,6 @@ bool CopyAll(int in, int out) {
 
 constexpr std::string_view kTempPrefix = "~tsr", kTempSuffix = ".tmp";
 constexpr size_t kTempRandomDigits = 8;
-
-bool IsTemporaryName(std::string_view name) {
-  if (name.size() != kTempPrefix.size() + kTempRandomDigits + kTempSuffix.size()) return false;
-  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
-  for (char c : name.substr(kTempPrefix.size(), kTempRandomDigits))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
 
 // Random enough to make collisions rare; exclusive creation makes them harmless.
 uint64_t RandomBits() {
@@ -210,18 +207,37 @@ void RememberTemporary(const std::string& path) {
   }
 }
 
+bool IsOurTemporary(const std::string& path) {
+  for (const TTemporarySlot& slot : gTemporaries) {
+    if (slot.state.load() == 2 && path == slot.path) return true;
+  }
+  return false;
+}
+
 void ForgetTemporary(const std::string& path) {
   for (TTemporarySlot& slot : gTemporaries) {
     if (slot.state.load() == 2 && path == slot.path) slot.state.store(0);
   }
 }
 
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Runs with every interrupt held back (see RemoveTemporaryFilesOnInterrupt),
+// so a second one cannot end the process before the files are gone; then
+// the signal ends it as it would have without the handler.
 void OnInterrupt(int sig) {
   for (TTemporarySlot& slot : gTemporaries) {
     if (slot.state.load() == 2) ::unlink(slot.path);
   }
-  // The handler was reset on entry: the signal now ends the process as usual.
-  ::raise(sig);
+  struct sigaction usual {};
+  usual.sa_handler = SIG_DFL;
+  sigemptyset(&usual.sa_mask);
+  ::sigaction(sig, &usual, nullptr);
+  ::raise(sig);  // pending until sig is let through below
+  sigset_t self;
+  sigemptyset(&self);
+  sigaddset(&self, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
 }
 
 // Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that a file is
@@ -232,7 +248,7 @@ class TInterruptsHeld {
   TInterruptsHeld() noexcept {
     sigset_t held;
     sigemptyset(&held);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, sig);
+    for (int sig : kInterrupts) sigaddset(&held, sig);
     ::pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~TInterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -260,36 +276,81 @@ int CreateTemporary(const std::string& folder, std::string& path) {
   return -1;
 }
 
-// Removes what dead processes of this user left: our pattern, regular, not
-// written to for kStaleTemporaryAgeSeconds. Failures do not matter here.
-void RemoveStaleTemporaries(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const time_t now = ::time(nullptr);
-  while (const dirent* e = ::readdir(dir)) {
-    if (!IsTemporaryName(e->d_name)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if (now - st.st_mtime < kStaleTemporaryAgeSeconds) continue;
-    ::unlinkat(::dirfd(dir), e->d_name, 0);
-  }
-  ::closedir(dir);
+// The system's own rule for links in shared folders (fs.protected_symlinks),
+// for the links this layer follows itself: in a folder that is sticky and
+// world-writable, a link is followed only when it belongs to the follower or
+// to the folder's owner. Anyone may plant a link there; following it would
+// write wherever its owner chose.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
 }
 
-// Follows symbolic links (at most 40, as the system does) to the name that
-// a save replaces.
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
+// Follows symbolic links, as the system does (at most 40, and MayFollow), to
+// the name that a save replaces: false (ELOOP, kPlantedLink) where the
+// system would not follow them either.
+bool FollowLinks(std::string path, std::string& followed) {
+  constexpr int kMostLinks = 40;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hop == kMostLinks) return Fail(ELOOP);
+    if (!MayFollow(path, st)) return Fail(kPlantedLink);
     std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return path;
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
     link.resize(static_cast<size_t>(n));
     path = link[0] == '/' || path.find('/') == std::string::npos ? link : InFolder(FolderOf(path), link);
   }
-  return path;
+  followed = std::move(path);
+  return true;
+}
+
+// A file its permissions keep from being written, whoever runs this: no
+// write permission for anyone, or none for this user (root passes every
+// permission check, so the first test is the one that holds for root).
+bool IsReadOnly(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// Writes the file staged over the file to itself, for a file of more than
+// one name (hard links), so that all of them see the new bytes; it keeps its
+// owner, permissions and everything else it has. Staged is complete and on
+// disk by now, so a failure to open the file or to find room for a longer
+// content leaves it as it was, and interrupts wait until it is done. Only a
+// write error or a crash on the way can leave it part new (staged then stays
+// beside it, complete, after a crash).
+bool OverwriteInPlace(const std::string& from, const std::string& to) {
+  const TInterruptsHeld held;
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return FailErrno();
+  const int out = ::open(to.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return Fail(error);
+  }
+  struct stat inStat {
+  }, outStat{};
+  bool ok = (::fstat(in, &inStat) == 0 && ::fstat(out, &outStat) == 0) || FailErrno();
+  ok = ok && (S_ISREG(outStat.st_mode) || Fail(kNotRegularFile));
+  if (ok && inStat.st_size > outStat.st_size) {
+    // Room first: a full disk then stops the save before a byte is changed.
+    const int error = ::posix_fallocate(out, outStat.st_size, inStat.st_size - outStat.st_size);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+      (void)::ftruncate(out, outStat.st_size);
+      ok = Fail(error);
+    }
+  }
+  ok = ok && CopyAll(in, out);
+  ok = ok && (::ftruncate(out, inStat.st_size) == 0 || FailErrno());
+  ok = ok && (::fsync(out) == 0 || FailErrno());
+  ok = (::close(out) == 0 || FailErrno()) && ok;
+  ::close(in);
+  return ok;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -513,6 +574,10 @@ bool FileExists(const std::u16string& path) {
 
 bool RemoveFile(const std::u16string& path) {
   const std::string name = PathToUtf8(path);
+  // As Windows: a read-only file is not deleted (a temporary file of ours is).
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(name, st) && !IsOurTemporary(name))
+    return Fail(kReadOnlyFile);
   if (::unlink(name.c_str()) != 0) return FailErrno();
   ForgetTemporary(name);
   return true;
@@ -559,12 +624,15 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
 
 bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
   if (path.empty() || path.back() == u'/') return Fail(path.empty() ? ENOENT : EISDIR);
-  const std::string target = FollowLinks(PathToUtf8(path));
+  std::string target;
+  if (!FollowLinks(PathToUtf8(path), target)) return false;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+    // Refused before anything is written (ReplaceWithFile refuses it too).
+    if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(target, st)) return Fail(kReadOnlyFile);
+  }
   const std::string folder = FolderOf(target);
-  RemoveStaleTemporaries(folder);
 
   std::string temp;
   const int fd = CreateTemporary(folder, temp);
@@ -608,10 +676,20 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
 
 bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
   const std::string from = PathToUtf8(staged);
-  const std::string to = FollowLinks(PathToUtf8(target));
+  std::string to;
+  if (!FollowLinks(PathToUtf8(target), to)) return false;
   struct stat st {};
   if (::stat(to.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+    if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(to, st)) return Fail(kReadOnlyFile);
+    // A rename would give only this name the new bytes and leave the file's
+    // other names with the old ones.
+    if (st.st_nlink > 1) {
+      if (!OverwriteInPlace(from, to)) return false;
+      ::unlink(from.c_str());
+      ForgetTemporary(from);
+      return true;
+    }
     // The new file takes the old one's owner (only root may give it; a file
     // system without owners keeps root's, which is no reason to fail) and
     // permissions, without set-user-ID and set-group-ID: a file that was
@@ -629,6 +707,44 @@ bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target)
   return true;
 }
 
+bool TFileLock::Lock(const std::u16string& path) {
+  Unlock();
+  const std::string name = PathToUtf8(path);
+  for (;;) {
+    // Not blocking on a FIFO, which is no file to lock.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return FailErrno();
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      const int error = S_ISREG(held.st_mode) ? errno : kNotRegularFile;
+      ::close(fd);
+      return Fail(error);
+    }
+    int locked = -1;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+      const int error = errno;
+      ::close(fd);
+      return Fail(error);
+    }
+    // The holder before may have renamed a new file over the name: then that
+    // one is the file to lock.
+    if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      fd_ = fd;
+      return true;
+    }
+    ::close(fd);
+  }
+}
+
+void TFileLock::Unlock() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // releases the flock
+  fd_ = -1;
+}
+
 TPathKind PathKind(const std::u16string& path) {
   struct stat st {};
   if (::stat(PathToUtf8(path).c_str(), &st) != 0) {
@@ -641,7 +757,11 @@ TPathKind PathKind(const std::u16string& path) {
   return TPathKind::kOther;
 }
 
-std::u16string LinkTarget(const std::u16string& path) { return PathFromBytes(FollowLinks(PathToUtf8(path))); }
+std::u16string LinkTarget(const std::u16string& path) {
+  std::string target;
+  if (!FollowLinks(PathToUtf8(path), target)) return path;
+  return PathFromBytes(target);
+}
 
 bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device) {
   const int in = ::open(PathToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
@@ -682,14 +802,25 @@ bool CopyStandardInputToFile(const std::u16string& to) {
 void RemoveTemporaryFilesOnInterrupt() {
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
-  sa.sa_flags = SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : kInterrupts) sigaddset(&sa.sa_mask, sig);
+  for (int sig : kInterrupts) ::sigaction(sig, &sa, nullptr);
+  // Past a file-size limit (ulimit -f) the write then fails with EFBIG and
+  // the save ends as on any write error, instead of the signal ending the
+  // process. A handler of the caller's own stays.
+  struct sigaction xfsz {};
+  if (::sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && xfsz.sa_handler == SIG_DFL) {
+    xfsz.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &xfsz, nullptr);
+  }
 }
 
 std::string LastErrorText() {
   if (tLastError == 0) return {};
   if (tLastError == kNotRegularFile) return "not a regular file";
+  if (tLastError == kPlantedLink)
+    return "refusing to follow a symbolic link that another user owns in a sticky world-writable folder";
+  if (tLastError == kReadOnlyFile) return "the file is read-only";
   char buf[256] = {};
   // The GNU strerror_r returns its text, which may not be in buf.
   return ::strerror_r(tLastError, buf, sizeof buf);

@@ -72,6 +72,7 @@ TAnsiChar DecodeOneAnsi(const char* p, size_t left, int maxLen) {
 // codes that are no system's).
 constexpr DWORD kNotRegularFile = 0x20000001;
 constexpr DWORD kIsDirectory = 0x20000002;
+constexpr DWORD kReadOnlyFile = 0x20000003;
 thread_local DWORD tLastError = 0;
 
 bool Fail(DWORD error) {
@@ -129,19 +130,22 @@ std::u16string LongForm(const std::u16string& path) {
   return u"\\\\?\\" + full;
 }
 
-// The file that path leads to through symbolic links and junctions.
-std::u16string FollowLinks(const std::u16string& path) {
-  if (IsDeviceName(path)) return path;
+// The file that path leads to through symbolic links and junctions; false
+// for links that lead round in a circle (or too far), which the system
+// cannot resolve either.
+bool FollowLinks(const std::u16string& path, std::u16string& followed) {
+  followed = path;
+  if (IsDeviceName(path)) return true;
   THandle h(CreateFileW(W(LongForm(path)), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.ok()) return path;
+  if (!h.ok()) return GetLastError() != ERROR_CANT_RESOLVE_FILENAME || FailLast();
   std::u16string final(1024, u'\0');
   DWORD n = GetFinalPathNameByHandleW(h.get(), reinterpret_cast<wchar_t*>(final.data()), 1024, VOLUME_NAME_DOS);
   if (n >= 1024) {
     final.resize(n + 1);
     n = GetFinalPathNameByHandleW(h.get(), reinterpret_cast<wchar_t*>(final.data()), n + 1, VOLUME_NAME_DOS);
   }
-  if (n == 0 || n >= final.size()) return path;
+  if (n == 0 || n >= final.size()) return true;
   final.resize(n);
   if (final.starts_with(u"\\\\?\\UNC\\")) {
     final = u"\\\\" + final.substr(8);
@@ -149,22 +153,14 @@ std::u16string FollowLinks(const std::u16string& path) {
     final = final.substr(4);
   }
   // The same file under the name it was given: keep that name.
-  if (CompareStringOrdinal(W(final), -1, W(FullPath(path)), -1, TRUE) == CSTR_EQUAL) return path;
-  return final;
+  if (CompareStringOrdinal(W(final), -1, W(FullPath(path)), -1, TRUE) != CSTR_EQUAL) followed = final;
+  return true;
 }
 
 // ---- temporary files ----------------------------------------------------------------
 
 constexpr std::u16string_view kTempPrefix = u"~tsr", kTempSuffix = u".tmp";
 constexpr size_t kTempRandomDigits = 8;
-
-bool IsTemporaryName(std::u16string_view name) {
-  if (name.size() != kTempPrefix.size() + kTempRandomDigits + kTempSuffix.size()) return false;
-  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
-  for (char16_t c : name.substr(kTempPrefix.size(), kTempRandomDigits))
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  return true;
-}
 
 // Random enough to make collisions rare; exclusive creation makes them harmless.
 uint64_t RandomBits() {
@@ -230,31 +226,18 @@ HANDLE CreateTemporary(const std::u16string& folder, std::u16string& path) {
   return INVALID_HANDLE_VALUE;
 }
 
-uint64_t Ticks(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+// One WriteFile; false (the reason kept) on a failure. One that takes nothing
+// would be asked again forever: it counts as a full disk.
+bool WriteOnce(HANDLE h, const char* p, DWORD n, DWORD& written) {
+  written = 0;
+  if (!WriteFile(h, p, n, &written, nullptr)) return FailLast();
+  return written > 0 || Fail(ERROR_DISK_FULL);
+}
 
-// Removes what dead processes left: our pattern, not written to for
-// kStaleTemporaryAgeSeconds, and open in no process (the exclusive open
-// fails on a file in use). Failures do not matter here.
-void RemoveStaleTemporaries(const std::u16string& folder) {
-  WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW(W(LongForm(InFolder(folder, u"~tsr*.tmp"))), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  FILETIME nowTime{};
-  GetSystemTimeAsFileTime(&nowTime);
-  const uint64_t now = Ticks(nowTime), age = uint64_t{kStaleTemporaryAgeSeconds} * 10000000u;
-  do {
-    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
-    if (!IsTemporaryName(name) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    if (now - Ticks(found.ftLastWriteTime) < age) continue;
-    THandle h(CreateFileW(W(LongForm(InFolder(folder, name))), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!h.ok() || !GetFileInformationByHandle(h.get(), &info) || now - Ticks(info.ftLastWriteTime) < age) continue;
-    FILE_DISPOSITION_INFO gone{};
-    gone.DeleteFile = TRUE;
-    SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+bool IsReadOnly(const std::u16string& path) {
+  const DWORD attrs = GetFileAttributesW(W(LongForm(path)));
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attrs & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // ---- replacing ----------------------------------------------------------------------
@@ -296,6 +279,92 @@ DWORD ReplaceOnce(const std::u16string& staged, const std::u16string& target) {
   }
   if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
   return GetLastError();
+}
+
+bool CopyHandle(HANDLE in, HANDLE out) {
+  std::string buf(size_t{1} << 20, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) return true;  // the writer of a pipe is done
+      return FailLast();
+    }
+    if (got == 0) return true;
+    const char* p = buf.data();
+    while (got > 0) {
+      DWORD written = 0;
+      if (!WriteOnce(out, p, got, written)) return false;
+      p += written;
+      got -= written;
+    }
+  }
+}
+
+HANDLE OpenToRead(const std::u16string& path) {
+  return CreateFileW(W(LongForm(path)), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// Writes the file staged over the file to itself, for a file of more than
+// one name (hard links), so that all of them see the new bytes; it keeps
+// everything else it has. Staged is complete and on disk by now, so a failure
+// to open the file or to find room for a longer content leaves it as it was.
+// The console handler waits until it is done (it takes the same lock). Only a
+// write error or a crash on the way can leave it part new.
+bool OverwriteInPlace(const std::u16string& staged, const std::u16string& target) {
+  std::lock_guard<std::mutex> lock(gTemporariesMutex);
+  THandle in(OpenToRead(staged));
+  if (!in.ok()) return FailLast();
+  THandle out(CreateFileW(W(LongForm(target)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!out.ok()) return FailLast();
+  LARGE_INTEGER inSize{}, outSize{}, start{};
+  if (!GetFileSizeEx(in.get(), &inSize) || !GetFileSizeEx(out.get(), &outSize)) return FailLast();
+  if (inSize.QuadPart > outSize.QuadPart) {
+    // Room first: a full disk then stops the save before a byte is changed.
+    if (!SetFilePointerEx(out.get(), inSize, nullptr, FILE_BEGIN) || !SetEndOfFile(out.get())) {
+      const bool failed = FailLast();
+      SetFilePointerEx(out.get(), outSize, nullptr, FILE_BEGIN);
+      SetEndOfFile(out.get());
+      return failed;
+    }
+    if (!SetFilePointerEx(out.get(), start, nullptr, FILE_BEGIN)) return FailLast();
+  }
+  if (!CopyHandle(in.get(), out.get())) return false;
+  if (!SetFilePointerEx(out.get(), inSize, nullptr, FILE_BEGIN) || !SetEndOfFile(out.get())) return FailLast();
+  if (!FlushFileBuffers(out.get())) return FailLast();
+  return out.Close() || FailLast();
+}
+
+// The number of names of the file at path (1 if it cannot be told).
+DWORD NameCount(const std::u16string& path) {
+  THandle h(CreateFileW(W(LongForm(path)), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h.ok() || !GetFileInformationByHandle(h.get(), &info)) return 1;
+  return info.nNumberOfLinks;
+}
+
+// Staged in place of target (links followed, not read-only): a rename, or
+// for a file of several names a write in place, after which staged goes.
+bool PutInPlace(const std::u16string& staged, const std::u16string& to) {
+  if (NameCount(to) > 1) {
+    if (!OverwriteInPlace(staged, to)) return false;
+    DeleteFileW(W(LongForm(staged)));
+    return true;
+  }
+  // Another program holding the file for a moment: try again, waiting
+  // longer each time, for about kReplaceRetryMilliseconds in all.
+  const ULONGLONG deadline = GetTickCount64() + kReplaceRetryMilliseconds;
+  DWORD wait = 10;
+  for (;;) {
+    const DWORD error = ReplaceOnce(staged, to);
+    if (error == ERROR_SUCCESS) return true;
+    const ULONGLONG now = GetTickCount64();
+    if (!IsTransient(error) || now >= deadline) return Fail(error);
+    Sleep(static_cast<DWORD>(std::min<ULONGLONG>(wait, deadline - now)));
+    wait = std::min<DWORD>(wait * 2, 500);
+  }
 }
 
 }  // namespace
@@ -345,7 +414,8 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   if (IsSeparator(path.back())) return Fail(kIsDirectory);
   if (IsDeviceName(path)) return Fail(kNotRegularFile);
-  const std::u16string target = FollowLinks(path);
+  std::u16string target;
+  if (!FollowLinks(path, target)) return false;
   switch (PathKind(target)) {
     case TPathKind::kFolder:
       return Fail(kIsDirectory);
@@ -355,8 +425,8 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
     default:
       break;
   }
+  if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(target)) return Fail(kReadOnlyFile);
   const std::u16string folder = FolderOf(target);
-  RemoveStaleTemporaries(folder);
 
   std::u16string temp;
   THandle h(CreateTemporary(folder, temp));
@@ -371,7 +441,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
       while (ok && left > 0) {
         const DWORD chunk = left < (DWORD{1} << 30) ? static_cast<DWORD>(left) : (DWORD{1} << 30);
         DWORD written = 0;
-        ok = (WriteFile(h.get(), p, chunk, &written, nullptr) && written > 0) || FailLast();
+        ok = WriteOnce(h.get(), p, chunk, written);
         p += written;
         left -= written;
       }
@@ -407,27 +477,29 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
 }
 
 bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
-  const std::u16string to = FollowLinks(target);
+  std::u16string to;
+  if (!FollowLinks(target, to)) return false;
   if (IsDeviceName(to)) return Fail(kNotRegularFile);
   // Windows refuses to replace a read-only file; so does this, whoever runs
-  // it (Wine run by root would).
+  // it (Wine run by root would), unless allowed: then the new file is
+  // read-only in its turn.
   const DWORD attrs = GetFileAttributesW(W(LongForm(to)));
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
-  // Another program holding the file for a moment: try again, waiting
-  // longer each time, for about kReplaceRetryMilliseconds in all.
-  const ULONGLONG deadline = GetTickCount64() + kReplaceRetryMilliseconds;
-  DWORD wait = 10;
-  for (;;) {
-    const DWORD error = ReplaceOnce(staged, to);
-    if (error == ERROR_SUCCESS) break;
-    const ULONGLONG now = GetTickCount64();
-    if (!IsTransient(error) || now >= deadline) return Fail(error);
-    Sleep(static_cast<DWORD>(std::min<ULONGLONG>(wait, deadline - now)));
-    wait = std::min<DWORD>(wait * 2, 500);
+  const bool readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
+  if (readOnly && !portable::ReplaceReadOnlyAllowed()) return Fail(kReadOnlyFile);
+  if (readOnly && !SetFileAttributesW(W(LongForm(to)), attrs & ~DWORD{FILE_ATTRIBUTE_READONLY})) return FailLast();
+  const bool ok = PutInPlace(staged, to);
+  if (readOnly) {
+    const DWORD now = GetFileAttributesW(W(LongForm(to)));
+    SetFileAttributesW(W(LongForm(to)), ok && now != INVALID_FILE_ATTRIBUTES ? now | FILE_ATTRIBUTE_READONLY : attrs);
   }
+  if (!ok) return false;
   ForgetTemporary(staged);
   return true;
 }
+
+bool TFileLock::Lock(const std::u16string&) { return Fail(ERROR_NOT_SUPPORTED); }
+
+void TFileLock::Unlock() {}
 
 TPathKind PathKind(const std::u16string& path) {
   if (IsDeviceName(path)) return TPathKind::kDevice;
@@ -451,35 +523,10 @@ TPathKind PathKind(const std::u16string& path) {
   }
 }
 
-std::u16string LinkTarget(const std::u16string& path) { return FollowLinks(path); }
-
-namespace {
-
-bool CopyHandle(HANDLE in, HANDLE out) {
-  std::string buf(size_t{1} << 20, '\0');
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
-      if (GetLastError() == ERROR_BROKEN_PIPE) return true;  // the writer of a pipe is done
-      return FailLast();
-    }
-    if (got == 0) return true;
-    const char* p = buf.data();
-    while (got > 0) {
-      DWORD written = 0;
-      if (!WriteFile(out, p, got, &written, nullptr) || written == 0) return FailLast();
-      p += written;
-      got -= written;
-    }
-  }
+std::u16string LinkTarget(const std::u16string& path) {
+  std::u16string target;
+  return FollowLinks(path, target) ? target : path;
 }
-
-HANDLE OpenToRead(const std::u16string& path) {
-  return CreateFileW(W(LongForm(path)), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-}
-
-}  // namespace
 
 bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device) {
   THandle in(OpenToRead(from));
@@ -514,6 +561,8 @@ std::string LastErrorText() {
       return "not a regular file";
     case kIsDirectory:
       return "is a directory";
+    case kReadOnlyFile:
+      return "the file is read-only";
     default:
       break;
   }

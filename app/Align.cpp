@@ -1,0 +1,444 @@
+// The alignment engine: the line, the reference, the spacing and the moves.
+#include "app/Align.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "tsurane/common/MyFunc.h"
+
+namespace {
+
+// A position in the line's frame: along the line, and across it.
+struct TFramePos {
+  double along;
+  double across;
+};
+
+bool Finite(TTextPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// The frame of the line: the axis system turned by the axis angle (through
+// RotPoint about the origin, as the tool always turned), or the frame whose
+// first axis runs from point 1 towards point 2.
+class TLineFrame {
+ public:
+  static TLineFrame Axes(double jikukaku, int32_t choice) {
+    TLineFrame f;
+    f.jikukaku_ = jikukaku;
+    f.alongIsX_ = choice != 0;
+    return f;
+  }
+
+  static TLineFrame Points(TTextPoint p1, TTextPoint p2) {
+    TLineFrame f;
+    f.points_ = true;
+    f.origin_ = p1;
+    // Scaled first, so that a long or a tiny vector keeps its direction.
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double m = std::fmax(std::fabs(dx), std::fabs(dy));
+    const double h = std::hypot(dx / m, dy / m);
+    f.u_ = {dx / m / h, dy / m / h};
+    return f;
+  }
+
+  TFramePos To(TTextPoint p) const {
+    if (points_) {
+      const double dx = p.x - origin_.x, dy = p.y - origin_.y;
+      return {dx * u_.x + dy * u_.y, dy * u_.x - dx * u_.y};
+    }
+    double tx = 0.0, ty = 0.0;
+    RotPoint(p.x, p.y, 0.0, 0.0, -jikukaku_, tx, ty);
+    return alongIsX_ ? TFramePos{tx, ty} : TFramePos{ty, tx};
+  }
+
+  TTextPoint From(TFramePos f) const {
+    if (points_) {
+      return {origin_.x + f.along * u_.x - f.across * u_.y, origin_.y + f.along * u_.y + f.across * u_.x};
+    }
+    const double tx = alongIsX_ ? f.along : f.across;
+    const double ty = alongIsX_ ? f.across : f.along;
+    TTextPoint p{};
+    RotPoint(tx, ty, 0.0, 0.0, jikukaku_, p.x, p.y);
+    return p;
+  }
+
+ private:
+  bool points_ = false;
+  double jikukaku_ = 0.0;
+  bool alongIsX_ = false;
+  TTextPoint origin_{};
+  TTextPoint u_{1.0, 0.0};
+};
+
+TTextPoint IndicatedPoint(const TJGdata& g, size_t k) {
+  if (g.IPoints.size() <= k) return {0.0, 0.0};
+  return {g.IPoints[k].x, g.IPoints[k].y};
+}
+
+TAlignRefusal CheckPoints(const TJGdata& g) {
+  if (g.IPoints.size() <= 2 || !g.IPoints[2].flg) return TAlignRefusal::NoPoint2;
+  const TTextPoint p1 = IndicatedPoint(g, 1), p2 = IndicatedPoint(g, 2);
+  const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0 && dy == 0.0)) return TAlignRefusal::Point2AtPoint1;
+  return TAlignRefusal::None;
+}
+
+// The text among candidates whose anchor is nearest to p; ties go to the
+// first in file order. Returns false when no anchor is at a finite distance.
+bool NearestTo(TTextPoint p, const std::vector<TTextPoint>& anchors, const std::vector<size_t>& candidates,
+               size_t& nearest) {
+  double best = std::numeric_limits<double>::infinity();
+  bool found = false;
+  for (size_t i : candidates) {
+    const double d = std::hypot(anchors[i].x - p.x, anchors[i].y - p.y);
+    if (d < best) {
+      best = d;
+      nearest = i;
+      found = true;
+    }
+  }
+  return found;
+}
+
+// The texts that take part in spacing (those with a finite position along
+// the line), ordered by that position, ties in file order.
+std::vector<size_t> OrderAlong(const std::vector<TFramePos>& pos) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < pos.size(); ++i) {
+    if (std::isfinite(pos[i].along)) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pos[a].along < pos[b].along; });
+  return order;
+}
+
+void SpreadEvenly(const std::vector<size_t>& order, double first, double last, std::vector<double>& along) {
+  const size_t m = order.size();
+  for (size_t k = 0; k < m; ++k) {
+    along[order[k]] = m == 1 ? first : first + (last - first) * (static_cast<double>(k) / static_cast<double>(m - 1));
+  }
+}
+
+void SpreadByStep(const TJGdata& g, const TAlignMode& mode, const std::vector<size_t>& order, size_t startText,
+                  std::vector<double>& along) {
+  const auto texts = g.Texts();
+  auto stepOf = [&](size_t i) { return mode.stepPerHeight ? mode.step * texts[i].mh : mode.step; };
+  const size_t p = static_cast<size_t>(std::find(order.begin(), order.end(), startText) - order.begin());
+  for (size_t k = p + 1; k < order.size(); ++k) along[order[k]] = along[order[k - 1]] + stepOf(order[k]);
+  for (size_t k = p; k-- > 0;) along[order[k]] = along[order[k + 1]] - stepOf(order[k]);
+}
+
+}  // namespace
+
+bool TAlignMode::IsDefault() const noexcept {
+  return anchor == TAlignAnchor::Start && reference == TAlignReference::Point1 && spacing == TAlignSpacing::None &&
+         direction == TAlignDirection::Axes;
+}
+
+TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
+  switch (a) {
+    case TAlignAnchor::Centre:
+      return TextCentre(t);
+    case TAlignAnchor::End:
+      return TextEnd(t);
+    case TAlignAnchor::Start:
+      break;
+  }
+  return TextStart(t);
+}
+
+TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode) {
+  TAlignPlan plan;
+  plan.anchor = mode.anchor;
+  const bool alongPoints = mode.direction == TAlignDirection::Points12;
+  if (alongPoints) {
+    plan.refusal = CheckPoints(g);
+    if (plan.refusal != TAlignRefusal::None) return plan;
+  }
+  const TTextPoint p1 = IndicatedPoint(g, 1);
+  const TLineFrame frame =
+      alongPoints ? TLineFrame::Points(p1, IndicatedPoint(g, 2)) : TLineFrame::Axes(g.Jikukaku, choice);
+
+  const auto texts = g.Texts();
+  std::vector<TTextPoint> anchors(texts.size());
+  std::vector<TFramePos> pos(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    anchors[i] = AnchorOf(texts[i], mode.anchor);
+    pos[i] = frame.To(anchors[i]);
+  }
+  std::vector<size_t> all(texts.size());
+  std::iota(all.begin(), all.end(), size_t{0});
+
+  double across = frame.To(p1).across;
+  if (mode.reference == TAlignReference::NearestText && NearestTo(p1, anchors, all, plan.referenceText)) {
+    plan.hasReferenceText = true;
+    across = pos[plan.referenceText].across;
+  }
+
+  std::vector<double> along(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) along[i] = pos[i].along;
+  if (mode.spacing != TAlignSpacing::None) {
+    const std::vector<size_t> order = OrderAlong(pos);
+    if (mode.spacing == TAlignSpacing::Even && alongPoints) {
+      SpreadEvenly(order, frame.To(p1).along, frame.To(IndicatedPoint(g, 2)).along, along);
+    } else if (mode.spacing == TAlignSpacing::Even && !order.empty()) {
+      SpreadEvenly(order, pos[order.front()].along, pos[order.back()].along, along);
+    } else if (mode.spacing == TAlignSpacing::Step && !order.empty()) {
+      size_t startText = 0;
+      if (plan.hasReferenceText && std::isfinite(pos[plan.referenceText].along)) {
+        startText = plan.referenceText;
+      } else if (!NearestTo(p1, anchors, order, startText)) {
+        startText = order.front();
+      }
+      SpreadByStep(g, mode, order, startText, along);
+    }
+  }
+
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // The reference text stays, unless even spacing moves it along the line.
+    if (plan.hasReferenceText && i == plan.referenceText && SameBits(along[i], pos[i].along)) continue;
+    const TTextPoint from = anchors[i];
+    const TTextPoint to = frame.From({along[i], across});
+    const TTextPoint start = TextStart(texts[i]);
+    const TTextPoint newStart =
+        mode.anchor == TAlignAnchor::Start ? to : TTextPoint{start.x + (to.x - from.x), start.y + (to.y - from.y)};
+    if (!Finite(to) || !Finite(newStart)) {
+      ++plan.leftInPlace;
+      continue;
+    }
+    if (SameBits(to.x, from.x) && SameBits(to.y, from.y)) continue;
+    plan.moves.push_back(TTextMove{i, from.x, from.y, to.x, to.y});
+  }
+  return plan;
+}
+
+void ApplyAlignment(TJGdata& g, const TAlignPlan& plan) {
+  const auto texts = g.Texts();
+  for (const TTextMove& m : plan.moves) {
+    if (m.text >= texts.size()) continue;
+    TJwwEntText& t = texts[m.text];
+    if (plan.anchor == TAlignAnchor::Start) {
+      t.x1 = m.toX;
+      t.y1 = m.toY;
+    } else {
+      t.x1 += m.toX - m.fromX;
+      t.y1 += m.toY - m.fromY;
+    }
+  }
+}
+
+// ---- The mode on a command line and in the window ----------------------------
+
+namespace {
+
+// The argument as ASCII; anything else makes it no value of ours.
+std::string Ascii(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '\x7F');
+  return out;
+}
+
+// A step: a positive finite number, "h" after it for a factor of the height.
+bool ParseStep(const std::string& text, TAlignMode& mode) {
+  std::string number = text;
+  const bool perHeight = !number.empty() && (number.back() == 'h' || number.back() == 'H');
+  if (perHeight) number.pop_back();
+  if (number.empty() || number.front() == '+' || number.front() == '-') return false;
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v) || !(v > 0.0)) return false;
+  mode.step = v;
+  mode.stepPerHeight = perHeight;
+  return true;
+}
+
+struct TOptionValue {
+  bool ok = false;
+  std::string text;
+};
+
+// The value of option name at args[i]: after "=" or the next argument.
+TOptionValue ValueOf(const std::vector<std::u16string>& args, size_t& i, std::string_view name) {
+  const std::string a = Ascii(args[i]);
+  if (a.size() > name.size()) return {true, a.substr(name.size() + 1)};
+  if (i + 1 >= args.size()) return {};
+  ++i;
+  return {true, Ascii(args[i])};
+}
+
+bool IsOption(const std::u16string& a, std::string_view name) {
+  const std::string s = Ascii(a);
+  return s == name || (s.size() > name.size() && s.starts_with(name) && s[name.size()] == '=');
+}
+
+}  // namespace
+
+TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size_t& i, TAlignMode& mode,
+                                   std::string& error) {
+  static constexpr std::string_view kNames[] = {"--anchor", "--to", "--spacing", "--step", "--along"};
+  if (i >= args.size()) return TAlignOptionParse::NotMine;
+  std::string_view name;
+  for (std::string_view n : kNames) {
+    if (IsOption(args[i], n)) name = n;
+  }
+  if (name.empty()) return TAlignOptionParse::NotMine;
+  const size_t first = i;
+  const TOptionValue v = ValueOf(args, i, name);
+  auto bad = [&](const char* expected) {
+    error = std::string(name) + (v.ok ? " '" + v.text + "'" : std::string()) + ": " + expected;
+    i = first;
+    return TAlignOptionParse::Bad;
+  };
+  if (!v.ok) return bad("needs a value (see --help)");
+  const std::string& x = v.text;
+  if (name == "--anchor") {
+    if (x == "start") {
+      mode.anchor = TAlignAnchor::Start;
+    } else if (x == "centre" || x == "center") {
+      mode.anchor = TAlignAnchor::Centre;
+    } else if (x == "end") {
+      mode.anchor = TAlignAnchor::End;
+    } else {
+      return bad("give start, centre or end");
+    }
+  } else if (name == "--to") {
+    if (x == "point") {
+      mode.reference = TAlignReference::Point1;
+    } else if (x == "nearest-text") {
+      mode.reference = TAlignReference::NearestText;
+    } else {
+      return bad("give point or nearest-text");
+    }
+  } else if (name == "--spacing") {
+    if (x != "none" && x != "even") return bad("give none or even");
+    if (x == "even" && mode.spacing == TAlignSpacing::Step) return bad("choose one of --spacing even and --step");
+    mode.spacing = x == "even" ? TAlignSpacing::Even : TAlignSpacing::None;
+  } else if (name == "--step") {
+    if (mode.spacing == TAlignSpacing::Even) return bad("choose one of --spacing even and --step");
+    if (!ParseStep(x, mode)) return bad("give a number greater than 0, or such a number and h (1.5h)");
+    mode.spacing = TAlignSpacing::Step;
+  } else {
+    if (x == "axes") {
+      mode.direction = TAlignDirection::Axes;
+    } else if (x == "p1p2") {
+      mode.direction = TAlignDirection::Points12;
+    } else {
+      return bad("give axes or p1p2");
+    }
+  }
+  return TAlignOptionParse::Taken;
+}
+
+bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    switch (ParseAlignOption(args, i, mode, error)) {
+      case TAlignOptionParse::Taken:
+        break;
+      case TAlignOptionParse::NotMine:
+        error = "unknown option '" + Ascii(args[i]) + "'";
+        return false;
+      case TAlignOptionParse::Bad:
+        return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+std::u16string AnchorWord(TAlignAnchor a) {
+  switch (a) {
+    case TAlignAnchor::Centre:
+      return u"中心";
+    case TAlignAnchor::End:
+      return u"終点";
+    case TAlignAnchor::Start:
+      break;
+  }
+  return u"始点";
+}
+
+std::u16string StepWords(const TAlignMode& mode) {
+  return mode.stepPerHeight ? u"間隔" + FToStr(mode.step) + u"H" : u"間隔" + FToStr(mode.step);
+}
+
+}  // namespace
+
+std::u16string AlignModeName(const TAlignMode& mode) {
+  std::vector<std::u16string> parts;
+  if (mode.anchor != TAlignAnchor::Start) parts.push_back(AnchorWord(mode.anchor) + u"揃え");
+  if (mode.reference == TAlignReference::NearestText) parts.push_back(u"最寄りの文字へ");
+  if (mode.direction == TAlignDirection::Points12) parts.push_back(u"2点の線上");
+  if (mode.spacing == TAlignSpacing::Even) parts.push_back(u"等間隔");
+  if (mode.spacing == TAlignSpacing::Step) parts.push_back(StepWords(mode));
+  std::u16string name;
+  for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"・") + p;
+  return name;
+}
+
+std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
+  if (refusal == TAlignRefusal::NoPoint2) return u"指示点2がありません（OKは無効）";
+  if (refusal == TAlignRefusal::Point2AtPoint1) return u"指示点2が指示点1と同じです（OKは無効）";
+  const bool nearest = mode.reference == TAlignReference::NearestText;
+  const bool points = mode.direction == TAlignDirection::Points12;
+  std::u16string s = AnchorWord(mode.anchor) + u"を";
+  if (nearest) {
+    s += points ? u"最寄りの文字に点1-2の向きで揃え" : u"最寄りの文字に揃え";
+  } else {
+    s += points ? u"点1-2の線に揃え" : u"点1に揃え";
+  }
+  if (mode.spacing == TAlignSpacing::Even) return s + u"等間隔にします";
+  if (mode.spacing == TAlignSpacing::Step) return s + StepWords(mode) + u"にします";
+  return s + u"ます";
+}
+
+std::string AlignRefusalText(TAlignRefusal refusal) {
+  switch (refusal) {
+    case TAlignRefusal::NoPoint2:
+      return "has no indicated point 2, which --along p1p2 needs";
+    case TAlignRefusal::Point2AtPoint1:
+      return "indicated point 2 is point 1 (or not finite): --along p1p2 has no line";
+    case TAlignRefusal::None:
+      break;
+  }
+  return {};
+}
+
+std::u16string TitleWithMode(std::u16string_view title, const TAlignMode& mode) {
+  std::u16string t(title);
+  if (!mode.IsDefault()) t += u" [" + AlignModeName(mode) + u"]";
+  return t;
+}
+
+TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode) {
+  return mode.direction == TAlignDirection::Points12 ? CheckPoints(g) : TAlignRefusal::None;
+}
+
+int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode) {
+  const TAlignPlan plan = PlanAlignment(g, choice, mode);
+  ApplyAlignment(g, plan);
+  return plan.leftInPlace;
+}
+
+const char kAlignOptionsHelp[] =
+    "Modes (the window program takes them too; without them, the tool's own):\n"
+    "  --anchor start|centre|end\n"
+    "                the point of each text that lands on the line: its start\n"
+    "                (the default), the middle of its baseline, or its end (the\n"
+    "                start plus the direction vector the host wrote; for a zero\n"
+    "                vector, the length the host draws from the text's sizes)\n"
+    "  --to point|nearest-text\n"
+    "                the line runs through point 1 (the default), or through\n"
+    "                the text nearest to point 1, which stays where it is\n"
+    "  --spacing even\n"
+    "                spread the texts along the line: the first and the last\n"
+    "                stay, the others get equal steps between them\n"
+    "  --step N, --step Nh\n"
+    "                a fixed step along the line, N drawing units or N times\n"
+    "                each text's height, from the text nearest to point 1\n"
+    "  --along p1p2  the line through points 1 and 2 instead of the axis\n"
+    "                system; a file without point 2 is refused\n";

@@ -1,0 +1,80 @@
+// Preview: what an alignment would do, shown before anything is written: a
+// picture of the drawing with every moved text before and after (SVG 1.1),
+// and the list of the moves as an aligned table or as tab-separated values.
+//
+// Every function here takes the store as it was read, before the moves: a
+// moved text's new place is its stored place shifted by its move (the text
+// moves whole, by the displacement of its anchor), so a dry run and a preview
+// never change the store. All results are UTF-8.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/TextMove.h"
+#include "tsurane/exchange/JwwGaibu.h"
+
+// What the picture marks beside the entities: the indicated points the
+// alignment uses and the drawing's axis angle.
+struct TPreviewMarks {
+  bool hasPoint1 = false;  // indicated point 1 was given
+  double p1x = 0, p1y = 0;
+  bool hasPoint2 = false;  // indicated point 2 was given
+  double p2x = 0, p2y = 0;
+  double axisAngle = 0;        // degrees, counter-clockwise (Jikukaku)
+  bool alongPoints12 = false;  // the texts go onto the line through points 1 and 2: it is drawn too
+};
+
+// The marks of a store as read: points 1 and 2 where the file gave them
+// (their flg), and Jikukaku; alongPoints12 false.
+TPreviewMarks PreviewMarksOf(const TJGdata& g);
+
+// The picture, as a complete SVG 1.1 document.
+//
+// Drawn in file order: lines, circles, arcs (a part of an ellipse: radius cr
+// along the tilt ka, cr * he across it; the arc runs counter-clockwise from
+// the angle sa to ea, both measured from the tilt direction on the circle
+// before it is flattened), points and marks as dots, dimensions (line and
+// text), block insertions as a small square at their point, solids as
+// outlines (circular solids as the sector from sa to da, ring solids between
+// ri and cr), texts as their string from the start point along their
+// direction, each character where the host draws it (its width mw or mw / 2
+// and spacing md or md / 2 from the one before), in a thin box as TextBox
+// gives it (TextGeometry.h: the extent the alignment uses). A moved
+// text is drawn faint where it was and solid where it goes, with a thin arrow
+// from the old anchor to the new one. Point 1 (and point 2) are marked, and
+// the drawing's axes, turned by the axis angle, run through point 1 (through
+// the origin when the file gave no point 1, as the alignment then uses it);
+// with alongPoints12 and both points, so does the line through them.
+//
+// The drawing's y axis points up; the picture's viewBox is fitted to what is
+// drawn with a margin, and every stroke width is a fixed share of the view's
+// size, so lines stay visible at any drawing size. What has a coordinate or
+// size that is not finite, or beyond 1e100, is left out of the picture.
+// moves index Texts(); one that names no text is left out.
+std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks);
+
+// Writes bytes (a picture from PreviewSvg) to path, replacing the file
+// atomically: a reader finds the old file or the whole new one. False on
+// failure, with error set to one line for the user (the path's problem and
+// the system's reason); the file is then as it was.
+bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::string& error);
+
+// The moves as an aligned table for a person: a header line, then one row
+// per move in the order given: the text's index in Texts(), its string, the
+// old anchor's x and y, the new anchor's x and y, and the distance between
+// them. Numbers are in the exact text form the exchange file gets (FToStr).
+// Column widths come from the content, a full-width character counting two
+// columns; numbers are right-aligned, the string left-aligned. Control
+// characters and backslashes in a string are escaped as in FormatMovesTsv.
+// Every line ends with "\n"; no line has trailing spaces.
+std::string FormatMovesTable(const TJGdata& g, std::span<const TTextMove> moves);
+
+// The moves for scripts: the header line
+// "index\ttext\tfrom_x\tfrom_y\tto_x\tto_y\tdistance", then one line per
+// move with the same values as FormatMovesTable, separated by one tab, each
+// line ended by "\n". In the string a backslash is written "\\", a tab "\t",
+// a line feed "\n", a carriage return "\r" and any other control character
+// (below U+0020, and U+007F) "\xHH", so no string can break a row.
+std::string FormatMovesTsv(const TJGdata& g, std::span<const TTextMove> moves);

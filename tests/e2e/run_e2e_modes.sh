@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# End-to-end test of the window started with a mode's options, as the BATs
+# start it: the real Tsurane.exe under Wine on an Xvfb display. For every BAT
+# of packaging/ with options, the window must show the mode in its title, and
+# Enter must leave the exchange file exactly as tsurane-cli writes it with the
+# same options. Along points 1 and 2 without point 2, Enter does nothing and
+# the file stays as the host wrote it.
+#
+#   run_e2e_modes.sh TSURANE_EXE CLI_EXE WINPOST_EXE FONTCHECK_EXE DATA_DIR PACKAGING_DIR WORK_DIR [win64|win32]
+#
+# WORK_DIR keeps the Wine prefix, the case folders of the last run and one
+# screenshot of the window per BAT (screenshot-NAME.png, NAME from the BAT's
+# name: TsuraneCentre.bat gives screenshot-centre.png).
+# Exit status: 0 all cases passed, 1 a case failed, 77 a tool is missing.
+set -uo pipefail
+
+exe=$1 cli=$2 winpost=$3 fontcheck=$4 data=$5 packaging=$6 work=$7 arch=${8:-win64}
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
+
+for tool in wine Xvfb xdotool import cmp iconv; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "e2e-modes: $tool is not installed (scripts/setup.sh installs it); skipped"
+    exit 77
+  fi
+done
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "e2e-modes: the ja_JP.UTF-8 locale is missing (scripts/setup.sh generates it); skipped"
+  exit 77
+fi
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 100); do
+  display=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
+  [[ -n $display ]] && break
+  sleep 0.1
+done
+if [[ -z $display ]]; then
+  echo "e2e-modes: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$display"
+
+if ! bash "$scripts/wine-prefix.sh" "$WINEPREFIX" "$arch"; then
+  echo "e2e-modes: the Wine prefix could not be prepared"; exit 1
+fi
+if ! wine "$fontcheck" | tr -d '\r'; then
+  echo "e2e-modes: the prefix does not draw the window's fonts"; exit 1
+fi
+
+failures=0
+fail() {
+  echo "e2e-modes: $case: $*"
+  failures=$((failures + 1))
+}
+
+# The options of a BAT: what follows the program on its last line.
+bat_options() { tail -n 1 "$1" | tr -d '\r' | sed 's/^start \/wait "" "%~dp0Tsurane.exe" *//'; }
+
+# The window's title for a BAT's options, as the program makes it.
+title_of() { # NAME-IN-TITLE
+  printf 'Tsurane - 文字位置整理 [%s]' "$1"
+}
+
+# start_window DIR TITLE OPTIONS...: starts the tool in DIR and waits for its
+# window; sets pid and wid.
+start_window() {
+  local dir=$1 title=$2
+  shift 2
+  (cd "$dir" && exec wine Tsurane.exe "$@" >"$dir/wine.log" 2>&1) &
+  pid=$!
+  local pattern
+  pattern=$(printf '%s' "$title" | sed 's/[][().*^$]/\\&/g')
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$pattern\$" 2>/dev/null | head -n1)
+  if [[ -z $wid ]]; then
+    fail "no window titled \"$title\""
+    kill "$pid" 2>/dev/null
+    return 1
+  fi
+  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  sleep 0.5
+}
+
+wait_end() { # SECONDS: true when the tool ended within them
+  for _ in $(seq $(($1 * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# A file with indicated point 2, for the BATs that ask for it.
+cp "$data/JWC_TEMP.TXT" "$work/with_point2.txt"
+printf 'hp2 300 100\r\n' >>"$work/with_point2.txt"
+
+# The mode each BAT's window names after the tool's name.
+declare -A titles=([centre]=中心揃え [end]=終点揃え [nearest]=最寄りの文字へ [even]=等間隔 [step]=間隔1.5H
+                   [line]=2点の線上)
+
+echo "e2e-modes: Tsurane.exe on display :$display"
+cases=0
+for bat in "$packaging"/Tsurane?*.bat; do
+  name=$(basename "$bat" .bat)
+  key=$(printf '%s' "${name#Tsurane}" | tr '[:upper:]' '[:lower:]')
+  case=$key
+  read -r -a options <<<"$(bat_options "$bat")"
+  input="$data/JWC_TEMP.TXT"
+  grep -q '^REM #2 ' "$bat" && input="$work/with_point2.txt"
+
+  # What the command line makes of the file with the same options.
+  dir="$work/$key"
+  rm -rf "$dir" && mkdir -p "$dir/cli"
+  cp "$exe" "$dir/Tsurane.exe"
+  cp "$cli" "$dir/cli/tsurane-cli.exe"
+  cp "$input" "$dir/JWC_TEMP.TXT"
+  cp "$input" "$dir/cli/JWC_TEMP.TXT"
+  if ! (cd "$dir/cli" && wine tsurane-cli.exe --horizontal "${options[@]}" JWC_TEMP.TXT >cli.log 2>&1); then
+    fail "tsurane-cli ${options[*]} failed: $(tr -d '\r' <"$dir/cli/cli.log")"
+    continue
+  fi
+  title=$(title_of "${titles[$key]:-?}")
+
+  start_window "$dir" "$title" "${options[@]}" || continue
+  import -window "$wid" "$work/screenshot-$key.png"
+  xdotool key Return
+  if ! wait_end 10; then
+    fail "the tool did not end after Enter"
+    kill "$pid" 2>/dev/null
+  fi
+  cmp -s "$dir/cli/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT" || fail "the window's file differs from the command line's"
+  cmp -s "$input" "$dir/JWC_TEMP.TXT" && fail "the file was not rewritten"
+  cases=$((cases + 1))
+done
+
+# Along points 1 and 2 without point 2: Enter does nothing, Escape cancels.
+case=no_point2
+dir="$work/$case"
+rm -rf "$dir" && mkdir -p "$dir"
+cp "$exe" "$dir/Tsurane.exe"
+cp "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+if start_window "$dir" "$(title_of "2点の線上")" --along p1p2; then
+  import -window "$wid" "$work/screenshot-no-point2.png"
+  xdotool key Return
+  if wait_end 2; then
+    fail "Enter closed the window"
+  else
+    xdotool key Escape
+    wait_end 10 || { fail "the tool did not end after Escape"; kill "$pid" 2>/dev/null; }
+  fi
+  cmp -s "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT" || fail "the file was changed"
+  cases=$((cases + 1))
+fi
+
+if ((failures > 0)); then
+  echo "e2e-modes: $failures check(s) failed"
+  exit 1
+fi
+if ((cases < 7)); then
+  echo "e2e-modes: only $cases cases ran"
+  exit 1
+fi
+echo "e2e-modes: $cases cases passed"

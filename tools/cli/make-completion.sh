@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Writes the bash completion of tsurane-cli from its own --help, so that the
+# completion offers exactly the options the program has:
+#
+#   make-completion.sh TSURANE_CLI OUT
+#
+# An option line of the help reads "  --name", "  --name ARG" or
+# "  --name a|b|c": ARG in capitals (or with a dot) completes file names,
+# a list of words completes those words, no argument completes nothing.
+set -euo pipefail
+cli=$1 out=$2
+
+options=() words=() files=()
+while IFS= read -r line; do
+  [[ $line =~ ^\ +(--[a-z][a-z0-9-]*)(\ ([^ ]+))? ]] || continue
+  name=${BASH_REMATCH[1]} arg=${BASH_REMATCH[3]:-}
+  options+=("$name")
+  if [[ $arg == *"|"* ]]; then
+    words+=("$name=${arg//|/ }")
+  elif [[ -n $arg && $arg =~ ^[A-Z.]+[A-Za-z.]*$ ]]; then
+    files+=("$name")
+  fi
+done < <("$cli" --help)
+((${#options[@]} > 0)) || { echo "make-completion.sh: no options in $cli --help" >&2; exit 1; }
+
+{
+  echo "# bash completion of tsurane-cli, generated from its --help."
+  echo "_tsurane_cli() {"
+  echo '  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}'
+  echo '  case $prev in'
+  for w in "${words[@]}"; do
+    echo "    ${w%%=*}) COMPREPLY=(\$(compgen -W '${w#*=}' -- \"\$cur\")); return ;;"
+  done
+  if ((${#files[@]} > 0)); then
+    echo "    $(IFS='|'; echo "${files[*]}")) COMPREPLY=(\$(compgen -f -- \"\$cur\")); return ;;"
+  fi
+  echo '  esac'
+  echo '  if [[ $cur == -* ]]; then'
+  echo "    COMPREPLY=(\$(compgen -W '${options[*]}' -- \"\$cur\"))"
+  echo '  else'
+  echo '    COMPREPLY=($(compgen -f -- "$cur"))'
+  echo '  fi'
+  echo "}"
+  echo "complete -o filenames -F _tsurane_cli tsurane-cli"
+} >"$out"
