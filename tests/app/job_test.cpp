@@ -67,7 +67,7 @@ TEST(Job, WhatThePolicyStopsWritesNothing) {
     bool usePolicy;
   };
   const TRow rows[] = {
-      {"default policy, NUL-ended", "hq\r\nhp1 1 2\r\n" + std::string(1, '\0') + "ci 0 0 1\r\n", false},
+      {"default policy, NUL-ended", std::string("hq\r\nhp1 1 2\r\n\0ci 0 0 1\r\n", 24), false},
       {"a policy that refuses", FixtureBytes("app_mixed.txt"), true},
   };
   for (const TRow& r : rows) {
