@@ -2,12 +2,6 @@
 // exchange file and the settings file, on real files in a fresh folder.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include <functional>
 #include <new>
 #include <string>
@@ -19,6 +13,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "tests/app/small_files.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "ui/headless/Headless.h"
@@ -287,16 +282,7 @@ TEST_F(TForm1Test, AFailedSaveIsToldAndTheWindowStays) {
   EXPECT_GT(label.size(), 5u);
   const bool deleted = false;
 #else
-  // The process may write no file beyond 4 bytes.
-  rlimit before{};
-  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-  rlimit small = before;
-  small.rlim_cur = 4;
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  f->Button1->Click();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  ::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(testutil::WithSmallFiles([f] { f->Button1->Click(); }));
   EXPECT_EQ(u"保存失敗：File too large", f->LabelM->Caption());
   const bool deleted = true;
 #endif
@@ -522,15 +508,7 @@ TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
   Form1->Files.ExeName = dir.File("Tsurane.exe");
   Form1->Show();
   EXPECT_EQ(120, Form1->Left());
-  rlimit before{};
-  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-  rlimit small = before;
-  small.rlim_cur = 4;
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  Form1->Close();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  ::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(testutil::WithSmallFiles([] { Form1->Close(); }));
   EXPECT_FALSE(std::filesystem::exists(dat));
 }
 #endif
