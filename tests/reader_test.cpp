@@ -3,6 +3,7 @@
 // whole files in each encoding.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -726,6 +728,44 @@ TEST(ReaderFile, UnreadableFileCarriesTheSystemsReason) {
   EXPECT_EQ(u"cannot be read (Permission denied)", g.LastRead().Message());
 }
 #endif
+
+// A name the system spells in bytes that are not UTF-8 (POSIX) or in UTF-16
+// that is not well formed (Windows) is classified as any other name: a
+// missing one is not found (it once read as out of memory); on POSIX a
+// folder is no file and an existing file is read.
+TEST(ReaderFile, FailureOfANameThatIsNotUnicodeHasItsTrueReason) {
+  testutil::TempDir dir;
+#ifdef _WIN32
+  const std::u16string odd = dir.path().u16string() + u"\\odd-\xD800";
+#else
+  const std::u16string odd = platform::PathFromBytes(dir.path().native() + "/odd-\xFF");
+#endif
+  TJGdata plain;
+  const TJwwReadResult& expected = plain.ReadTempFile(dir.File("missing.txt"));
+  ASSERT_EQ(TJwwReadStatus::Missing, expected.status);
+  EXPECT_EQ(0u, expected.Message().find(u"file not found"));
+
+  TJGdata g;
+  const TJwwReadResult& missing = g.ReadTempFile(odd + u".txt");
+  EXPECT_EQ(TJwwReadStatus::Missing, missing.status);
+  EXPECT_EQ(expected.Message(), missing.Message());
+
+#ifndef _WIN32
+  // (Wine cannot give such a name to a file of the system below it.)
+  ASSERT_TRUE(platform::WriteFileAtomic(odd + u".txt", "hq\r\n1 1 2 2\r\n"));
+  EXPECT_EQ(TJwwReadStatus::Complete, g.ReadTempFile(odd + u".txt").status);
+  EXPECT_EQ(1, g.EntLineN);
+  ASSERT_EQ(0, ::mkdir(platform::PathToBytes(odd + u"-folder").c_str(), 0700));
+  EXPECT_EQ(TJwwReadStatus::NotAFile, TJGdata().ReadTempFile(odd + u"-folder").status);
+  if (::geteuid() != 0) {
+    ASSERT_EQ(0, ::chmod(platform::PathToBytes(odd + u".txt").c_str(), 0));
+    TJGdata denied;
+    EXPECT_EQ(u"cannot be read (Permission denied)", denied.ReadTempFile(odd + u".txt").Message());
+  }
+  const std::filesystem::path native = dir.path().native() + "/odd-\xFF-missing.txt";
+  EXPECT_EQ(TJwwReadStatus::Missing, TJGdata().ReadTempFile(native).status);
+#endif
+}
 
 #ifdef _WIN32
 // Another process holds the file open without sharing, as an indexer or an

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace {
 using P = TJGdataInternals;
 
 using testutil::JoinedUtf8;
+using testutil::OmittedCounts;
 
 TJwwEntAttr Att(int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t attr = 0) {
   return TJwwEntAttr{0, lgrp, lay, col, ltp, wid, attr};
@@ -337,6 +339,96 @@ TEST(EntAll, EscapeStopsAndEmptiesTheBuffer) {
     g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
     EXPECT_EQ(3, esc.polls);
     EXPECT_EQ(1 + 4 + 250 + 2 + 2, g.t_MemN);  // bz, lg ly lc lt, the circles, lg3 ly2, lg1 ly2
+  }
+}
+
+// The host deletes what an "hd" answer leaves out of its selection: the
+// answer stays as it is, and the store tells what was left out and why,
+// after the emission and, counted without writing, before it.
+TEST(EntAll, TheAnswerCountsWhatItLeavesOut) {
+  TEscape esc(0);
+  TJGdata g;
+  ASSERT_TRUE(g.ReadTempBytes("hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\n"
+                              "ch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 50\r\n")
+                  .complete());
+  ASSERT_EQ(6, g.EntN);
+  const std::string expected = OmittedCounts(TJwwOmitted{.degenerate = 4, .blankTexts = 1, .blockInsertions = 1});
+  EXPECT_EQ(expected, OmittedCounts(g.OmittedByEmission()));
+  EXPECT_EQ(0, g.t_MemN);  // counting wrote nothing
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "after reading" : "again after S_Init: only the emission counts");
+    g.StopJwwGaibu();
+    g.S_Init();
+    g.SendMem(u"hd");
+    g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ("hd\nlg0\nly0\nlc1\nlt1\ncn1\ncc0\ncn\"$<ＭＳ ゴシック>\n", JoinedUtf8(g));
+    EXPECT_EQ(expected, OmittedCounts(g.Omitted()));
+    EXPECT_EQ(6, g.Omitted().Entities());
+    EXPECT_EQ(u"4 degenerate entities, 1 blank text, 1 block insertion", g.Omitted().Message());
+  }
+}
+
+// Counting without writing asks each record as its re-emitter hands it to
+// the commands: one entity of every kind that is written and one of every
+// kind that is left out, for each reason, give the same counts as both
+// emissions, and no number that is not finite reaches the answer.
+TEST(EntAll, CountingWithoutWritingAgreesWithBothEmissions) {
+  TEscape esc(0);
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  auto fill = [](TJGdata& g, bool withLeftOut) {
+    FillOneOfEach(g);
+    if (!withLeftOut) return;
+    const TJwwEntAttr a = Att(0, 0, 1, 1, 0, 1);
+    AddLine(g, a, 0, 1, 1, 1, 1);
+    AddLine(g, a, 3, kInf, 0, 1, 1);  // a polyline member
+    AddCircle(g, a, 0);
+    Add(g, g.EntArc, g.EntArcN, kKindArc) = TJwwEntArc{a, 1, 2, 3, 0, kNan, 0.5, 45};
+    Add(g, g.EntText, g.EntTextN, kKindText) = MakeText(a, 1, 2, 3, u"F", u"\u3000");
+    TJwwEntText freeSize = MakeText(a, 0, 0, 0, u"F", u"ok");
+    freeSize.mh = kNan;  // written, but not its free size
+    Add(g, g.EntText, g.EntTextN, kKindText) = freeSize;
+    Add(g, g.EntPnt, g.EntPntN, kKindPoint) = TJwwEntPnt{a, -kInf, 2};
+    Add(g, g.EntMark, g.EntMarkN, kKindMark) = TJwwEntMark{a, 1, 2, kNan, 30, 3};
+    TJwwEntDim d{};
+    d.att = a;
+    d.lin = TJwwEntLine{a, 0, 0, 0, 0, 0};
+    d.txt = MakeText(a, 2, 4, 0, u"F", u"");
+    Add(g, g.EntDim, g.EntDimN, kKindDim) = d;
+    Add(g, g.EntSld2, g.EntSld2N, kKindSolid2) = TJwwEntSld2{a, 0, 0, 0, 0, 0};
+    Add(g, g.EntSld3, g.EntSld3N, kKindSolid3) = TJwwEntSld3{a, 0, 0, 0, 5, 0, 5, kNan};
+    Add(g, g.EntSld4, g.EntSld4N, kKindSolid4) = TJwwEntSld4{a, 0, 0, 0, 5, 0, 0, 0, 0, 5};
+    Add(g, g.EntSldC, g.EntSldCN, kKindSolidC) = TJwwEntSldC{a, 0, 0, 0, 3, 1, 0, 0, 360, 101};  // no "sc" code
+    Add(g, g.EntSldE, g.EntSldEN, kKindSolidE) = TJwwEntSldC{a, 0, 0, 0, 3, 1, 0, 0, 360, 5};    // an "sc" code
+    Add(g, g.EntSldO, g.EntSldON, kKindSolidO) = TJwwEntSldD{a, 0, 0, 0, 3, 1, 0, 0, 360, 4};
+    Add(g, g.EntSldG, g.EntSldGN, kKindSolidG) = TJwwEntSldD{a, 0, 0, 0, 3, 0, 0, 0, 360, 1};
+  };
+  const std::string expected = OmittedCounts(TJwwOmitted{.nonFinite = 5,
+                                                         .degenerate = 7,
+                                                         .blankTexts = 1,
+                                                         .invalidCodes = 2,
+                                                         .blockInsertions = 1,
+                                                         .nonFiniteAttributes = 1});
+  TJGdata g;
+  fill(g, true);
+  EXPECT_EQ(expected, OmittedCounts(g.OmittedByEmission()));
+
+  using TEmit = void (TJGdata::*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+  for (const TEmit emit : {&TJGdata::S_EntAll, &TJGdata::S_EntAllp}) {
+    SCOPED_TRACE(emit == &TJGdata::S_EntAll ? "S_EntAll" : "S_EntAllp");
+    TJGdata all;
+    fill(all, true);
+    all.S_Init();
+    (all.*emit)(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(expected, OmittedCounts(all.Omitted()));
+    TJGdata written;
+    fill(written, false);
+    written.S_Init();
+    (written.*emit)(-1, -1, -1, -1, -1, -1, -1, 0);
+    EXPECT_EQ(1, written.Omitted().Total());  // its block insertion
+    const std::string out = JoinedUtf8(all);
+    EXPECT_EQ(std::string::npos, out.find("INF"));
+    EXPECT_EQ(std::string::npos, out.find("NAN"));
   }
 }
 

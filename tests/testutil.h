@@ -146,4 +146,12 @@ inline std::u16string Joined(const TJGdata& g) {
 // The same in UTF-8.
 inline std::string JoinedUtf8(const TJGdata& g) { return Utf8(Joined(g)); }
 
+// What a store left out, every reason with its count, as one text (for
+// expectations that show all of them at once).
+inline std::string OmittedCounts(const TJwwOmitted& n) {
+  return "nonFinite " + std::to_string(n.nonFinite) + ", degenerate " + std::to_string(n.degenerate) + ", blankTexts " +
+         std::to_string(n.blankTexts) + ", invalidCodes " + std::to_string(n.invalidCodes) + ", blockInsertions " +
+         std::to_string(n.blockInsertions) + ", nonFiniteAttributes " + std::to_string(n.nonFiniteAttributes);
+}
+
 }  // namespace testutil

@@ -21,6 +21,7 @@ using P = TJGdataInternals;
 namespace fs = std::filesystem;
 
 using testutil::JoinedUtf8;
+using testutil::OmittedCounts;
 using testutil::Utf8;
 
 struct TRow {
@@ -517,6 +518,232 @@ TEST(EntityCommands, PolylineCollector) {
     g.S_PLineSet(k, 0, k + 1, 0);
     EXPECT_EQ(static_cast<size_t>(k), g.t_PLine.size());  // one element per segment, no block
   }
+}
+
+// ---- what the commands leave out -------------------------------------------------------
+
+const std::string kNothingOmitted = OmittedCounts(TJwwOmitted{});
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+const std::string kOneNonFinite = OmittedCounts(TJwwOmitted{.nonFinite = 1});
+
+// Every number an entity command writes, in each of its places, made
+// infinite or NaN: the host would read such a field as 0, so the entity is
+// left out and counted. With finite numbers each command writes.
+TEST(OmittedByCommands, EveryNumberThatIsNotFiniteLeavesItsEntityOut) {
+  using TArgs = std::vector<double>;
+  struct TCommand {
+    const char* name;
+    TArgs finite;  // numbers with which the command writes its record
+    std::function<void(TJGdata&, const TArgs&)> run;
+  };
+  const TCommand commands[] = {
+      {"S_Line", {0, 0, 1, 1}, [](TJGdata& g, const TArgs& a) { g.S_Line(a[0], a[1], a[2], a[3]); }},
+      {"S_PLine of one segment",
+       {0, 0, 1, 1},
+       [](TJGdata& g, const TArgs& a) {
+         g.S_PLineSet(a[0], a[1], a[2], a[3]);
+         g.S_PLine();
+       }},
+      {"S_Ten", {1, 2}, [](TJGdata& g, const TArgs& a) { g.S_Ten(a[0], a[1]); }},
+      {"S_Mark", {1, 2, 2, 30}, [](TJGdata& g, const TArgs& a) { g.S_Mark(a[0], a[1], a[2], a[3], 3); }},
+      {"S_Circle", {1, 2, 3}, [](TJGdata& g, const TArgs& a) { g.S_Circle(a[0], a[1], a[2]); }},
+      {"S_Arc",
+       {1, 2, 3, 0, 90, 0.5, 45},
+       [](TJGdata& g, const TArgs& a) { g.S_Arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); }},
+      {"S_Text", {1, 2, 1, 0}, [](TJGdata& g, const TArgs& a) { g.S_Text(0, a[0], a[1], a[2], a[3], u"a"); }},
+      {"S_Dim",
+       {0, 0, 3, 4, 1, 1, 1, 0},
+       [](TJGdata& g, const TArgs& a) { g.S_Dim(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], u""); }},
+      {"S_Solid2", {0, 0, 5, 5}, [](TJGdata& g, const TArgs& a) { g.S_Solid2(a[0], a[1], a[2], a[3]); }},
+      {"S_Solid3",
+       {0, 0, 5, 0, 5, 5},
+       [](TJGdata& g, const TArgs& a) { g.S_Solid3(a[0], a[1], a[2], a[3], a[4], a[5]); }},
+      {"S_Solid4",
+       {0, 0, 5, 0, 5, 5, 0, 5},
+       [](TJGdata& g, const TArgs& a) { g.S_Solid4(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+      {"S_Solid4 reduced to a triangle",
+       {0, 0, 0, 0, 5, 0, 5, 5},
+       [](TJGdata& g, const TArgs& a) { g.S_Solid4(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+      {"S_SolidC",
+       {0, 0, 3, 1, 0, 0, 360},
+       [](TJGdata& g, const TArgs& a) { g.S_SolidC(a[0], a[1], a[2], a[3], a[4], a[5], a[6], 0); }},
+      {"S_SolidD",
+       {0, 0, 3, 1, 0, 0, 360},
+       [](TJGdata& g, const TArgs& a) { g.S_SolidD(a[0], a[1], a[2], a[3], a[4], a[5], a[6], 100); }},
+      {"S_SolidO",
+       {0, 0, 3, 1, 0, 0, 360, 1},
+       [](TJGdata& g, const TArgs& a) { g.S_SolidO(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+      {"S_SolidG",
+       {0, 0, 3, 1, 0, 0, 360, 1},
+       [](TJGdata& g, const TArgs& a) { g.S_SolidG(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+  };
+  const double notFinite[] = {kInf, -kInf, kNan};
+  for (const TCommand& c : commands) {
+    SCOPED_TRACE(c.name);
+    TJGdata written;
+    written.S_Init();
+    c.run(written, c.finite);
+    EXPECT_NE("", JoinedUtf8(written));
+    EXPECT_EQ(kNothingOmitted, OmittedCounts(written.Omitted()));
+    for (size_t field = 0; field < c.finite.size(); ++field) {
+      for (const double bad : notFinite) {
+        SCOPED_TRACE(testing::Message() << "argument " << field + 1 << " = " << bad);
+        TArgs args = c.finite;
+        args[field] = bad;
+        TJGdata g;
+        g.S_Init();
+        c.run(g, args);
+        EXPECT_EQ("", JoinedUtf8(g));
+        EXPECT_EQ(kOneNonFinite, OmittedCounts(g.Omitted()));
+      }
+    }
+  }
+}
+
+// Each entity counts once, for the first reason in the order of the counts;
+// S_Init starts them again.
+TEST(OmittedByCommands, EveryDropIsCountedByItsReason) {
+  struct TCase {
+    const char* name;
+    TJwwOmitted expected;
+    std::function<void(TJGdata&)> run;
+  };
+  const TCase cases[] = {
+      {"coinciding ends, zero radius or flatness",
+       {.degenerate = 4},
+       [](TJGdata& g) {
+         g.S_Line(0, 0, 5e-11, 0);
+         g.S_Circle(0, 0, -1);
+         g.S_Arc(0, 0, 5, 0, 90, 0, 0);
+         g.S_Dim(1, 1, 1, 1, 0, 0, 1, 0, u"a");
+       }},
+      {"texts: no direction, or blank",
+       {.degenerate = 2, .blankTexts = 2},
+       [](TJGdata& g) {
+         g.S_Text(0, 0, 0, 0, 0, u"a");
+         g.S_Dim(0, 0, 1, 0, 0, 0, 0, 1e-11, u"a");
+         g.S_Text(0, 0, 0, 1, 0, u"");
+         g.S_Text(0, 0, 0, 1, 0, u" \u3000\t");
+       }},
+      {"a blank dimension text is no reason: the length is written",
+       {},
+       [](TJGdata& g) { g.S_Dim(0, 0, 3, 4, 1, 1, 10, 0, u" "); }},
+      {"collapsed solids, once each",
+       {.degenerate = 5},
+       [](TJGdata& g) {
+         g.S_Solid2(0, 0, 0, 0);
+         g.S_Solid3(0, 0, 5, 0, 5, 0);
+         g.S_Solid4(0, 0, 5, 0, 0, 0, 0, 5);  // P1 = P3
+         g.S_Solid4(0, 0, 0, 0, 0, 0, 0, 5);  // the triangle that remains collapses too
+         g.S_SolidO(0, 0, 3, 1, 0, 0, 360, 3);
+       }},
+      {"codes the circular solids do not take; a zero radius comes first",
+       {.degenerate = 1, .invalidCodes = 2},
+       [](TJGdata& g) {
+         g.S_SolidC(0, 0, 3, 1, 0, 0, 360, 6);
+         g.S_SolidD(0, 0, 3, 1, 0, 0, 360, 5);
+         g.S_SolidC(0, 0, 0, 1, 0, 0, 360, 6);
+       }},
+      {"not finite comes before every other reason",
+       {.nonFinite = 4},
+       [](TJGdata& g) {
+         g.S_Circle(kInf, 0, 0);
+         g.S_Text(0, kNan, 0, 0, 0, u"");
+         g.S_Solid4(0, 0, kNan, 0, 0, 0, 0, 5);  // P1 = P3, P2 not finite
+         g.S_SolidC(0, 0, 3, kNan, 0, 0, 360, 6);
+       }},
+      {"every degenerate segment of a polyline",
+       {.degenerate = 2},
+       [](TJGdata& g) {
+         g.S_PLineSet(0, 0, 0, 0);
+         g.S_PLineSet(1, 0, 1, 1);
+         g.S_PLineSet(1, 1, 1, 1);
+         g.S_PLine();
+       }},
+      {"S_Init starts the counts again",
+       {.blankTexts = 1},
+       [](TJGdata& g) {
+         g.S_Line(0, 0, 0, 0);
+         g.S_Area();
+         g.S_Init();
+         g.S_Text(0, 0, 0, 1, 0, u"");
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJGdata g;
+    g.S_Init();
+    c.run(g);
+    EXPECT_EQ(OmittedCounts(c.expected), OmittedCounts(g.Omitted()));
+    EXPECT_EQ(c.expected.Entities(), g.Omitted().Total());
+  }
+}
+
+TEST(OmittedByCommands, MessageNamesEveryReasonThatCounts) {
+  EXPECT_EQ(u"", TJwwOmitted{}.Message());
+  EXPECT_EQ(
+      u"1 entity with a number that is not finite, 2 circular solids with a code they do not take, 1 attribute "
+      u"record with a number that is not finite",
+      (TJwwOmitted{.nonFinite = 1, .invalidCodes = 2, .nonFiniteAttributes = 1}.Message()));
+  EXPECT_EQ(
+      u"2 entities with a number that is not finite, 1 degenerate entity, 12 blank texts, 1 circular solid "
+      u"with a code it does not take, 2 block insertions, 3 attribute records with a number that is not finite",
+      (TJwwOmitted{1 + 1, 1, 12, 1, 2, 3}.Message()));
+}
+
+// A free text size or an area with a number that is not finite writes
+// nothing and leaves the cache as it was; kind records ignore the size.
+TEST(OmittedByCommands, AttributeRecordsThatAreNotFinite) {
+  RunRows({
+      {"free size: nothing, and the next size is still compared with the last written", "cn0 2 2 0 1\ncn0 3 3 0 1\n",
+       [](TJGdata& g) {
+         g.S_Mjs(0, 2, 2, 0, 1, 0);
+         g.S_Mjs(0, kNan, 2, 0, 1, 0);
+         g.S_Mjs(0, 2, kInf, 0, 1, 0);
+         g.S_Mjs(0, 2, 2, -kInf, 1, 0);
+         g.S_Mjs(0, 2, 2, 0, 1, 0);
+         g.S_Mjs(0, 3, 3, 0, 1, 0);
+         EXPECT_EQ(3, g.Omitted().nonFiniteAttributes);
+         EXPECT_EQ(3, g.Omitted().Total());
+         EXPECT_EQ(0, g.Omitted().Entities());
+       }},
+      {"a kind record ignores the size; the drawing's current free size is checked too", "cn3\n",
+       [](TJGdata& g) {
+         g.S_Mjs(3, kNan, kNan, kNan, 1, 0);
+         g.CurMjs = 0;
+         g.CurMjsH = kInf;
+         g.S_Mjs(11, 2, 2, 0, 1, 0);
+         EXPECT_EQ(1, g.Omitted().nonFiniteAttributes);
+       }},
+      {"area", "hn 0 0 420 297\n",
+       [](TJGdata& g) {
+         g.AreaX2 = 420;
+         g.AreaY2 = 297;
+         g.S_Area();
+         g.AreaY1 = kNan;
+         g.S_Area();
+         EXPECT_EQ(1, g.Omitted().nonFiniteAttributes);
+       }},
+  });
+}
+
+// Finite ends too far apart for a double: the dimension is written, and its
+// blank text is the length as FToStr writes it.
+TEST(OmittedByCommands, DimensionWhoseLengthOverflowsWritesItsLengthText) {
+  RunRows({
+      {"ends at both ends of the range", "msg\n-1E308 0 1E308 0\ncs 0 0 1 0 \"INF\n",
+       [](TJGdata& g) {
+         g.S_Dim(-1e308, 0, 1e308, 0, 0, 0, 1, 0, u"");
+         EXPECT_EQ(kNothingOmitted, OmittedCounts(g.Omitted()));
+       }},
+      {"a square of the difference past the range", "msg\n0 0 1E200 1E200\ncs 0 0 1 0 \"INF\n",
+       [](TJGdata& g) { g.S_Dim(0, 0, 1e200, 1e200, 0, 0, 1, 0, u"\u3000"); }},
+      {"a text of its own is kept", "msg\n-1E308 0 1E308 0\ncs 0 0 1 0 \"far\n",
+       [](TJGdata& g) { g.S_Dim(-1e308, 0, 1e308, 0, 0, 0, 1, 0, u"far"); }},
+  });
+  EXPECT_EQ(u"INF", FToStr(kInf));  // FToStr keeps its own texts for the other callers
+  EXPECT_EQ(u"NAN", FToStr(kNan));
 }
 
 // ---- saving ---------------------------------------------------------------------------

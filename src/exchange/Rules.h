@@ -104,6 +104,9 @@ inline int32_t TextCode(int32_t mbs) noexcept { return mbs < 0 || mbs > 8 ? 0 : 
 inline int32_t TextRecordNo(int32_t no) noexcept { return no < 0 || no > 9 ? 0 : no; }
 // Text kinds are 0 (free size) and 1..10; any other is not one.
 inline bool IsTextKind(int32_t mjs) noexcept { return mjs >= 0 && mjs <= 10; }
+// The kind a stored text goes out with: its own, or the free size (0) for a
+// kind outside 0..10, which was read with the free size.
+inline int32_t EmittedTextKind(int32_t cn) noexcept { return IsTextKind(cn) ? cn : 0; }
 // Text kinds 1..10 are rows of the text-kind table; any other is free size.
 inline bool IsMojisyuKind(int32_t cn) noexcept { return cn >= 1 && cn <= 10; }
 // A solid's RGB colour outside 0..0xFFFFFF is 0 (black).
@@ -187,3 +190,8 @@ T& TJGdata::AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n) {
   SetWorkAttr(rec.att);
   return rec;
 }
+
+// ---- The system's reason for a failure ---------------------------------------------
+// The platform layer's text for its last failure on this thread, as read and
+// save results carry it (reader.cpp): one conversion for both.
+std::u16string LastSystemReason();

@@ -3,9 +3,7 @@
 // ordered chain; its order decides what a line is, so keep it as it stands.
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "exchange/Rules.h"
@@ -647,24 +645,32 @@ void TJGdata::ParseLine(std::u16string_view line) {
   // clang-format on
 }
 
-namespace {
-
-// The platform layer's reason for its last failure (strerror or the
-// system's message text), as the read result carries it.
 std::u16string LastSystemReason() {
+  // The text is UTF-8; a byte that is not becomes U+FFFD, as in a file.
   textfile::TLoadedText t;
   textfile::Decode(std::string(textfile::kUtf8Signature) + platform::LastErrorText(), t);
   return t.text;
 }
 
-// Why a file could not be read, once the read has failed.
-TJwwReadStatus ClassifyFailure(const std::u16string& fn) {
+namespace {
+
+// Why a file could not be read, once the read has failed, as the platform
+// layer sees the name now; the name reaches the system as the system spells
+// it, whatever it holds. Where nothing is found there, the system's reason
+// goes into systemMessage unless that holds one already: a folder on the way
+// that cannot be searched hides the file too.
+TJwwReadStatus ClassifyFailure(const std::u16string& fn, std::u16string& systemMessage) {
   if (fn.empty()) return TJwwReadStatus::Missing;
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(std::filesystem::path(fn), ec);
-  if (st.type() == std::filesystem::file_type::not_found) return TJwwReadStatus::Missing;
-  if (!ec && st.type() != std::filesystem::file_type::regular) return TJwwReadStatus::NotAFile;
-  return TJwwReadStatus::Unreadable;
+  platform::ClearLastError();
+  switch (platform::PathKind(fn)) {
+    case platform::TPathKind::kMissing:
+      if (systemMessage.empty()) systemMessage = LastSystemReason();
+      return TJwwReadStatus::Missing;
+    case platform::TPathKind::kFile:
+      return TJwwReadStatus::Unreadable;
+    default:
+      return TJwwReadStatus::NotAFile;
+  }
 }
 
 }  // namespace
@@ -703,19 +709,22 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   try {
     r = TJwwReadResult{};
     if (!FileExist(fn)) {
-      r.status = ClassifyFailure(fn);
+      r.status = ClassifyFailure(fn, r.systemMessage);
       return r;
     }
     std::string bytes;
     platform::ClearLastError();
     if (!platform::ReadFileBytes(fn, bytes)) {
       r.systemMessage = LastSystemReason();
-      r.status = ClassifyFailure(fn);
+      r.status = ClassifyFailure(fn, r.systemMessage);
       return r;
     }
     return ReadTempBytes(bytes);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     r.status = TJwwReadStatus::OutOfMemory;  // the bytes did not fit
+    return r;
+  } catch (...) {
+    r.status = TJwwReadStatus::Unreadable;  // no reason of the system's to give
     return r;
   }
 }

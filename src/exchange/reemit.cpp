@@ -98,7 +98,7 @@ struct TJGdata::TReemitter {
     // the writer would otherwise put the drawing's current kind in its place
     // and the text would change size and colour.
     if (mcol == -1) {
-      g.S_Mjs(IsTextKind(t.cn) ? t.cn : 0, t.mw, t.mh, t.md, t.att.Col, 0);
+      g.S_Mjs(EmittedTextKind(t.cn), t.mw, t.mh, t.md, t.att.Col, 0);
     } else {
       g.S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
     }
@@ -193,8 +193,11 @@ struct TJGdata::TReemitter {
       case kKindSolidG:
         g.PutSolidG(i, a1, a2, a3, a8);
         break;
+      case kKindBlock:
+        ++g.s_Omitted.blockInsertions;  // never written: the host removes it with the selection
+        break;
       default:
-        break;  // block insertions (kind 8) and unknown kinds are not written
+        break;  // unknown kinds are not written
     }
   }
   static bool StopRequested(const TJGdata& g) { return g.StopEmission && g.StopEmission(); }

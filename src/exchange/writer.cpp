@@ -12,8 +12,11 @@
 // as such); nothing else is lost or reordered. The file is replaced
 // atomically, so a crash or a full disk never leaves a torn exchange file.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "exchange/Rules.h"
 #include "platform/LargePages.h"
@@ -89,12 +92,110 @@ void SetSolidCorners(std::u16string& line, const TSolidCorners& c) {
   }
 }
 
+// ---- what an entity command leaves out ----
+// Each command's whole rule for writing nothing, as one function of what it
+// would write; the commands and OmittedByEmission both ask it, so the counts
+// of the two cannot differ.
+
+// Why a command writes nothing: the reasons of TJwwOmitted, in its order.
+enum class TOmit { kNone, kNonFinite, kDegenerate, kBlankText, kInvalidCode };
+
+template <class... D>
+bool AllFinite(D... v) noexcept {
+  return (std::isfinite(v) && ...);
+}
+
+// The reason for a record of these numbers whose own test gave `own`: a
+// number that is not finite comes first, whatever the test found.
+template <class... D>
+TOmit Omission(TOmit own, D... numbers) noexcept {
+  return AllFinite(numbers...) ? own : TOmit::kNonFinite;
+}
+
+TOmit Degenerate(bool degenerate) noexcept { return degenerate ? TOmit::kDegenerate : TOmit::kNone; }
+
+void Count(TJwwOmitted& n, TOmit why) noexcept {
+  switch (why) {
+    case TOmit::kNone:
+      break;
+    case TOmit::kNonFinite:
+      ++n.nonFinite;
+      break;
+    case TOmit::kDegenerate:
+      ++n.degenerate;
+      break;
+    case TOmit::kBlankText:
+      ++n.blankTexts;
+      break;
+    case TOmit::kInvalidCode:
+      ++n.invalidCodes;
+      break;
+  }
+}
+
+TOmit LineOmission(double x1, double y1, double x2, double y2) noexcept {
+  return Omission(Degenerate(PointsCoincide(x1, y1, x2, y2)), x1, y1, x2, y2);
+}
+TOmit PointOmission(double x, double y) noexcept { return Omission(TOmit::kNone, x, y); }
+TOmit MarkOmission(double x, double y, double bai, double ang) noexcept {
+  return Omission(TOmit::kNone, x, y, MarkScale(bai), ang);
+}
+TOmit CircleOmission(double x, double y, double r) noexcept { return Omission(Degenerate(IsZeroRadius(r)), x, y, r); }
+TOmit ArcOmission(double x, double y, double r, double sa, double ea, double h, double ka) noexcept {
+  return Omission(Degenerate(IsZeroRadius(r) || IsZeroValue(h)), x, y, r, sa, ea, h, ka);
+}
+TOmit TextOmission(double x1, double y1, double x2, double y2, std::u16string_view m) noexcept {
+  if (!AllFinite(x1, y1, x2, y2)) return TOmit::kNonFinite;
+  if (IsZeroValue(x2) && IsZeroValue(y2)) return TOmit::kDegenerate;
+  return IsBlankText(m) ? TOmit::kBlankText : TOmit::kNone;
+}
+// A blank dimension text is no reason: the length is written in its place.
+TOmit DimOmission(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+                  double ty2) noexcept {
+  const bool degenerate = PointsCoincide(lx1, ly1, lx2, ly2) || (IsZeroValue(tx2) && IsZeroValue(ty2));
+  return Omission(Degenerate(degenerate), lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2);
+}
+TOmit Solid2Omission(double x1, double y1, double x2, double y2) noexcept { return LineOmission(x1, y1, x2, y2); }
+TOmit Solid3Omission(double x1, double y1, double x2, double y2, double x3, double y3) noexcept {
+  return Omission(Degenerate(!TriangleHolds(x1, y1, x2, y2, x3, y3)), x1, y1, x2, y2, x3, y3);
+}
+// q is what the quadrilateral of these corners reduces to: degenerate when
+// nothing remains or the triangle that remains collapses.
+TOmit Solid4Omission(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                     const TSolidCorners& q) noexcept {
+  const bool degenerate = q.n == 3 ? !TriangleHolds(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]) : q.n != 4;
+  return Omission(Degenerate(degenerate), x1, y1, x2, y2, x3, y3, x4, y4);
+}
+TOmit CircularSolidOmission(double x, double y, double r, double h, double ka, double sa, double da,
+                            bool codeHolds) noexcept {
+  const TOmit own = !RoundSolidHolds(r, h) ? TOmit::kDegenerate : codeHolds ? TOmit::kNone : TOmit::kInvalidCode;
+  return Omission(own, x, y, r, h, ka, sa, da);
+}
+TOmit RingSolidOmission(double x, double y, double r, double h, double ka, double sa, double da, double ri) noexcept {
+  return Omission(Degenerate(!RoundSolidHolds(r, h) || !RingHolds(r, ri)), x, y, r, h, ka, sa, da, ri);
+}
+// A free text size goes out only with a finite width, height and spacing.
+bool FreeSizeWritable(const TTextKind& k) noexcept { return k.mjs != 0 || AllFinite(k.w, k.h, k.d); }
+
 }  // namespace
 
 // The record steps of the commands: appending the built line, the cache
 // rule of the integer attribute records, the solid colour record, the
 // attribute bits and the start of a circular solid.
 struct TJGdata::TWriter {
+  // The guard of every entity command: true, and counted by its reason, when
+  // the command leaves its entity out.
+  static bool Omits(TJGdata& g, TOmit why) noexcept {
+    if (why == TOmit::kNone) return false;
+    Count(g.s_Omitted, why);
+    return true;
+  }
+  // The same for an attribute record with a value that is not finite.
+  static bool OmitsAttribute(TJGdata& g, bool finite) noexcept {
+    if (finite) return false;
+    ++g.s_Omitted.nonFiniteAttributes;
+    return true;
+  }
   // Appends t_Line as the next output line.
   static void SendLine(TJGdata& g) { GrowByBlock(g.t_Mem, g.t_MemN) = g.t_Line; }
   // Keyword and value (decimal, or hex for layers) when forced or changed;
@@ -244,6 +345,7 @@ void TJGdata::S_Init() {
   w_Font = kDefaultFont;
   w_PtCol = 1;
   w_SlCol = 0;
+  s_Omitted = TJwwOmitted{};
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {
@@ -344,9 +446,9 @@ bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn) {
   }
   // The system's reason first: telling the failure apart asks the system again.
   try {
-    const std::string reason = platform::LastErrorText();
+    std::u16string reason = LastSystemReason();
     s_Last.status = SaveFailure(fn, pieces);
-    if (s_Last.status == TJwwSaveStatus::Unwritable) s_Last.systemMessage = platform::PathFromBytes(reason);
+    if (s_Last.status == TJwwSaveStatus::Unwritable) s_Last.systemMessage = std::move(reason);
   } catch (...) {
     // the reason stays without the system's text
     if (s_Last.status == TJwwSaveStatus::NotSaved) s_Last.status = TJwwSaveStatus::Unwritable;
@@ -398,9 +500,34 @@ std::u16string TJwwSaveResult::Message() const {
   return m;
 }
 
+std::u16string TJwwOmitted::Message() const {
+  struct TPhrase {
+    int64_t count;
+    std::u16string_view one, many;
+  };
+  const TPhrase phrases[] = {
+      {nonFinite, u"entity with a number that is not finite", u"entities with a number that is not finite"},
+      {degenerate, u"degenerate entity", u"degenerate entities"},
+      {blankTexts, u"blank text", u"blank texts"},
+      {invalidCodes, u"circular solid with a code it does not take", u"circular solids with a code they do not take"},
+      {blockInsertions, u"block insertion", u"block insertions"},
+      {nonFiniteAttributes, u"attribute record with a number that is not finite",
+       u"attribute records with a number that is not finite"},
+  };
+  std::u16string m;
+  for (const TPhrase& p : phrases) {
+    if (p.count == 0) continue;
+    if (!m.empty()) m.append(u", ");
+    const std::string digits = std::to_string(p.count);
+    m.append(digits.begin(), digits.end()).append(u" ").append(p.count == 1 ? p.one : p.many);
+  }
+  return m;
+}
+
 // ---- attribute commands -----------------------------------------------------------
 
 void TJGdata::S_Area() {
+  if (TWriter::OmitsAttribute(*this, AllFinite(AreaX1, AreaY1, AreaX2, AreaY2))) return;
   t_Line.assign(u"hn");
   AddNum(t_Line, AreaX1);
   AddNum(t_Line, AreaY1);
@@ -437,6 +564,7 @@ void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, i
   const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
   const bool sizeChanged = k.mjs == 0 && (k.w != w_MjsW || k.h != w_MjsH || k.d != w_MjsD || k.col != w_MjsC);
   if (!w_FlgMjs && k.mjs == w_Mjs && !sizeChanged) return;
+  if (TWriter::OmitsAttribute(*this, FreeSizeWritable(k))) return;
   if (k.mjs != 0) {
     t_Line.assign(u"cn");
     AddDec(t_Line, k.mjs);
@@ -502,7 +630,7 @@ void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t
 // ---- entity commands ------------------------------------------------------------------
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (PointsCoincide(x1, y1, x2, y2)) return;
+  if (TWriter::Omits(*this, LineOmission(x1, y1, x2, y2))) return;
   t_Line.clear();
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -549,6 +677,7 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
 }
 
 void TJGdata::S_Ten(double x, double y) {
+  if (TWriter::Omits(*this, PointOmission(x, y))) return;
   t_Line.assign(u"pt");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
@@ -556,6 +685,7 @@ void TJGdata::S_Ten(double x, double y) {
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
+  if (TWriter::Omits(*this, MarkOmission(x, y, bai, ang))) return;
   t_Line.assign(u"pt");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
@@ -566,7 +696,7 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-  if (IsZeroRadius(r)) return;
+  if (TWriter::Omits(*this, CircleOmission(x, y, r))) return;
   t_Line.assign(u"ci");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
@@ -576,7 +706,7 @@ void TJGdata::S_Circle(double x, double y, double r) {
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   // Zero flatness drops the arc here; the builders keep it (StoredArcFlatness).
-  if (IsZeroRadius(r) || IsZeroValue(h)) return;
+  if (TWriter::Omits(*this, ArcOmission(x, y, r, sa, ea, h, ka))) return;
   t_Line.assign(u"ci");
   AddNum(t_Line, x);
   AddNum(t_Line, y);
@@ -589,8 +719,7 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
-  if (IsZeroValue(x2) && IsZeroValue(y2)) return;
-  if (IsBlankText(m)) return;
+  if (TWriter::Omits(*this, TextOmission(x1, y1, x2, y2, m))) return;
   t_Line.assign(kTextKeywords[static_cast<size_t>(TextRecordNo(no))]);
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -602,8 +731,7 @@ void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, con
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
                     const std::u16string& m) {
-  if (PointsCoincide(lx1, ly1, lx2, ly2)) return;
-  if (IsZeroValue(tx2) && IsZeroValue(ty2)) return;
+  if (TWriter::Omits(*this, DimOmission(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2))) return;
   SendMem(u"msg");
   t_Line.clear();
   AddNum(t_Line, lx1);
@@ -617,7 +745,8 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   AddNum(t_Line, tx2);
   AddNum(t_Line, ty2);
   if (IsBlankText(m)) {
-    // A blank dimension text shows the measured length.
+    // A blank dimension text shows the measured length, "INF" when finite
+    // ends lie too far apart for a double.
     char16_t tmp[kFToStrMax];
     const int n = FToStrBuf(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2)), tmp);
     AddText(t_Line, std::u16string_view(tmp, static_cast<size_t>(n)));
@@ -628,7 +757,7 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (PointsCoincide(x1, y1, x2, y2)) return;
+  if (TWriter::Omits(*this, Solid2Omission(x1, y1, x2, y2))) return;
   t_Line.assign(u"sl");
   AddNum(t_Line, x1);
   AddNum(t_Line, y1);
@@ -638,43 +767,98 @@ void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (!TriangleHolds(x1, y1, x2, y2, x3, y3)) return;
+  if (TWriter::Omits(*this, Solid3Omission(x1, y1, x2, y2, x3, y3))) return;
   SetSolidCorners(t_Line, TSolidCorners{3, {x1, x2, x3, 0.0}, {y1, y2, y3, 0.0}});
   TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+  // What remains of it is written as S_Solid3 or as four corners would be.
   const TSolidCorners q = ReduceQuadrilateral(x1, y1, x2, y2, x3, y3, x4, y4);
-  if (q.n == 3) return S_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
-  if (q.n != 4) return;
+  if (TWriter::Omits(*this, Solid4Omission(x1, y1, x2, y2, x3, y3, x4, y4, q))) return;
   SetSolidCorners(t_Line, q);
   TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (!RoundSolidHolds(r, h) || !IsSolidCCode(cod)) return;
+  if (TWriter::Omits(*this, CircularSolidOmission(x, y, r, h, ka, sa, da, IsSolidCCode(cod)))) return;
   TWriter::BeginCircularSolid(*this, u"sc", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
   TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (!RoundSolidHolds(r, h) || !IsSolidDCode(cod)) return;
+  if (TWriter::Omits(*this, CircularSolidOmission(x, y, r, h, ka, sa, da, IsSolidDCode(cod)))) return;
   TWriter::BeginCircularSolid(*this, u"se", x, y, r, h, ka, sa, da);
   AddIntField(t_Line, cod);
   TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
+  if (TWriter::Omits(*this, RingSolidOmission(x, y, r, h, ka, sa, da, ri))) return;
   TWriter::BeginCircularSolid(*this, u"so", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
   TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (!RoundSolidHolds(r, h) || !RingHolds(r, ri)) return;
+  if (TWriter::Omits(*this, RingSolidOmission(x, y, r, h, ka, sa, da, ri))) return;
   TWriter::BeginCircularSolid(*this, u"sg", x, y, r, h, ka, sa, da);
   AddNum(t_Line, ri);
   TWriter::SendLine(*this);
+}
+
+// ---- what the whole-store emission would leave out ---------------------------------
+
+namespace {
+
+// Each stored record asked with what its re-emitter hands the commands
+// (reemit.cpp), the overrides all kept; texts and dimension texts also with
+// the free size their text kind record would carry.
+struct TEmissionOmissions {
+  TJwwOmitted& n;
+
+  void TextSize(const TJwwEntText& t) const {
+    if (!FreeSizeWritable(TTextKind{EmittedTextKind(t.cn), t.mw, t.mh, t.md, 0})) ++n.nonFiniteAttributes;
+  }
+  void operator()(const TJwwEntNo&, const TJwwEntLine& e) const { Count(n, LineOmission(e.x1, e.y1, e.x2, e.y2)); }
+  void operator()(const TJwwEntNo&, const TJwwEntCircle& e) const { Count(n, CircleOmission(e.cx, e.cy, e.cr)); }
+  void operator()(const TJwwEntNo&, const TJwwEntArc& e) const {
+    Count(n, ArcOmission(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka));
+  }
+  void operator()(const TJwwEntNo&, const TJwwEntText& e) const {
+    TextSize(e);
+    Count(n, TextOmission(e.x1, e.y1, e.x2, e.y2, e.st));
+  }
+  void operator()(const TJwwEntNo&, const TJwwEntPnt& e) const { Count(n, PointOmission(e.px, e.py)); }
+  void operator()(const TJwwEntNo&, const TJwwEntMark& e) const { Count(n, MarkOmission(e.px, e.py, e.bai, e.ang)); }
+  void operator()(const TJwwEntNo&, const TJwwEntDim& e) const {
+    TextSize(e.txt);
+    Count(n, DimOmission(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2));
+  }
+  void operator()(const TJwwEntNo&, const TJwwEntBlk&) const { ++n.blockInsertions; }
+  void operator()(const TJwwEntNo&, const TJwwEntSld2& e) const { Count(n, Solid2Omission(e.x1, e.y1, e.x2, e.y2)); }
+  void operator()(const TJwwEntNo&, const TJwwEntSld3& e) const {
+    Count(n, Solid3Omission(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3));
+  }
+  void operator()(const TJwwEntNo&, const TJwwEntSld4& e) const {
+    const TSolidCorners q = ReduceQuadrilateral(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+    Count(n, Solid4Omission(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4, q));
+  }
+  // "sc" and "se" share the record; the entry's kind tells their codes apart.
+  void operator()(const TJwwEntNo& en, const TJwwEntSldC& e) const {
+    const bool codeHolds = en.yn == kKindSolidC ? IsSolidCCode(e.fl) : IsSolidDCode(e.fl);
+    Count(n, CircularSolidOmission(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, codeHolds));
+  }
+  void operator()(const TJwwEntNo&, const TJwwEntSldD& e) const {
+    Count(n, RingSolidOmission(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri));
+  }
+};
+
+}  // namespace
+
+TJwwOmitted TJGdata::OmittedByEmission() const noexcept {
+  TJwwOmitted n;
+  VisitEntities(TEmissionOmissions{n});
+  return n;
 }

@@ -102,6 +102,44 @@ struct TJwwSaveResult {
 /// @brief A fixed English phrase for each save status ("cannot be written", ...). Never allocates.
 std::u16string_view SaveStatusText(TJwwSaveStatus status) noexcept;
 
+// ---- What the writer left out -----------------------------------------------------
+
+/// @brief What the writer's commands were asked to write and left out, by reason.
+///
+/// An answer that begins with "hd" replaces the host's selection, so every
+/// entity left out is removed from the drawing. Each entity counts once, for
+/// the first reason that applies in the order of the fields below. The
+/// output itself is what the commands define; these counts only tell.
+struct TJwwOmitted {
+  /// Entities with a coordinate, radius, size or angle that is not finite (infinite or NaN):
+  /// the host would read such a field as 0.
+  int64_t nonFinite = 0;
+  /// Entities of degenerate geometry: a line, polyline segment or dimension line whose ends
+  /// coincide, a circle, arc or circular solid of zero radius or flatness, a ring whose inner
+  /// radius is not inside the outer one, a solid whose corners collapse, a text or dimension
+  /// text without direction.
+  int64_t degenerate = 0;
+  /// Texts whose string holds nothing but spaces and control characters (an empty one too).
+  int64_t blankTexts = 0;
+  /// Circular solids with a code their record does not take ("sc": 0, 5, 100, -1; "se": 0, 100).
+  int64_t invalidCodes = 0;
+  /// Block insertions: the whole-store emission writes none.
+  int64_t blockInsertions = 0;
+  /// Attribute records (a free text size, the area) with a value that is not finite. Not
+  /// entities: the entities after such a record are written with the attributes in force before.
+  int64_t nonFiniteAttributes = 0;
+
+  /// @brief Entities left out, for every reason (attribute records not included).
+  int64_t Entities() const noexcept { return nonFinite + degenerate + blankTexts + invalidCodes + blockInsertions; }
+  /// @brief Everything left out: Entities() and nonFiniteAttributes.
+  int64_t Total() const noexcept { return Entities() + nonFiniteAttributes; }
+  /// @brief The counts that are not 0 in English, in the order above, e.g. "4 degenerate entities,
+  /// 1 blank text, 1 block insertion"; empty when nothing was left out.
+  std::u16string Message() const;
+  /// @brief Every count equal.
+  bool operator==(const TJwwOmitted&) const = default;
+};
+
 // The one way in to the store's working state for tests and diagnostic
 // tools (defined in tests/probe.h). Not part of the stable interface: what
 // it reaches may change with any release.
@@ -197,7 +235,8 @@ class TJGdata {
   /// group 0, layer 0, colour 1, line type 1, width 0, text kind 1, free size
   /// 2 x 2 spacing 0 colour 1, "cc" 0, the default font, point colour 1,
   /// solid colour 0). The output buffer, the polyline segments and the
-  /// drawing-wide current values stay. Call it after reading and before
+  /// drawing-wide current values stay. The counts of what was left out
+  /// (Omitted()) start again from zero. Call it after reading and before
   /// writing.
   void S_Init();
   /// @brief Appends the comment record "h#" followed directly by s.
@@ -238,6 +277,8 @@ class TJGdata {
   /// @{
 
   /// @brief Appends the area record "hn" with AreaX1, AreaY1, AreaX2, AreaY2. Not cached.
+  ///
+  /// Nothing is written (and Omitted().nonFiniteAttributes counts it) when a corner is not finite.
   void S_Area();
   /// @brief Layer group: "lg" and one hex digit (0-15 give "0".."F"); the next S_Lay always writes.
   /// @param lgrp the layer group, written unchanged.
@@ -257,6 +298,10 @@ class TJGdata {
   /// @param wid the width; -1 is the drawing's CurWid, a value outside 0..30000 becomes 0.
   void S_Wid(int32_t wid);
   /// @brief Text kind: "cn" and the kind 1..10, or "cn0" and a free size with its colour.
+  ///
+  /// A free size with a width, height or spacing that is not finite is not
+  /// written and the cache keeps what it had (Omitted().nonFiniteAttributes
+  /// counts it).
   /// @param mjs the text kind: 1..10 a row of Mojisyu (mw, mh, md, col are then ignored), 0 a free
   ///   size; outside 0..10 the drawing's CurMjs, and when that is 0 also its CurMjsW, CurMjsH,
   ///   CurMjsD, CurMjsC in place of mw, mh, md, col.
@@ -302,7 +347,10 @@ class TJGdata {
   /// attributes written before it. Degenerate geometry is dropped without a
   /// word, tested against 1e-10: two points coincide when both coordinates
   /// differ by less; a radius, flatness or direction component counts as zero
-  /// at most that far from 0. Coordinates in drawing units, angles in degrees.
+  /// at most that far from 0. An entity with a number to write that is not
+  /// finite (infinite or NaN) is dropped too: the host would read it as 0.
+  /// Every drop is counted by its reason in Omitted(). Coordinates in drawing
+  /// units, angles in degrees.
   /// @{
 
   /// @brief A straight line: its four numbers, no keyword. Dropped when the ends coincide.
@@ -320,9 +368,9 @@ class TJGdata {
   void S_PLineReset();
   /// @brief Collects one polyline segment for S_PLine.
   void S_PLineSet(double px1, double py1, double px2, double py2);
-  /// @brief A point: "pt" x y. Never dropped.
+  /// @brief A point: "pt" x y. Dropped only for a coordinate that is not finite.
   void S_Ten(double x, double y);
-  /// @brief A mark: "pt" x y, scale, angle, code. Never dropped.
+  /// @brief A mark: "pt" x y, scale, angle, code. Dropped only for a number that is not finite.
   /// @param x position
   /// @param y position
   /// @param bai scale; one within 1e-10 of 0 is written as 1.
@@ -346,7 +394,8 @@ class TJGdata {
   ///
   /// Dropped when the line's ends coincide or the text direction (tx2, ty2)
   /// is zero. A blank m writes the line's length instead (rounded to a
-  /// multiple of 1e-10).
+  /// multiple of 1e-10), as FToStr writes it: a length too large for a
+  /// double (finite ends far apart) is the text "INF".
   void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
              const std::u16string& m);
   /// @brief A solid of two points: "sl" and two points. Dropped when they coincide.
@@ -783,8 +832,23 @@ class TJGdata {
   /// @brief The result of the last SaveTempFile or SaveTempBytes (NotSaved before any). Never throws.
   const TJwwSaveResult& LastSave() const noexcept { return s_Last; }
 
+  /// @brief What the S_ commands and the whole-store emission left out since the last S_Init, by reason.
+  ///
+  /// Read it after S_EntAll (or any commands) to tell the user what the
+  /// answer does not hold. Never throws.
+  const TJwwOmitted& Omitted() const noexcept { return s_Omitted; }
+  /// @brief What S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) (or S_EntAllp with the same overrides) would
+  /// leave out of the store as it stands, counted without writing anything.
+  ///
+  /// Equals the Omitted() that such an emission right after S_Init gives,
+  /// unless it is stopped. For a front end that tells the user before the
+  /// answer is written. The store, the output buffer and the writer's state
+  /// stay as they are. Never throws, never allocates.
+  TJwwOmitted OmittedByEmission() const noexcept;
+
  private:
   TJwwSaveResult s_Last;  // the result of the last save
+  TJwwOmitted s_Omitted;  // what was left out since the last S_Init
 
   template <class T>
   static std::span<T> Live(std::vector<T>& a, int32_t n) noexcept {
