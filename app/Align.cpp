@@ -41,8 +41,11 @@ class TLineFrame {
     // Scaled first, so that a long or a tiny vector keeps its direction.
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
     const double m = std::fmax(std::fabs(dx), std::fabs(dy));
-    const double h = std::hypot(dx / m, dy / m);
-    f.u_ = {dx / m / h, dy / m / h};
+    // The square root of exact IEEE operations, not std::hypot, whose last
+    // bit differs between C libraries: every build finds the same direction.
+    const double sx = dx / m, sy = dy / m;
+    const double h = std::sqrt(sx * sx + sy * sy);
+    f.u_ = {sx / h, sy / h};
     return f;
   }
 
@@ -92,10 +95,14 @@ TAlignRefusal CheckPoints(const TJGdata& g) {
 // first in file order. Returns false when no anchor is at a finite distance.
 bool NearestTo(TTextPoint p, const std::vector<TTextPoint>& anchors, const std::vector<size_t>& candidates,
                size_t& nearest) {
-  double best = std::numeric_limits<double>::infinity();
+  // Squared distances in long double: no overflow for any two doubles, and
+  // exact IEEE operations, so every build picks the same text.
+  long double best = std::numeric_limits<long double>::infinity();
   bool found = false;
   for (size_t i : candidates) {
-    const double d = std::hypot(anchors[i].x - p.x, anchors[i].y - p.y);
+    const long double dx = static_cast<long double>(anchors[i].x) - p.x;
+    const long double dy = static_cast<long double>(anchors[i].y) - p.y;
+    const long double d = dx * dx + dy * dy;
     if (d < best) {
       best = d;
       nearest = i;

@@ -29,8 +29,9 @@
 // the line and keeps its place along it only when it is the first or last.
 //
 // Moves. A text moves whole: its start point moves by its anchor's
-// displacement; the direction vector, sizes and string stay. A text whose new
-// anchor or start would not be finite stays where it is and is counted.
+// displacement; the direction vector, sizes and string stay. A text whose
+// anchor or start on the line would not be finite stays where it is and is
+// counted.
 #pragma once
 
 #include <cstdint>

@@ -232,17 +232,26 @@ void TForm1::FormShow(TObject*) {
     JG = std::make_unique<TJGdata>();
     JG->StopEmission = StopEmission;
     TempFileRead = ReadExchange(*JG, TJobSource{TempFileIn()});
+    ShowAlignMode();
   } catch (...) {
     TempFileRead.status = TJwwReadStatus::OutOfMemory;
   }
   ShowRead();
 }
 
+// What the read means for OK, in the status line: a problem disables OK; a
+// warning takes the place of the mode's status, not of its refusal.
 void TForm1::ShowRead() {
   try {
     const std::u16string problem = ReadProblem(TempFileRead);
     Button1->SetEnabled(problem.empty());
-    LabelM->SetCaption(problem.empty() && JG != nullptr ? ReadWarning(*JG, TempFileRead) : problem);
+    if (!problem.empty()) {
+      LabelM->SetCaption(problem);
+      return;
+    }
+    if (JG == nullptr || !OkAllowed()) return;
+    const std::u16string warning = ReadWarning(*JG, TempFileRead);
+    if (!warning.empty()) LabelM->SetCaption(warning);
   } catch (...) {
     Button1->SetEnabled(TempFileRead.complete());
   }
@@ -256,7 +265,9 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
       // The window's policy: OK after an incomplete read is Cancel, so the
       // file stays as the host wrote it.
       steps.policy = [this](const TJGdata&, const TJwwReadResult&) { return TempFileRead.complete(); };
-      steps.move = [choice](TJGdata& g) { return MoveTexts(g, choice); };
+      steps.move = [choice, mode = AlignMode](TJGdata& g) {
+        return mode.IsDefault() ? MoveTexts(g, choice) : MoveTextsInMode(g, choice, mode);
+      };
       steps.progress = [this](TJobSteps::TStage stage) {
         LabelM->SetCaption(stage == TJobSteps::TStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
         Repaint();
@@ -289,7 +300,25 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
   }
 }
 
+bool TForm1::OkAllowed() const {
+  if (!AlignModeError.empty()) return false;
+  return JG == nullptr || AlignRefusalOf(*JG, AlignMode) == TAlignRefusal::None;
+}
+
+// With a mode: its name in the title, and in the status line what OK will
+// do, or why it will do nothing.
+void TForm1::ShowAlignMode() {
+  if (AlignMode.IsDefault() && AlignModeError.empty()) return;
+  SetCaption(TitleWithMode(kWindowTitle, AlignMode));
+  if (!AlignModeError.empty()) {
+    LabelM->SetCaption(u"オプションが正しくありません（OKは無効）");
+  } else {
+    LabelM->SetCaption(AlignModeStatus(AlignMode, AlignRefusalOf(*JG, AlignMode)));
+  }
+}
+
 void TForm1::Button1Click(TObject*) {
+  if (!OkAllowed()) return;
   OKflag = true;
   Close();
 }

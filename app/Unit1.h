@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Align.h"
 #include "app/Job.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -71,10 +72,20 @@ class TForm1 : public TForm {
   // cancelled, 1 when OK could not do its job.
   int ExitCode() const { return OkFailed() ? 1 : 0; }
 
+  // The alignment's mode, from the program's command line (main_win32.cpp).
+  // The default mode leaves the window as designed; another one puts its
+  // name in the title and what OK will do in the status line.
+  TAlignMode AlignMode;
+  std::string AlignModeError;  // the options could not be read: OK does nothing
+  // OK can run: the options were read and the mode can run on the store (a
+  // mode along points 1 and 2 needs point 2); otherwise OK does nothing.
+  bool OkAllowed() const;
+
  private:
   void ShowRead();
   std::u16string TempFileIn() const;
   std::u16string TempFileOut() const;
+  void ShowAlignMode();
 };
 
 extern TForm1* Form1;

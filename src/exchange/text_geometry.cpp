@@ -34,7 +34,9 @@ TTextDirection TextDirection(const TJwwEntText& t) noexcept {
   // subnormal one loses its direction in the square root.
   const double m = std::fmax(std::fabs(t.x2), std::fabs(t.y2));
   const double sx = t.x2 / m, sy = t.y2 / m;
-  const double h = std::hypot(sx, sy);
+  // The square root of exact IEEE operations, not std::hypot, whose last bit
+  // differs between C libraries: every build finds the same direction.
+  const double h = std::sqrt(sx * sx + sy * sy);
   const double ux = sx / h, uy = sy / h;
   return {ux, uy, std::atan2(uy, ux) * (180.0 / std::numbers::pi)};
 }

@@ -15,6 +15,7 @@
 
 #include "app/Job.h"
 #include "app/MoveTexts.h"
+#include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE...\n"
+    "       tsurane-cli (--horizontal | --vertical) MODE... [--dry-run [--format tsv]]\n"
+    "                   [--preview FILE.svg] [--force] [--out OUT] FILE...\n"
     "\n"
     "Lines up the texts of the exchange file FILE (JWC_TEMP.TXT) with indicated\n"
     "point 1, in the drawing's axis system, and writes the result back for the\n"
@@ -46,6 +49,10 @@ constexpr char kUsage[] =
     "  --version     show the version\n"
     "  --help        show this help\n"
     "  --            ends the options: what follows are FILEs\n"
+    "\n";
+
+// After the modes' part of the help.
+constexpr char kUsageEnd[] =
     "\n"
     "A file is replaced in one step and keeps its permissions; the window's\n"
     "settings file is neither read nor written. Exit status: 0 done, 1 a file\n"
@@ -77,6 +84,7 @@ struct TOptions {
   bool force = false;
   bool help = false;
   bool version = false;
+  TModeOptions modes;  // the alignment's mode, the dry run and the preview
 };
 
 // Parses args; on a problem writes one line to err and returns nothing.
@@ -123,8 +131,12 @@ std::optional<TOptions> Parse(const std::vector<std::u16string>& args, std::ostr
       o.haveOut = true;
       o.out = name;
     } else if (option) {
-      err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)\n";
-      return std::nullopt;
+      const TModeParse m = ParseModeOption(args, i, o.modes, err);
+      if (m == TModeParse::Bad) return std::nullopt;
+      if (m == TModeParse::NotMine) {
+        err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)\n";
+        return std::nullopt;
+      }
     } else if (a.empty()) {
       err << "tsurane-cli: FILE is empty\n";
       return std::nullopt;
@@ -144,6 +156,11 @@ std::optional<TOptions> Parse(const std::vector<std::u16string>& args, std::ostr
     err << "tsurane-cli: --out takes one FILE only, got " << o.files.size() << "\n";
     return std::nullopt;
   }
+  if (o.modes.havePreview && o.files.size() > 1) {
+    err << "tsurane-cli: --preview takes one FILE only, got " << o.files.size() << "\n";
+    return std::nullopt;
+  }
+  if (!CheckModeOptions(o.modes, err)) return std::nullopt;
   return o;
 }
 
@@ -278,8 +295,8 @@ std::string ReadFailure(const TJwwReadResult& r) {
 // What one run does with its file, once the command line is understood.
 class TRun {
  public:
-  TRun(const TOptions& o, const std::u16string& file, std::ostream& err)
-      : o_(o), file_(file), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
+  TRun(const TOptions& o, const std::u16string& file, std::ostream& out, std::ostream& err)
+      : o_(o), file_(file), out_(out), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
 
   int Go() {
     platform::SetReplaceReadOnly(o_.force);  // --force also replaces a read-only file
@@ -310,7 +327,8 @@ class TRun {
       err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(readError_) << "\n";
       return 1;
     }
-    if (!job.went) return 1;  // refused
+    if (shown_) return showFailed_ ? 1 : 0;  // the dry run: nothing written
+    if (!job.went) return 1;                 // refused
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
     if (!job.saved || !Deliver()) {
       err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(writeError_) << "\n";
@@ -330,9 +348,16 @@ class TRun {
         readError_ = ReadFailure(r);
         return false;
       }
-      return o_.force || !Refused(g, r, fileName_, err_);
+      if (!o_.force && Refused(g, r, fileName_, err_)) return false;
+      if (!ModeAccepted(g, o_.modes, fileName_, err_)) return false;
+      // The dry run and the preview see the store as read, before the move.
+      showFailed_ = !ShowMoves(g, o_.choice, o_.modes, out_, err_);
+      shown_ = o_.modes.dryRun;
+      return !showFailed_ && !o_.modes.dryRun;
     };
-    steps.move = [choice = o_.choice](TJGdata& g) { return MoveTexts(g, choice); };
+    steps.move = [choice = o_.choice, mode = o_.modes.mode](TJGdata& g) {
+      return mode.IsDefault() ? MoveTexts(g, choice) : MoveTextsInMode(g, choice, mode);
+    };
     return steps;
   }
 
@@ -378,7 +403,10 @@ class TRun {
 
   const TOptions& o_;
   const std::u16string& file_;
+  std::ostream& out_;
   std::ostream& err_;
+  bool shown_ = false;       // the dry run listed the moves: the job ends there
+  bool showFailed_ = false;  // the preview could not be written
   const std::string fileName_;
   const std::u16string dest_;
   TOutput kind_ = TOutput::kReplace;
@@ -394,7 +422,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
   const std::optional<TOptions> o = Parse(args, err);
   if (!o) return 2;
   if (o->help) {
-    out << kUsage;
+    out << kUsage << ModeOptionsHelp() << kUsageEnd;
     return 0;
   }
   if (o->version) {
@@ -406,7 +434,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     return 0;
   }
   int worst = 0;
-  for (const std::u16string& file : o->files) worst = std::max(worst, TRun(*o, file, err).Go());
+  for (const std::u16string& file : o->files) worst = std::max(worst, TRun(*o, file, out, err).Go());
   return worst;
 }
 

@@ -1,0 +1,152 @@
+// tsurane-cli's modes: the dry run lists what the run then does, the preview
+// is a picture, a mode the file cannot take is refused and leaves the file,
+// and bad mode options are a bad command line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Align.h"
+#include "tests/testutil.h"
+#include "tools/cli/Cli.h"
+
+namespace {
+
+using testutil::ReadBytes;
+using testutil::WriteBytes;
+
+struct TResult {
+  int status;
+  std::string out, err;
+};
+
+TResult RunCli(const std::vector<std::u16string>& args) {
+  std::ostringstream out, err;
+  const int status = cli::Run(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::vector<std::string>> TsvRows(const std::string& tsv) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(tsv);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::istringstream l(line);
+    for (std::string cell; std::getline(l, cell, '\t');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+class TCliModesTest : public testing::Test {
+ protected:
+  std::string Fixture() const { return testutil::FixtureBytes("../e2e/data/JWC_TEMP.TXT") + "hp2 300 100\r\n"; }
+  std::u16string In() const { return dir.File("in.txt"); }
+  testutil::TempDir dir;
+};
+
+// Every listed move is where the text's anchor is after the run; every text
+// not listed is where it was.
+TEST_F(TCliModesTest, DryRunListsWhatTheRunThenDoes) {
+  struct TRow {
+    const char16_t* choice;
+    std::vector<std::u16string> mode;
+  };
+  const TRow cases[] = {
+      {u"--horizontal", {u"--anchor", u"centre"}},
+      {u"--horizontal", {u"--anchor=end", u"--spacing=even"}},
+      {u"--horizontal", {u"--to", u"nearest-text", u"--step", u"1.5h"}},
+      {u"--horizontal", {u"--along", u"p1p2"}},
+      {u"--vertical", {u"--spacing", u"even"}},
+      {u"--vertical", {}},
+  };
+  for (const TRow& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.mode.size() << " mode arguments");
+    WriteBytes(dir.FilePath("in.txt"), Fixture());
+    std::vector<std::u16string> args = {row.choice};
+    args.insert(args.end(), row.mode.begin(), row.mode.end());
+    TAlignMode m;
+    std::string error;
+    ASSERT_TRUE(ParseAlignOptions(row.mode, m, error)) << error;
+
+    std::vector<std::u16string> dry = args;
+    dry.insert(dry.end(), {u"--dry-run", u"--format", u"tsv", In()});
+    const TResult listed = RunCli(dry);
+    ASSERT_EQ(0, listed.status) << listed.err;
+    EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));  // nothing written
+    const auto rows = TsvRows(listed.out);
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ((std::vector<std::string>{"index", "text", "from_x", "from_y", "to_x", "to_y", "distance"}), rows[0]);
+
+    args.push_back(In());
+    ASSERT_EQ(0, RunCli(args).status);
+    TJGdata before, after;
+    ASSERT_TRUE(before.ReadTempBytes(Fixture()).complete());
+    ASSERT_TRUE(after.ReadTempFile(In()).complete());
+    ASSERT_EQ(before.Texts().size(), after.Texts().size());
+    std::vector<bool> moved(before.Texts().size(), false);
+    for (size_t r = 1; r < rows.size(); ++r) {
+      ASSERT_EQ(7u, rows[r].size());
+      const size_t i = std::stoul(rows[r][0]);
+      ASSERT_LT(i, moved.size());
+      moved[i] = true;
+      const TTextPoint a = AnchorOf(after.Texts()[i], m.anchor);
+      EXPECT_NEAR(std::stod(rows[r][4]), a.x, 1e-9) << i;
+      EXPECT_NEAR(std::stod(rows[r][5]), a.y, 1e-9) << i;
+    }
+    for (size_t i = 0; i < moved.size(); ++i) {
+      if (moved[i]) continue;
+      EXPECT_EQ(before.Texts()[i].x1, after.Texts()[i].x1) << i;
+      EXPECT_EQ(before.Texts()[i].y1, after.Texts()[i].y1) << i;
+    }
+  }
+}
+
+TEST_F(TCliModesTest, PreviewIsAPictureAndTheTableIsForPeople) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  const TResult r =
+      RunCli({u"--horizontal", u"--anchor", u"centre", u"--dry-run", u"--preview", dir.File("p.svg"), In()});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(0u, r.out.find("index  text"));
+  const std::string svg = ReadBytes(dir.FilePath("p.svg"));
+  EXPECT_NE(std::string::npos, svg.find("<svg"));
+  EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+}
+
+TEST_F(TCliModesTest, RefusalsAndBadOptions) {
+  const std::string noPoint2 = testutil::FixtureBytes("../e2e/data/JWC_TEMP.TXT");
+  const std::string p2OnP1 = noPoint2 + "hp2 120 300\r\n";
+  struct TRow {
+    int status;
+    std::string err;
+    std::string bytes;
+    std::vector<std::u16string> options;
+  };
+  const TRow rows[] = {
+      {1, ": has no indicated point 2, which --along p1p2 needs\n", noPoint2, {u"--along", u"p1p2"}},
+      {1, ": has no indicated point 2, which --along p1p2 needs\n", noPoint2, {u"--along=p1p2", u"--dry-run"}},
+      {1, ": indicated point 2 is point 1 (or not finite): --along p1p2 has no line\n", p2OnP1, {u"--along=p1p2"}},
+      {2, "tsurane-cli: --anchor 'middle': give start, centre or end\n", noPoint2, {u"--anchor", u"middle"}},
+      {2, "tsurane-cli: --format goes with --dry-run\n", noPoint2, {u"--format=tsv"}},
+      {2, "tsurane-cli: --format: give table or tsv\n", noPoint2, {u"--dry-run", u"--format=csv"}},
+      {2,
+       "tsurane-cli: --step '2': choose one of --spacing even and --step\n",
+       noPoint2,
+       {u"--spacing=even", u"--step=2"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.err);
+    WriteBytes(dir.FilePath("in.txt"), r.bytes);
+    std::vector<std::u16string> args = {u"--horizontal"};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    args.push_back(In());
+    const TResult res = RunCli(args);
+    EXPECT_EQ(r.status, res.status);
+    EXPECT_TRUE(res.err.ends_with(r.err)) << res.err;
+    EXPECT_EQ(r.bytes, ReadBytes(dir.FilePath("in.txt")));
+  }
+}
+
+}  // namespace
