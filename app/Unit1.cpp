@@ -95,10 +95,17 @@ std::u16string ReadProblem(const TJwwReadResult& r) {
 
 // A complete read of a file that does not look like one from the host:
 // OK works as always, the user is warned. Empty when nothing is odd.
+// Entities that the answer cannot write back (the host then removes them
+// from the drawing) are told too.
 std::u16string ReadWarning(const TJGdata& g, const TJwwReadResult& r) {
   if (r.beganWithHd) return u"注意：処理済みです（先頭が hd）";
   if (!r.beganWithHq) return u"注意：先頭が hq ではありません";
   if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) return u"注意：指示点1がありません";
+  const int64_t omitted = g.OmittedByEmission().Entities();
+  if (omitted > 0) {
+    const std::string n = std::to_string(omitted);
+    return u"注意：" + std::u16string(n.begin(), n.end()) + u" 個の図形は書き戻せず消えます";
+  }
   return u"";
 }
 

@@ -194,8 +194,8 @@ TEST_F(TForm1Test, AReadThatKeepsOkFromItsJobIsToldAndOkIsDisabled) {
   }
 }
 
-// A complete read of a file that does not look like the host's: a warning
-// in the label, OK as always.
+// A complete read of a file that does not look like the host's, or whose
+// answer leaves entities out: a warning in the label, OK as always.
 TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
   struct TRow {
     std::u16string label;
@@ -206,6 +206,10 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
       {u"注意：処理済みです（先頭が hd）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
       {u"注意：先頭が hq ではありません", "hp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
       {u"注意：指示点1がありません", "hq\r\nch 0 0 1 0 \"a\r\n"},
+      // What the answer cannot write back, the host removes.
+      {u"注意：6 個の図形は書き戻せず消えます",
+       "hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 "
+       "50\r\n"},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(testutil::Utf8(r.label));

@@ -213,7 +213,12 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
 
     const TResult forced = RunCli({u"--horizontal", u"--force", dir.File("in.txt")});
     EXPECT_EQ(0, forced.status) << forced.err;
-    EXPECT_EQ("", forced.err);
+    // "not a host file" reads as a line whose ends coincide.
+    EXPECT_EQ(r.bytes == notHost ? "tsurane-cli: " + Name(dir.FilePath("in.txt")) +
+                                       ": 1 entity of the selection is not written back and the host will remove "
+                                       "it: 1 degenerate entity\n"
+                                 : std::string(),
+              forced.err);
     EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
   }
   // A NUL-ended file forced: what comes before the NUL is aligned and written.
@@ -282,6 +287,22 @@ TEST(Cli, ReportsTextsLeftInPlace) {
   EXPECT_EQ(0u, now.find("hd\r\n"));
   EXPECT_EQ(std::string::npos, now.find("INF"));
   EXPECT_EQ(std::string::npos, now.find("NAN"));
+}
+
+// What the answer leaves out, the host removes from the drawing: said on
+// stderr, once per file, and no failure.
+TEST(Cli, ReportsWhatTheAnswerLeavesOut) {
+  testutil::TempDir dir;
+  const std::string selection =
+      "hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 50\r\n";
+  WriteBytes(dir.FilePath("in.txt"), selection);
+  const TResult r = RunCli({u"--horizontal", dir.File("in.txt")});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("tsurane-cli: " + Name(dir.FilePath("in.txt")) +
+                ": 6 entities of the selection are not written back and the host will remove them: 4 degenerate "
+                "entities, 1 blank text, 1 block insertion\n",
+            r.err);
+  EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
 }
 
 // Where the result may go: a symbolic link is written through, a device or

@@ -335,6 +335,7 @@ class TRun {
       return 1;
     }
     ReportLeftInPlace(job.textsLeftInPlace);
+    ReportOmitted(job.omitted);
     return 0;
   }
 
@@ -399,6 +400,21 @@ class TRun {
     if (left <= 0) return;
     err_ << "tsurane-cli: " << fileName_ << ": " << left << (left == 1 ? " text was" : " texts were")
          << " left in place: the aligned position would not be finite\n";
+  }
+
+  // The answer replaces the host's selection: what it leaves out, the host
+  // removes from the drawing. Worth knowing, no failure.
+  void ReportOmitted(const TJwwOmitted& omitted) {
+    if (omitted.Total() == 0) return;
+    const int64_t n = omitted.Entities();
+    err_ << "tsurane-cli: " << fileName_ << ": ";
+    if (n > 0) {
+      err_ << n << (n == 1 ? " entity of the selection is" : " entities of the selection are")
+           << " not written back and the host will remove " << (n == 1 ? "it" : "them") << ": ";
+    } else {
+      err_ << "not written back: ";
+    }
+    err_ << Utf8(omitted.Message()) << "\n";
   }
 
   const TOptions& o_;
