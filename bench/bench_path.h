@@ -12,6 +12,7 @@
 #include "app/MoveTexts.h"  // MoveTexts: the tool's own moving step
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
 
 namespace benchpath {
@@ -40,8 +41,10 @@ inline void CopyField(std::u16string_view f, std::u16string& out) {
 // The baseline: load and decode, cut into lines and fields, parse every
 // number, format it back, encode, write atomically.
 inline bool Baseline(const std::u16string& in, const std::u16string& outFile) {
+  std::string bytes;
+  if (!platform::ReadFileBytes(in, bytes)) return false;
   textfile::TLoadedText t;
-  if (!textfile::Load(in, t)) return false;
+  textfile::Decode(bytes, t);
   std::vector<std::u16string> lines;
   lines.emplace_back(u"hd");
   std::u16string line;

@@ -21,6 +21,7 @@
 #include "gen_big.cpp"     // the generator itself, so that both agree on the files
 #include "heap_counter.h"  // gLive, gPeak
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
 
 namespace {
@@ -53,8 +54,10 @@ const TFile& File(int64_t index) {
 std::u16string Path16(const std::string& p) { return std::filesystem::path(p).u16string(); }
 
 size_t CutLines(const std::u16string& path) {
+  std::string bytes;
+  if (!platform::ReadFileBytes(path, bytes)) return 0;
   textfile::TLoadedText t;
-  if (!textfile::Load(path, t)) return 0;
+  textfile::Decode(bytes, t);
   size_t lines = 0;
   textfile::ForEachLine(t.text, [&lines](std::u16string_view line) {
     benchmark::DoNotOptimize(line.data());

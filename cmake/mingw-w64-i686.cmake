@@ -25,5 +25,3 @@ if(JW_WINE)
 else()
   message(WARNING "wine not found: the Windows tests cannot run (scripts/setup.sh installs it)")
 endif()
-# std::from_chars for double, corrected for x87 precision (i686-from-chars.cpp).
-set(CMAKE_PROJECT_Tsurane_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/i686-runtime.cmake)

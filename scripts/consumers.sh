@@ -4,6 +4,8 @@
 # temporary prefix, and pkg-config; each natively with GCC and with Clang,
 # and with the MinGW-w64 toolchain (the Windows programs run under Wine).
 # Every consumer reads the same exchange file and must print the same lines.
+# Then the tool template as its own project, and the project itself without
+# GoogleTest and a source compiled as C++17.
 #
 #   bash scripts/consumers.sh
 #
@@ -84,6 +86,26 @@ else
   fail nobench-configure "no message that the benchmarks are off"
 fi
 
+# Without GoogleTest: configures, tests off, with the message that says so.
+run notests-configure cmake -S . -B "$work/notests" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+if grep -q 'GoogleTest not found, the tests are off' "$work/notests-configure.log"; then
+  results+=("PASS  notests-configure")
+else
+  fail notests-configure "no message that the tests are off"
+fi
+
+# A tool compiled as C++17: its first error is the library's, naming C++20.
+for cxx17 in g++ clang++-14; do
+  command -v "$cxx17" >/dev/null 2>&1 || continue
+  if cmake -DCXX="$cxx17" -DSOURCE="$root/tests/consumer/cxx17/uses_library.cpp" \
+    "-DINCLUDES=$root/include;$work/notests/include" -P tests/consumer/cxx17/check.cmake >"$work/cxx17-$cxx17.log" 2>&1; then
+    results+=("PASS  cxx17-$cxx17")
+  else
+    cat "$work/cxx17-$cxx17.log" >&2
+    fail "cxx17-$cxx17" "the C++17 compile did not stop with the C++20 message"
+  fi
+done
+
 targets=(native win64)
 if command -v clang++-14 >/dev/null 2>&1; then
   targets+=(clang)
@@ -148,6 +170,28 @@ for target in "${targets[@]}"; do
   run "pkgconfig-$target-build" "${pc[@]}" make -f tests/consumer/pkgconfig/Makefile OUT="$b/$exe" CXX="$cxx" \
     LDFLAGS="$([[ $target == win64 ]] && echo -static)"
   check "pkgconfig-$target" "$b/$exe" "$how"
+
+  # 4. The tool template as a project of its own, with the library's source
+  #    tree beside it, run as the host runs it: in a folder with its BAT and
+  #    JWC_TEMP.TXT, without arguments (under Wine through the BAT).
+  b="$work/template-$target"
+  run "template-$target-configure" cmake -S examples/tool-template -B "$b" "${tc[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DTSURANE_SOURCE_DIR="$root"
+  run "template-$target-build" cmake --build "$b" -j "$jobs"
+  rm -rf "$b/host"
+  mkdir -p "$b/host"
+  cp "$b"/RaiseTexts* "$b/host/"
+  cp examples/data/raise_texts.txt "$b/host/JWC_TEMP.TXT"
+  if [[ $how == wine ]]; then
+    (cd "$b/host" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" cmd /c RaiseTexts.bat >/dev/null 2>&1) || true
+  else
+    "$b/host/RaiseTexts" || true
+  fi
+  if cmp -s "$b/host/JWC_TEMP.TXT" examples/expected/raise_texts.txt; then
+    results+=("PASS  template-$target")
+  else
+    fail "template-$target" "the template's JWC_TEMP.TXT differs from examples/expected/raise_texts.txt"
+  fi
 done
 
 printf '%s\n' "${results[@]}"

@@ -3,7 +3,7 @@
 #
 #   scripts/fuzz.sh [SECONDS]
 #
-# Builds the libFuzzer target in build/fuzz with clang++-14 and runs it with
+# Builds the libFuzzer target in build/fuzz (the fuzz preset: clang++-14) and runs it with
 # the fixtures of tests/data, the hostile corpus of tests/data/bad and the
 # long lines of fuzz/seeds as seeds. Extra libFuzzer options may follow
 # (for example -jobs=6 -workers=6 for a longer run on several cores).
@@ -20,8 +20,7 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/fuzz"
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTSURANE_WERROR="${TSURANE_WERROR:-OFF}" -DTSURANE_BUILD_FUZZ=ON -DTSURANE_BUILD_TESTS=OFF -DTSURANE_BUILD_BENCH=OFF >/dev/null
+(cd "$root" && cmake --preset fuzz -DTSURANE_WERROR="${TSURANE_WERROR:-OFF}" >/dev/null)
 cmake --build "$build" --target fuzz_reader -j4
 
 corpus="$build/corpus/reader"

@@ -3,7 +3,9 @@
 // the reason of a failed save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -269,6 +271,92 @@ TEST(SaveResult, TellsWhySaveFailed) {
   EXPECT_TRUE(g.LastSave().saved());
   EXPECT_TRUE(g.LastSave().systemMessage.empty());
   EXPECT_EQ(u"saved", g.LastSave().Message());
+}
+
+// The one table of kinds names each kind code once, in code order, with the
+// array and count that the order list's entries of that code index.
+TEST(EntityKinds, EveryKindOnceWithItsOwnArrayAndCount) {
+  const TJGdata g = Read(kEveryKind);
+  std::vector<int32_t> codes;
+  std::vector<const void*> arrays;
+  TJwwEntityKinds::ForEach(g, [&](auto kind, const auto& arr, const int32_t& n) {
+    const int32_t code = decltype(kind)::kCode;
+    codes.push_back(code);
+    arrays.push_back(&arr);
+    int32_t entries = 0;
+    for (const TJwwEntNo& en : g.Order()) entries += en.yn == code ? 1 : 0;
+    EXPECT_EQ(entries, n) << "kind " << code;
+  });
+  EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), codes);
+  EXPECT_EQ(arrays.size(), std::set<const void*>(arrays.begin(), arrays.end()).size());
+  for (const int32_t code : {0, 16, -1}) {
+    EXPECT_FALSE(TJwwEntityKinds::ForCode(g, code, [](auto, const auto&, int32_t) { ADD_FAILURE(); }));
+  }
+  int32_t found = 0;
+  EXPECT_TRUE(TJwwEntityKinds::ForCode(g, kKindText, [&](auto, const auto& arr, int32_t n) {
+    found = n;
+    EXPECT_EQ(static_cast<const void*>(&g.EntText), static_cast<const void*>(&arr));
+  }));
+  EXPECT_EQ(2, found);
+}
+
+// A large read leaves the output buffer alone; the emission makes its room,
+// for as many lines as were read and an eighth more.
+TEST(Emission, ReservesTheOutputForALargeReadOnce) {
+  std::string bytes = "hq\r\n";
+  while (bytes.size() < (size_t{1} << 20) + 1000) bytes += "0 0 100 0\r\n";
+  const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  TJGdata g = Read(bytes);
+  EXPECT_EQ(0u, g.t_Mem.capacity());
+  EmitAll(g);
+  EXPECT_GE(g.t_Mem.capacity(), lines + lines / 8);
+  TJGdata small = Read(kEveryKind);
+  EmitAll(small);
+  EXPECT_GT(lines, small.t_Mem.capacity());  // below 1 MiB the buffer grows as it goes
+}
+
+// Every character the file's encoding cannot hold is counted once: in the
+// code page each "?" the text did not have, in UTF-8 each lone surrogate.
+TEST(SaveResult, CountsTheCharactersTheEncodingCannotHold) {
+  struct TRow {
+    std::string bytes;  // the saved file
+    size_t replaced;
+    bool utf8;
+    std::u16string line;
+  };
+  const std::vector<TRow> rows = {
+      {"\"??? ? ?n?c?d?\r\n", 8, false, u"\"\uD55C\uAD6D\uC5B4 \U0001F600 \u00DCn\u00EFc\u00F6d\u00E9"},
+      {"a?b?\r\n", 1, false, u"a?b\uD55C"},
+      {"\x90\xA1\x96\x40\r\n", 0, false, u"\u5BF8\u6CD5"},
+      {"?\r\n", 1, false, u"\uFFFD"},
+      {"\xEF\xBB\xBFx\xEF\xBF\xBDy\xF0\x9F\x98\x80\r\n", 1, true, u"x\xD800y\U0001F600"},
+      {"\xEF\xBB\xBF?\r\n", 0, true, u"?"},
+  };
+  const bool cp932 = testutil::AnsiIsCp932();
+  testutil::TempDir dir;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    if (!row.utf8 && !cp932) continue;  // the ANSI expectations are code page 932's
+    TJGdata g;
+    g.MojiCode = row.utf8;
+    g.SendMem(row.line);
+    std::string bytes;
+    ASSERT_TRUE(g.SaveTempBytes(bytes));
+    EXPECT_EQ(row.bytes, bytes);
+    EXPECT_EQ(row.replaced, g.LastSave().replaced);
+    ASSERT_TRUE(g.SaveTempFile(dir.File("out.txt")));
+    EXPECT_EQ(row.replaced, g.LastSave().replaced);
+  }
+  if (!cp932) return;
+  // Bytes that did not decode when read are written as "?" and counted.
+  TJGdata g = Read(
+      "hq\r\nch 0 0 1 0 \"A\x81"
+      "9B\r\n");
+  EmitAll(g);
+  std::string bytes;
+  ASSERT_TRUE(g.SaveTempBytes(bytes));
+  EXPECT_NE(std::string::npos, bytes.find("\"A?9B\r\n"));
+  EXPECT_EQ(1u, g.LastSave().replaced);
 }
 
 TEST(Paths, ReadAndSaveThroughStdFilesystemPath) {

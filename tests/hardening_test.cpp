@@ -610,7 +610,7 @@ void WholePathInMemory(const std::u16string& file) {
   TJGdata g;
   ReadEmit(file, g);
   std::string bytes;
-  g.t_Mem.Encode(static_cast<size_t>(g.t_MemN), g.MojiCode, bytes);
+  g.SaveTempBytes(bytes);
 }
 
 // The best of five timings of `reps` runs each.

@@ -68,8 +68,10 @@ void CheckDecode(const std::vector<TDecodeRow>& rows) {
     SCOPED_TRACE(row.name);
     // Through a real file, as the reader loads it.
     testutil::WriteBytes(dir.FilePath("in.txt"), row.bytes);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadFileBytes(dir.File("in.txt"), bytes));
     TLoadedText loaded;
-    ASSERT_TRUE(textfile::Load(dir.File("in.txt"), loaded));
+    textfile::Decode(bytes, loaded);
     EXPECT_EQ(row.encoding, loaded.encoding);
     EXPECT_EQ(row.text, loaded.text);
     EXPECT_EQ(row.hadInvalid, loaded.hadInvalid);
@@ -233,19 +235,18 @@ TEST(TextFileLines, PiecesGiveTheLinesOfTheWholeText) {
       if (round == 2) bytes += "\r";
       testutil::WriteBytes(dir.FilePath("p.txt"), bytes);
 
+      std::string read;
+      ASSERT_TRUE(platform::ReadFileBytes(dir.File("p.txt"), read));
       textfile::TLoadedText whole;
-      ASSERT_TRUE(textfile::Load(dir.File("p.txt"), whole));
+      textfile::Decode(read, whole);
       std::vector<std::u16string> expected, actual;
       textfile::ForEachLine(whole.text, [&](std::u16string_view line) { expected.emplace_back(line); });
       textfile::TEncoding encoding = textfile::TEncoding::Utf16BE;
-      ASSERT_TRUE(textfile::LoadEachLine(dir.File("p.txt"), encoding,
-                                         [&](std::u16string_view line) { actual.emplace_back(line); }));
+      textfile::DecodeEachLine(read, encoding, [&](std::u16string_view line) { actual.emplace_back(line); });
       EXPECT_EQ(whole.encoding, encoding);
       EXPECT_EQ(expected, actual);
     }
   }
-  textfile::TEncoding encoding = textfile::TEncoding::Ansi;
-  EXPECT_FALSE(textfile::LoadEachLine(dir.File("missing.txt"), encoding, [](std::u16string_view) {}));
 }
 
 TEST(TextFileEncode, ExactBytesAndRoundTrip) {

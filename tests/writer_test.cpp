@@ -831,12 +831,15 @@ TEST(SaveTempFile, LargeBufferIsWrittenWhole) {
     if (!utf8 && !AnsiIsCp932()) GTEST_SKIP() << "the ANSI code page here is not 932";
     g.MojiCode = utf8;
     std::string expected;
-    ASSERT_TRUE(g.t_Mem.Encode(static_cast<size_t>(g.t_MemN), utf8, expected));
+    ASSERT_TRUE(g.SaveTempBytes(expected));
     EXPECT_GT(expected.size(), size_t{3} << 20);
     ASSERT_TRUE(g.SaveTempFile(dir.File("big.txt")));
     EXPECT_TRUE(expected == testutil::ReadBytes(dir.FilePath("big.txt")));  // megabytes: no dump
     std::string first;                                                      // and line by line, the exact bytes
-    ASSERT_TRUE(g.t_Mem.Encode(1, utf8, first));
+    TJGdata one;
+    one.MojiCode = utf8;
+    one.SendMem(g.t_Mem[0]);
+    ASSERT_TRUE(one.SaveTempBytes(first));
     EXPECT_EQ(utf8 ? "\xEF\xBB\xBF"
                      "ch 0 0 1 0 \"\xE5\xAF\xB8\xE6\xB3\x95"
                      "0\r\n"

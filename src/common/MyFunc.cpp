@@ -27,19 +27,137 @@ constexpr int HexValue(char16_t c) noexcept {
 // The code units that DelSpace removes.
 constexpr bool IsSpaceUnit(char16_t c) noexcept { return c < u' ' || c == u' ' || c == u'\u3000'; }
 
+// The powers of ten that are exact doubles.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The prefix of StrToI and StrToF: spaces, then one optional sign.
+// Returns the index behind them; negative tells the sign.
+size_t SkipSpacesAndSign(std::u16string_view s, bool& negative) noexcept {
+  size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  negative = false;
+  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  return i;
+}
+
+// What ScanDecimal finds in a decimal number text: |value| = m * 10^e while
+// exact, else the value is left to from_chars on the text itself.
+struct TDecimalScan {
+  uint64_t m = 0;
+  int32_t e = 0;
+  bool exact = true;  // every digit went into m and the exponent is small
+};
+
+// The grammar of StrToF from index i to the end of s: digits, an optional
+// point with digits, an optional exponent "E" or "e" with an optional sign
+// and digits; at least one digit before the exponent. from_chars alone
+// would accept more (hexadecimal, "inf", a prefix of the text). Returns
+// false for any other text.
+bool ScanDecimal(std::u16string_view s, size_t i, TDecimalScan& d) noexcept {
+  const size_t len = s.size();
+  size_t mantissaDigits = 0;
+  auto addDigit = [&](char16_t c) {
+    if (d.m < 100000000000000000u) {
+      d.m = d.m * 10 + static_cast<uint64_t>(c - u'0');
+    } else {
+      d.exact = false;
+    }
+  };
+  for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) addDigit(s[i]);
+  if (i < len && s[i] == u'.') {
+    ++i;
+    for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) {
+      addDigit(s[i]);
+      if (d.exact) --d.e;  // beyond that e is not used, and must not overflow
+    }
+  }
+  if (i < len && (s[i] == u'E' || s[i] == u'e')) {
+    ++i;
+    bool expNegative = false;
+    if (i < len && (s[i] == u'-' || s[i] == u'+')) expNegative = s[i++] == u'-';
+    const size_t expStart = i;
+    int32_t x = 0;
+    for (; i < len && IsDigit(s[i]); ++i) {
+      if (x < 100000) x = x * 10 + (s[i] - u'0');
+    }
+    if (i == expStart) return false;
+    if (x >= 100000) d.exact = false;  // leave the far ends to from_chars
+    d.e += expNegative ? -x : x;
+  }
+  return i == len && mantissaDigits != 0;  // "." or an exponent alone is no number
+}
+
+// The value of a number text that from_chars finds out of range: an
+// overflow saturates at the largest double, an underflow rounds to zero and
+// keeps its sign. They are told apart by the decimal exponent of the first
+// significant digit. buf holds n characters that ScanDecimal accepted.
+double OutOfRangeValue(const char* buf, size_t n, bool negative) noexcept {
+  long long intLen = 0, firstNonzero = -1, digitIndex = 0;
+  bool seenPoint = false;
+  size_t k = 0;
+  for (; k < n && buf[k] != 'E' && buf[k] != 'e'; ++k) {
+    if (buf[k] == '.') {
+      seenPoint = true;
+      continue;
+    }
+    if (!seenPoint) ++intLen;
+    if (firstNonzero < 0 && buf[k] != '0') firstNonzero = digitIndex;
+    ++digitIndex;
+  }
+  if (firstNonzero < 0) return negative ? -0.0 : 0.0;
+  long long expValue = 0;
+  bool expNegative = false;
+  if (k < n) {
+    ++k;
+    if (buf[k] == '-' || buf[k] == '+') expNegative = buf[k++] == '-';
+    for (; k < n && expValue < 1000000000; ++k) expValue = expValue * 10 + (buf[k] - '0');
+  }
+  const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -expValue : expValue);
+  if (magnitude >= 0) {
+    // FToStr's 15 digits round the largest doubles up past the range
+    // ("1.79769313486232E308"): they must read back as what was written.
+    constexpr double kMax = std::numeric_limits<double>::max();
+    return negative ? -kMax : kMax;
+  }
+  return negative ? -0.0 : 0.0;
+}
+
+// The correctly rounded value of a number text that ScanDecimal accepted
+// (digits only, no sign), through from_chars; 0 when memory for a long text
+// is out.
+double SlowDecimalValue(std::u16string_view digits, bool negative) noexcept {
+  // Every accepted code unit is ASCII: narrow them for from_chars.
+  const size_t n = digits.size();
+  constexpr size_t kSmall = 128;
+  char small[kSmall] = {};  // zeroed: GCC cannot see that the loop below fills what from_chars reads
+  std::unique_ptr<char[]> large;
+  char* buf = small;
+  if (n > kSmall) {
+    large.reset(new (std::nothrow) char[n]);
+    if (!large) return 0;
+    buf = large.get();
+  }
+  for (size_t k = 0; k < n; ++k) buf[k] = static_cast<char>(digits[k]);
+
+  double value = 0;
+  const auto r = std::from_chars(buf, buf + n, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) return OutOfRangeValue(buf, n, negative);
+  if (r.ec != std::errc() || r.ptr != buf + n) return 0;
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 // ---- Number texts -----------------------------------------------------------
 
 int32_t StrToI(std::u16string_view s) noexcept {
   const size_t len = s.size();
-  size_t i = 0;
-  while (i < len && s[i] == u' ') ++i;
   bool negative = false;
-  if (i < len && (s[i] == u'-' || s[i] == u'+')) {
-    negative = s[i] == u'-';
-    ++i;
-  }
+  size_t i = SkipSpacesAndSign(s, negative);
   if (i >= len) return 0;
 
   bool hex = false;
@@ -84,116 +202,18 @@ std::u16string IToStr(int32_t n) {
 }
 
 double StrToF(std::u16string_view s) noexcept {
-  const size_t len = s.size();
-  size_t i = 0;
-  while (i < len && s[i] == u' ') ++i;
   bool negative = false;
-  if (i < len && (s[i] == u'-' || s[i] == u'+')) {
-    negative = s[i] == u'-';
-    ++i;
-  }
-  if (i >= len) return 0;
-
-  // The accepted number runs from `start` to `len`; check its grammar first,
-  // since from_chars alone would accept more (hexadecimal, "inf", a prefix).
-  // On the way, gather the digits as an integer m and the power of ten e
-  // with |value| = m * 10^e, as long as they stay small.
-  const size_t start = i;
-  size_t mantissaDigits = 0;
-  uint64_t m = 0;
-  bool mExact = true;  // every digit went into m
-  int32_t e = 0;
-  auto addDigit = [&](char16_t c) {
-    if (m < 100000000000000000u) {
-      m = m * 10 + static_cast<uint64_t>(c - u'0');
-    } else {
-      mExact = false;
-    }
-  };
-  for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) addDigit(s[i]);
-  if (i < len && s[i] == u'.') {
-    ++i;
-    for (; i < len && IsDigit(s[i]); ++i, ++mantissaDigits) {
-      addDigit(s[i]);
-      if (mExact) --e;  // beyond that e is not used, and must not overflow
-    }
-  }
-  if (i < len && (s[i] == u'E' || s[i] == u'e')) {
-    ++i;
-    bool expNegative = false;
-    if (i < len && (s[i] == u'-' || s[i] == u'+')) expNegative = s[i++] == u'-';
-    const size_t expStart = i;
-    int32_t x = 0;
-    for (; i < len && IsDigit(s[i]); ++i) {
-      if (x < 100000) x = x * 10 + (s[i] - u'0');
-    }
-    if (i == expStart) return 0;
-    if (x >= 100000) mExact = false;  // leave the far ends to from_chars
-    e += expNegative ? -x : x;
-  }
-  if (i != len) return 0;
-  if (mantissaDigits == 0) return 0;  // "." or an exponent alone
-
+  const size_t start = SkipSpacesAndSign(s, negative);
+  TDecimalScan d;
+  if (start >= s.size() || !ScanDecimal(s, start, d)) return 0;
   // Fast path for the usual field: when m and 10^|e| are exact doubles, one
   // IEEE multiplication or division rounds correctly.
-  if (mExact && m <= (uint64_t{1} << 53) && e >= -22 && e <= 22) {
-    constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double d = static_cast<double>(m);
-    const double v = e >= 0 ? d * kPow10[e] : d / kPow10[-e];
+  if (d.exact && d.m <= (uint64_t{1} << 53) && d.e >= -22 && d.e <= 22) {
+    const double m = static_cast<double>(d.m);
+    const double v = d.e >= 0 ? m * kPow10[d.e] : m / kPow10[-d.e];
     return negative ? -v : v;
   }
-
-  // Every accepted code unit is ASCII: narrow them for from_chars.
-  const size_t n = len - start;
-  constexpr size_t kSmall = 128;
-  char small[kSmall];
-  std::unique_ptr<char[]> large;
-  char* buf = small;
-  if (n > kSmall) {
-    large.reset(new (std::nothrow) char[n]);
-    if (!large) return 0;
-    buf = large.get();
-  }
-  for (size_t k = 0; k < n; ++k) buf[k] = static_cast<char>(s[start + k]);
-
-  double value = 0;
-  const auto r = std::from_chars(buf, buf + n, value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Either side of the range: an overflow saturates at the largest double,
-    // an underflow rounds to zero and keeps its sign. Tell them apart by the
-    // decimal exponent of the first significant digit.
-    long long intLen = 0, firstNonzero = -1, digitIndex = 0;
-    bool seenPoint = false;
-    size_t k = 0;
-    for (; k < n && buf[k] != 'E' && buf[k] != 'e'; ++k) {
-      if (buf[k] == '.') {
-        seenPoint = true;
-        continue;
-      }
-      if (!seenPoint) ++intLen;
-      if (firstNonzero < 0 && buf[k] != '0') firstNonzero = digitIndex;
-      ++digitIndex;
-    }
-    if (firstNonzero < 0) return negative ? -0.0 : 0.0;
-    long long expValue = 0;
-    bool expNegative = false;
-    if (k < n) {
-      ++k;
-      if (buf[k] == '-' || buf[k] == '+') expNegative = buf[k++] == '-';
-      for (; k < n && expValue < 1000000000; ++k) expValue = expValue * 10 + (buf[k] - '0');
-    }
-    const long long magnitude = intLen - 1 - firstNonzero + (expNegative ? -expValue : expValue);
-    if (magnitude >= 0) {
-      // FToStr's 15 digits round the largest doubles up past the range
-      // ("1.79769313486232E308"): they must read back as what was written.
-      constexpr double kMax = std::numeric_limits<double>::max();
-      return negative ? -kMax : kMax;
-    }
-    return negative ? -0.0 : 0.0;
-  }
-  if (r.ec != std::errc() || r.ptr != buf + n) return 0;
-  return negative ? -value : value;
+  return SlowDecimalValue(s.substr(start), negative);
 }
 
 // ---- FToStr in stages ----------------------------------------------------------
@@ -203,7 +223,8 @@ double StrToF(std::u16string_view s) noexcept {
 // as "d.dddE[-]n" otherwise. Most values of a drawing have a short exact
 // decimal text; the first two stages find it without the 18-digit rounding,
 // which the third does for everything else. Each stage's result is the full
-// rule's result: bench/check_ftostr compares them on random doubles.
+// rule's result: FToStrTest.RandomAgainstReferenceAndRoundTrip (tests/common_test.cpp)
+// compares them with a slow reference on random doubles.
 
 namespace {
 
@@ -213,9 +234,6 @@ struct TDecimalDigits {
   int count;
   int e10;
 };
-
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

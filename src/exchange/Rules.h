@@ -12,6 +12,12 @@
 
 #include "tsurane/exchange/JwwGaibu.h"
 
+// ---- Room reserved ahead ------------------------------------------------------
+// From this size of file on, room is made ahead: the reader's entity arrays
+// after a sample of the file's start, the output buffer when the store is
+// emitted. Below it growing costs little and reserved room would lie idle.
+inline constexpr uintmax_t kReserveFromBytes = uintmax_t{1} << 20;
+
 // ---- Geometry tolerance of the writer and the store builders -----------------
 // Held in extended precision: 1e-10 as a long double lies just below the
 // double nearest to 1e-10, and the boundary behaves as the host's does.

@@ -1,6 +1,7 @@
 // Colour and line-type codes: caller numbering to host numbering, and the
 // screen colour of a host colour number.
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/exchange/Select.h"
 
 int32_t TJGdata::ConvCol(int32_t c) {
   if (c <= 0) return CurCol;
@@ -16,7 +17,9 @@ int32_t TJGdata::ConvLtp(int32_t t) {
   return t > INT32_MAX - 12 ? t : t + 12;
 }
 
-int32_t TJGdata::ColToRGB(int32_t c) {
+int32_t TJGdata::ColToRGB(int32_t c) { return ColourRgb(c); }
+
+int32_t ColourRgb(int32_t c) noexcept {
   static constexpr int32_t kStandard[10] = {0,        12632064, 0,       49152,   49344,
                                             12583104, 16711680, 8421376, 8388863, 16744703};
   static constexpr int32_t kExtended[16] = {0,       255,     65280, 16711680, 65535,    16711935, 16776960, 0,

@@ -54,12 +54,10 @@ bool MayBeKeyword(std::u16string_view f0) noexcept {
 bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<size_t>(i) < size; }
 
 // Room for the entity arrays of a large file, made once after a sample of
-// its start: growing by half again copied every array into fresh pages
-// several times over (10^6 entities: about 270 MiB of new pages for a store
-// of 115 MiB). Each kind the sample holds gets room in its share of the
+// its start: growing by half again would copy every array into fresh pages
+// several times over (bench/README.md has the figures). Each kind the sample holds gets room in its share of the
 // file, a tenth more, and at most one record per 8 bytes of file. Reserved
 // room is address space only until it is written.
-constexpr uintmax_t kReserveFromBytes = uintmax_t{1} << 20;
 constexpr size_t kSampleUnits = size_t{1} << 20;
 
 template <class V>
@@ -77,35 +75,9 @@ void ReserveShare(V& a, int32_t count, double scale, uintmax_t fileBytes) {
   platform::AdviseLargePages(a.data(), a.capacity() * sizeof(a[0]));
 }
 
-// Room in the output buffer for a drawing as large as the one just read:
-// written back it makes about as many lines and bytes, and grown line by
-// line its pools took 20k of the 27k minor faults of 10^6 entities.
-void ReserveOutput(TJwwMemLines& mem, size_t lines, uintmax_t fileBytes) {
-  if (fileBytes < kReserveFromBytes || fileBytes > SIZE_MAX / 2) return;
-  try {
-    mem.ReserveFor(lines + lines / 8, static_cast<size_t>(fileBytes));
-  } catch (const std::bad_alloc&) {
-    // an estimate only: the buffer then grows as it would have
-  }
-}
-
 void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
   ReserveShare(g.EntNo, g.EntN, scale, fileBytes);
-  ReserveShare(g.EntLine, g.EntLineN, scale, fileBytes);
-  ReserveShare(g.EntCirc, g.EntCircN, scale, fileBytes);
-  ReserveShare(g.EntArc, g.EntArcN, scale, fileBytes);
-  ReserveShare(g.EntText, g.EntTextN, scale, fileBytes);
-  ReserveShare(g.EntPnt, g.EntPntN, scale, fileBytes);
-  ReserveShare(g.EntMark, g.EntMarkN, scale, fileBytes);
-  ReserveShare(g.EntDim, g.EntDimN, scale, fileBytes);
-  ReserveShare(g.EntBlk, g.EntBlkN, scale, fileBytes);
-  ReserveShare(g.EntSld2, g.EntSld2N, scale, fileBytes);
-  ReserveShare(g.EntSld3, g.EntSld3N, scale, fileBytes);
-  ReserveShare(g.EntSld4, g.EntSld4N, scale, fileBytes);
-  ReserveShare(g.EntSldC, g.EntSldCN, scale, fileBytes);
-  ReserveShare(g.EntSldE, g.EntSldEN, scale, fileBytes);
-  ReserveShare(g.EntSldO, g.EntSldON, scale, fileBytes);
-  ReserveShare(g.EntSldG, g.EntSldGN, scale, fileBytes);
+  TJwwEntityKinds::ForEach(g, [&](auto, auto& arr, int32_t n) { ReserveShare(arr, n, scale, fileBytes); });
 }
 
 }  // namespace
@@ -705,6 +677,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) { return ReadTempFile(fn).c
 
 const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;
+  r_LinesRead = r_BytesRead = 0;
   TJwwReadResult& r = r_Last;
   try {
     r = TJwwReadResult{};
@@ -735,6 +708,7 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
   TJwwReadResult& r = r_Last;
   try {
     r = TJwwReadResult{};
+    r_LinesRead = r_BytesRead = 0;
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
@@ -763,7 +737,8 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
         },
         &facts);
     MojiCode = encoding == textfile::TEncoding::Utf8Bom;
-    ReserveOutput(t_Mem, lines, fileBytes);
+    r_LinesRead = lines;
+    r_BytesRead = bytes.size();
     r.hadInvalid = facts.hadInvalid;
     r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
     return r;

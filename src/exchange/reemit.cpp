@@ -7,6 +7,7 @@
 // every other value goes to the command, which applies its own limits.
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "exchange/Rules.h"
@@ -17,12 +18,6 @@ namespace {
 
 inline int32_t LayerOr(int32_t over, int32_t stored) { return over >= 0 && over <= 15 ? over : stored; }
 inline int32_t ValueOr(int32_t over, int32_t stored) { return over != -1 ? over : stored; }
-
-// Index no names one of the count elements of a that exist.
-template <class V>
-bool Holds(const V& a, int32_t count, int32_t no) noexcept {
-  return no >= 0 && no < count && static_cast<size_t>(no) < a.size();
-}
 
 // A polyline member of the second pass of S_EntAllp.
 struct TPolyMember {
@@ -106,101 +101,70 @@ struct TJGdata::TReemitter {
     g.SendFont(t.fo, &t.fo);
   }
   static int32_t EntriesHeld(const TJGdata& g) noexcept {
-    if (g.EntN <= 0) return 0;
-    return static_cast<size_t>(g.EntN) < g.EntNo.size() ? g.EntN : static_cast<int32_t>(g.EntNo.size());
+    return static_cast<int32_t>(HeldCount(g.EntN, g.EntNo.size()));
   }
-  static bool EntryHeld(const TJGdata& g, const TJwwEntNo& en) noexcept {
-    const int32_t i = en.no;
-    switch (en.yn) {
-      case kKindLine:
-        return Holds(g.EntLine, g.EntLineN, i);
-      case kKindCircle:
-        return Holds(g.EntCirc, g.EntCircN, i);
-      case kKindArc:
-        return Holds(g.EntArc, g.EntArcN, i);
-      case kKindText:
-        return Holds(g.EntText, g.EntTextN, i);
-      case kKindPoint:
-        return Holds(g.EntPnt, g.EntPntN, i);
-      case kKindMark:
-        return Holds(g.EntMark, g.EntMarkN, i);
-      case kKindDim:
-        return Holds(g.EntDim, g.EntDimN, i);
-      case kKindBlock:
-        return Holds(g.EntBlk, g.EntBlkN, i);
-      case kKindSolid2:
-        return Holds(g.EntSld2, g.EntSld2N, i);
-      case kKindSolid3:
-        return Holds(g.EntSld3, g.EntSld3N, i);
-      case kKindSolid4:
-        return Holds(g.EntSld4, g.EntSld4N, i);
-      case kKindSolidC:
-        return Holds(g.EntSldC, g.EntSldCN, i);
-      case kKindSolidE:
-        return Holds(g.EntSldE, g.EntSldEN, i);
-      case kKindSolidO:
-        return Holds(g.EntSldO, g.EntSldON, i);
-      case kKindSolidG:
-        return Holds(g.EntSldG, g.EntSldGN, i);
-      default:
-        return false;
-    }
+  // The entry names a held line.
+  static bool IsHeldLine(const TJGdata& g, const TJwwEntNo& en) noexcept {
+    return en.yn == kKindLine && NamesHeld(en.no, g.EntLineN, g.EntLine.size());
   }
+  // One dispatch on the kind: the entity's own re-emitter, with the overrides
+  // that apply to its kind. Entries that name no held element, block
+  // insertions (kind 8, counted as left out) and unknown kinds are not written.
   static void PutEntry(TJGdata& g, const TJwwEntNo& en, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
                        int32_t a6, int32_t a7, int32_t a8) {
-    if (!EntryHeld(g, en)) return;
-    const int32_t i = en.no;
-    switch (en.yn) {
-      case kKindLine:
+    TJwwEntityKinds::ForCode(g, en.yn, [&](auto kind, const auto& arr, int32_t n) {
+      if (!NamesHeld(en.no, n, arr.size())) return;
+      constexpr int32_t k = decltype(kind)::kCode;
+      const int32_t i = en.no;
+      if constexpr (k == kKindLine) {
         g.PutLine(i, a1, a2, a3, a4, a5);
-        break;
-      case kKindCircle:
+      } else if constexpr (k == kKindCircle) {
         g.PutCircle(i, a1, a2, a3, a4, a5);
-        break;
-      case kKindArc:
+      } else if constexpr (k == kKindArc) {
         g.PutArc(i, a1, a2, a3, a4, a5);
-        break;
-      case kKindText:
+      } else if constexpr (k == kKindText) {
         g.PutText(i, a1, a2, a6, a7);
-        break;
-      case kKindPoint:
+      } else if constexpr (k == kKindPoint) {
         g.PutTen(i, a1, a2, a3, a5);
-        break;
-      case kKindMark:
+      } else if constexpr (k == kKindMark) {
         g.PutMark(i, a1, a2, a3, a5);
-        break;
-      case kKindDim:
+      } else if constexpr (k == kKindDim) {
         g.PutDim(i, a1, a2, a3, a4, a5, a6, a7);
-        break;
-      case kKindSolid2:
+      } else if constexpr (k == kKindSolid2) {
         g.PutSolid2(i, a1, a2, a3, a8, a5);
-        break;
-      case kKindSolid3:
+      } else if constexpr (k == kKindSolid3) {
         g.PutSolid3(i, a1, a2, a3, a8);
-        break;
-      case kKindSolid4:
+      } else if constexpr (k == kKindSolid4) {
         g.PutSolid4(i, a1, a2, a3, a8);
-        break;
-      case kKindSolidC:
+      } else if constexpr (k == kKindSolidC) {
         g.PutSolidC(i, a1, a2, a3, a8);
-        break;
-      case kKindSolidE:
+      } else if constexpr (k == kKindSolidE) {
         g.PutSolidD(i, a1, a2, a3, a8, a5);
-        break;
-      case kKindSolidO:
+      } else if constexpr (k == kKindSolidO) {
         g.PutSolidO(i, a1, a2, a3, a8);
-        break;
-      case kKindSolidG:
+      } else if constexpr (k == kKindSolidG) {
         g.PutSolidG(i, a1, a2, a3, a8);
-        break;
-      case kKindBlock:
+      } else if constexpr (k == kKindBlock) {
         ++g.s_Omitted.blockInsertions;  // never written: the host removes it with the selection
-        break;
-      default:
-        break;  // unknown kinds are not written
-    }
+      }
+    });
   }
   static bool StopRequested(const TJGdata& g) { return g.StopEmission && g.StopEmission(); }
+  // Room in the output buffer for as much output as the last read's file:
+  // written back, a drawing makes about as many lines and bytes as it was
+  // read from, and grown line by line the buffer's pools would take most of
+  // the minor faults of a large drawing (bench/README.md). Only for a file of
+  // kReserveFromBytes or more whose size fits the address space twice over,
+  // and once: a second emission finds the room made.
+  static void ReserveOutput(TJGdata& g) noexcept {
+    const size_t lines = g.r_LinesRead + g.r_LinesRead / 8;
+    if (g.r_BytesRead < kReserveFromBytes || g.r_BytesRead > SIZE_MAX / 2 || g.t_Mem.capacity() >= lines) return;
+    try {
+      g.t_Mem.ReserveFor(lines, g.r_BytesRead);
+    } catch (const std::bad_alloc&) {
+      // an estimate only: the buffer then grows as it would have
+    }
+  }
 };
 
 // ---- one entity ------------------------------------------------------------------
@@ -226,8 +190,7 @@ bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32
   const int64_t next = static_cast<int64_t>(p) + 1;
   if (crvNo > 0 && next >= 0 && next < static_cast<int64_t>(TReemitter::EntriesHeld(*this))) {
     const TJwwEntNo& en = EntNo[static_cast<size_t>(next)];
-    if (en.yn == kKindLine && TReemitter::EntryHeld(*this, en) && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo)
-      return true;
+    if (TReemitter::IsHeldLine(*this, en) && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
   }
   if (crvNo > 0) S_PLineEnd();
   crvNo = 0;
@@ -336,6 +299,7 @@ void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32
 // ---- the whole store ----------------------------------------------------------------
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
+  TReemitter::ReserveOutput(*this);
   if (Zusun) SendMem(u"bz");
   const int32_t n = TReemitter::EntriesHeld(*this);
   for (int32_t i = 0; i < n; ++i) {
@@ -351,6 +315,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
                         int32_t a8) {
+  TReemitter::ReserveOutput(*this);
   if (Zusun) SendMem(u"bz");
   bool stopped = false;
 
@@ -366,7 +331,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
       break;
     }
     const TJwwEntNo& en = EntNo[static_cast<size_t>(i)];
-    if (en.yn == kKindLine && TReemitter::EntryHeld(*this, en)) {
+    if (TReemitter::IsHeldLine(*this, en)) {
       const int32_t c = EntLine[static_cast<size_t>(en.no)].CrvNo;
       if (c <= 0) {
         PutLineP(en.no, i, crvNo, a1, a2, a3, a4, a5);

@@ -1,4 +1,4 @@
-// The exchange-file writer: the output buffer and its save, the attribute
+// The exchange-file writer: the save of the output buffer, the attribute
 // commands with their write-only-on-change cache, and one command per entity
 // record.
 //
@@ -6,10 +6,11 @@
 // once (SendLine); numbers go straight from FToStrBuf or the integer
 // formatters below into it, so a record costs no temporary texts.
 //
-// Saving encodes the whole buffer once: UTF-8 with EF BB BF when the input was
-// UTF-8, else the ANSI code page. A character that the code page cannot hold
-// is written as the code page's default character "?" (the host reads it back
-// as such); nothing else is lost or reordered. The file is replaced
+// Saving encodes the buffer piece by piece: UTF-8 with EF BB BF when the input
+// was UTF-8, else the ANSI code page. A character that the code page cannot
+// hold is written as the code page's default character "?" (the host reads it
+// back as such), a lone surrogate in UTF-8 as U+FFFD, and LastSave() counts
+// them; nothing else is lost or reordered. The file is replaced
 // atomically, so a crash or a full disk never leaves a torn exchange file.
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@
 #include <utility>
 
 #include "exchange/Rules.h"
-#include "platform/LargePages.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -251,100 +251,25 @@ struct TJGdata::TWriter {
 
 // ---- output buffer and saving ---------------------------------------------------
 
-void TJwwMemLines::clear() noexcept {
-  spans_.clear();
-  ascii_.clear();
-  wide_.clear();
-}
-
-void TJwwMemLines::ReserveFor(size_t lines, size_t units) {
-  spans_.reserve(spans_.size() + lines);
-  ascii_.reserve(ascii_.size() + units);
-  platform::AdviseLargePages(spans_.data() + spans_.size(), lines * sizeof(TSpan));
-  platform::AdviseLargePages(ascii_.data() + ascii_.size(), units);
-}
-
-void TJwwMemLines::swap(TJwwMemLines& o) noexcept {
-  spans_.swap(o.spans_);
-  ascii_.swap(o.ascii_);
-  wide_.swap(o.wide_);
-}
-
-std::string_view TJwwMemLines::AsciiAt(size_t i) const noexcept {
-  if (i >= spans_.size() || spans_[i].wide) return {};
-  return std::string_view(ascii_.data() + spans_[i].pos, spans_[i].len);
-}
-
-std::u16string_view TJwwMemLines::WideAt(size_t i) const noexcept {
-  if (i >= spans_.size() || !spans_[i].wide) return {};
-  return std::u16string_view(wide_.data() + spans_[i].pos, spans_[i].len);
-}
-
-std::u16string TJwwMemLines::Text(size_t i) const {
-  if (i >= spans_.size()) return {};
-  if (spans_[i].wide) return std::u16string(WideAt(i));
-  const std::string_view a = AsciiAt(i);
-  return std::u16string(a.begin(), a.end());
-}
-
-bool TJwwMemLines::Equals(size_t i, std::u16string_view s) const noexcept {
-  if (Length(i) != s.size()) return false;
-  if (spans_[i].wide) return WideAt(i) == s;
-  const std::string_view a = AsciiAt(i);
-  for (size_t k = 0; k < s.size(); ++k) {
-    if (s[k] != static_cast<unsigned char>(a[k])) return false;
-  }
-  return true;
-}
-
-bool TJwwMemLines::SetWithoutBreaks(size_t i, std::u16string_view s, size_t base) {
-  if (std::none_of(s.begin(), s.end(), IsRecordBreak)) return false;
-  ascii_.resize(base);
-  Set(i, Without(s, IsRecordBreak));
-  return true;
-}
-
-bool TJwwMemLines::EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const {
-  if (count > size()) count = size();
-  // ASCII lines are written as they stand in both encodings.
-  for (; i < count && out.size() < limit; ++i) {
-    if (IsAscii(i)) {
-      out.append(AsciiAt(i));
-    } else if (utf8) {
-      textfile::AppendUtf8(WideAt(i), out);
-    } else if (!textfile::AppendAnsi(WideAt(i), out)) {
-      return false;
-    }
-    out.append("\r\n", 2);
-  }
-  return true;
-}
-
-bool TJwwMemLines::Encode(size_t count, bool utf8, std::string& out) const {
-  if (utf8) out.append(textfile::kUtf8Signature);
-  size_t i = 0;
-  return EncodeFrom(i, count, utf8, out, SIZE_MAX);
-}
-
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
 
 void TJGdata::S_Init() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
   w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = 0;
-  w_Lay = 0;
-  w_Col = 1;
-  w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = 2.0;
-  w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = kDefaultFont;
-  w_PtCol = 1;
-  w_SlCol = 0;
+  w_LGrp = kResetValues.LGrp;
+  w_Lay = kResetValues.Lay;
+  w_Col = kResetValues.Col;
+  w_Ltp = kResetValues.Ltp;
+  w_Wid = kResetValues.Wid;
+  w_Mjs = kResetValues.Mjs;
+  w_MjsW = kResetValues.MjsW;
+  w_MjsH = kResetValues.MjsH;
+  w_MjsD = kResetValues.MjsD;
+  w_MjsC = kResetValues.MjsC;
+  w_Mbs = kResetValues.Mbs;
+  w_Font = kResetValues.Font;
+  w_PtCol = kResetValues.PtCol;
+  w_SlCol = kResetValues.SlCol;
   s_Omitted = TJwwOmitted{};
 }
 
@@ -364,9 +289,7 @@ namespace {
 class TSavePieces {
  public:
   explicit TSavePieces(const TJGdata& g)
-      : mem_(g.t_Mem),
-        count_(std::min(static_cast<size_t>(std::max(g.t_MemN, 0)), g.t_Mem.size())),
-        utf8_(g.MojiCode) {}
+      : mem_(g.t_Mem), count_(HeldCount(g.t_MemN, g.t_Mem.size())), utf8_(g.MojiCode) {}
 
   bool Next(std::string_view& piece, bool& failed) noexcept {
     try {
@@ -377,7 +300,7 @@ class TSavePieces {
       first_ = false;
       if (empty) {
         bytes_.append("hq\r\n");
-      } else if (!mem_.EncodeFrom(i_, count_, utf8_, bytes_, kPiece)) {
+      } else if (!AppendLines()) {
         noEncoder = true;
         failed = true;
         return false;
@@ -393,9 +316,28 @@ class TSavePieces {
 
   bool noEncoder = false;
   bool outOfMemory = false;
+  size_t replaced = 0;  // characters the encoding cannot hold, written as "?" or U+FFFD
 
  private:
   static constexpr size_t kPiece = size_t{1} << 20;
+
+  // Appends the lines from i_ on, each with CR LF, until the piece holds
+  // kPiece bytes or the lines end. ASCII lines are written as they stand in
+  // both encodings. False if no converter is available.
+  bool AppendLines() {
+    for (; i_ < count_ && bytes_.size() < kPiece; ++i_) {
+      if (mem_.IsAscii(i_)) {
+        bytes_.append(mem_.AsciiAt(i_));
+      } else if (utf8_) {
+        replaced += textfile::AppendUtf8(mem_.WideAt(i_), bytes_);
+      } else if (!textfile::AppendAnsi(mem_.WideAt(i_), bytes_, &replaced)) {
+        return false;
+      }
+      bytes_.append("\r\n", 2);
+    }
+    return true;
+  }
+
   const TJwwMemLines& mem_;
   const size_t count_;
   const bool utf8_;
@@ -434,7 +376,7 @@ bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn) {
   bool saved = false;
   try {
     platform::ClearLastError();
-    saved = textfile::SaveBytePieces(
+    saved = platform::WriteFileAtomicPieces(
         fn, [&pieces](std::string_view& piece, bool& failed) { return pieces.Next(piece, failed); });
   } catch (...) {
     pieces.outOfMemory = true;  // the function object could not be made
@@ -442,6 +384,7 @@ bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn) {
   s_Last = TJwwSaveResult{};
   if (saved) {
     s_Last.status = TJwwSaveStatus::Saved;
+    s_Last.replaced = pieces.replaced;
     return true;
   }
   // The system's reason first: telling the failure apart asks the system again.
@@ -469,6 +412,7 @@ bool TJGdata::SaveTempBytes(std::string& out) {
   }
   if (!failed) {
     s_Last.status = TJwwSaveStatus::Saved;
+    s_Last.replaced = pieces.replaced;
     return true;
   }
   s_Last.status = pieces.outOfMemory ? TJwwSaveStatus::OutOfMemory : TJwwSaveStatus::NoEncoder;
@@ -645,8 +589,7 @@ void TJGdata::S_PLineEnd() { SendMem(u"#"); }
 
 void TJGdata::S_PLine() {
   // t_PLineN is a public field: never read past the segments that exist.
-  const int32_t n =
-      static_cast<int32_t>(std::min<size_t>(t_PLineN < 0 ? 0u : static_cast<size_t>(t_PLineN), t_PLine.size()));
+  const int32_t n = static_cast<int32_t>(HeldCount(t_PLineN, t_PLine.size()));
   if (n <= 0) return;
   if (n == 1) {
     const TJwwPLine& s = t_PLine[0];

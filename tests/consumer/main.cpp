@@ -8,7 +8,6 @@
 #include <tsurane/version.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -24,8 +23,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   TJGdata jg;
-  if (!jg.OpenTempFile(std::filesystem::path(argv[1]).u16string())) {
-    std::fprintf(stderr, "consumer: cannot read %s\n", argv[1]);
+  if (!jg.OpenTempFile(argv[1])) {  // the name in UTF-8, as argv gives it
+    std::fprintf(stderr, "consumer: %s: %s\n", argv[1], jg.LastRead().MessageUtf8().c_str());
     return 1;
   }
   jg.S_Init();

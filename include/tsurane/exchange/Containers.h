@@ -49,6 +49,21 @@ decltype(auto) GrowByBlock(TArray& a, int32_t& count) {
   return a[n - 1];
 }
 
+// ---- Held elements ----------------------------------------------------------------
+
+/// @brief How many elements of an array of size elements its count names.
+///
+/// The counts are public fields and may disagree with their arrays: a
+/// negative count names none, a count beyond the array names the whole array.
+/// Views, the visit, re-emission and the save walk this far and no further.
+inline size_t HeldCount(int32_t count, size_t size) noexcept {
+  return count <= 0 ? 0 : (static_cast<size_t>(count) < size ? static_cast<size_t>(count) : size);
+}
+/// @brief Index no names a held element: 0 <= no < HeldCount(count, size).
+inline bool NamesHeld(int32_t no, int32_t count, size_t size) noexcept {
+  return no >= 0 && static_cast<size_t>(no) < HeldCount(count, size);
+}
+
 // ---- Output buffer ------------------------------------------------------------------
 
 /// @brief A growable array of plain values in one malloc block.
@@ -64,13 +79,16 @@ class TJwwPodArray {
  public:
   /// @brief Empty, holding no memory.
   TJwwPodArray() = default;
-  /// @brief A copy of the elements (exactly their room).
+
+  /// @name Copy, move, swap
+  /// @{
+
+  /// @brief A copy holds exactly the elements' room; a moved-from array is empty.
   TJwwPodArray(const TJwwPodArray& o) {
     reserve(o.n_);
     if (o.n_ != 0) std::memcpy(p_, o.p_, o.n_ * sizeof(T));
     n_ = o.n_;
   }
-  /// @brief A copy of the elements.
   TJwwPodArray& operator=(const TJwwPodArray& o) {
     if (this != &o) {
       TJwwPodArray copy(o);
@@ -78,17 +96,13 @@ class TJwwPodArray {
     }
     return *this;
   }
-  /// @brief Takes the block over; o is left empty.
   TJwwPodArray(TJwwPodArray&& o) noexcept { swap(o); }
-  /// @brief Takes the block over; o is left empty.
   TJwwPodArray& operator=(TJwwPodArray&& o) noexcept {
     TJwwPodArray moved(static_cast<TJwwPodArray&&>(o));
     swap(moved);
     return *this;
   }
-  /// @brief Frees the block.
   ~TJwwPodArray() { std::free(p_); }
-  /// @brief Exchanges the blocks.
   void swap(TJwwPodArray& o) noexcept {
     T* p = p_;
     p_ = o.p_, o.p_ = p;
@@ -97,21 +111,21 @@ class TJwwPodArray {
     t = cap_;
     cap_ = o.cap_, o.cap_ = t;
   }
+  /// @}
 
-  /// @brief Elements held.
+  /// @name As std::vector
+  /// @{
+
+  /// @brief As the std::vector members of the same names, but: data() is nullptr
+  /// while no memory is held, operator[] is unchecked, clear() keeps the block.
   size_t size() const noexcept { return n_; }
-  /// @brief Elements the block has room for.
   size_t capacity() const noexcept { return cap_; }
-  /// @brief The first element (nullptr while no memory is held).
   T* data() noexcept { return p_; }
-  /// @brief The first element (nullptr while no memory is held).
   const T* data() const noexcept { return p_; }
-  /// @brief Element i (unchecked).
   T& operator[](size_t i) noexcept { return p_[i]; }
-  /// @brief Element i (unchecked).
   const T& operator[](size_t i) const noexcept { return p_[i]; }
-  /// @brief No elements; the block stays.
   void clear() noexcept { n_ = 0; }
+  /// @}
   /// @brief Room for exactly n elements (never fewer than held); std::bad_alloc when memory is out.
   void reserve(size_t n) {
     if (n <= cap_) return;
@@ -194,20 +208,21 @@ class TJwwMemLines {
     size_t i_;
   };
 
-  /// @brief Line i, to read or assign.
+  /// @name As std::vector of lines
+  /// @{
+
+  /// @brief As the std::vector members of the same names, the lines being the
+  /// elements: operator[] gives line i to read or assign (its text in the
+  /// const form), size() is the visible length, resize() gives new lines
+  /// empty and keeps the pools when shorter.
   TLine operator[](size_t i) noexcept { return TLine(*this, i); }
-  /// @brief The text of line i.
   std::u16string operator[](size_t i) const { return Text(i); }
-  /// @brief Lines there are room for (the visible length).
   size_t size() const noexcept { return spans_.size(); }
-  /// @brief No lines.
   bool empty() const noexcept { return spans_.size() == 0; }
-  /// @brief Lines reserved.
   size_t capacity() const noexcept { return spans_.capacity(); }
-  /// @brief n lines: new lines are empty; a shorter buffer keeps its pools.
   void resize(size_t n) { spans_.resize(n); }
-  /// @brief Room for n lines.
   void reserve(size_t n) { spans_.reserve(n); }
+  /// @}
   /// @brief Room for about `lines` more lines holding `units` more code units
   /// of ASCII, made at once, so that the pools need not grow into fresh pages.
   void ReserveFor(size_t lines, size_t units);
@@ -262,20 +277,6 @@ class TJwwMemLines {
     char16_t* const to = wide_.Extend(n);
     std::memmove(to, inPool ? wide_.data() + offset : s.data(), n * sizeof(char16_t));
   }
-  /// @brief Appends lines 0 to count - 1, each followed by CR LF, as the file holds them.
-  ///
-  /// UTF-8 with its signature when utf8, else the ANSI code page (as
-  /// textfile::EncodeLines).
-  /// @return false if no converter is available.
-  bool Encode(size_t count, bool utf8, std::string& out) const;
-  /// @brief Appends lines from i on, without a signature, until count or until out holds at least limit bytes.
-  /// @param i the first line; moves past the lines appended.
-  /// @param count the lines there are.
-  /// @param utf8 UTF-8, else the ANSI code page.
-  /// @param out the bytes are appended here.
-  /// @param limit stop once out holds this many bytes.
-  /// @return false if no converter is available.
-  bool EncodeFrom(size_t& i, size_t count, bool utf8, std::string& out, size_t limit) const;
   /// @brief Line i is held as ASCII bytes (AsciiAt), else as UTF-16 (WideAt).
   bool IsAscii(size_t i) const noexcept { return i >= spans_.size() || !spans_[i].wide; }
   /// @brief The bytes of an ASCII line i; valid until the buffer changes.

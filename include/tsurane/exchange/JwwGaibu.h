@@ -23,6 +23,12 @@
 /// (VisitEntities passes on what its callback throws).
 #pragma once
 
+// Checked before anything else, so that an older language mode is told what
+// it lacks instead of failing somewhere inside the standard headers.
+#if (defined(_MSVC_LANG) && _MSVC_LANG < 202002L) || (!defined(_MSVC_LANG) && __cplusplus < 202002L)
+#error "Tsurane's library needs C++20: compile with -std=c++20 (GCC, Clang) or /std:c++20 (MSVC)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <concepts>
@@ -71,6 +77,8 @@ struct TJwwReadResult {
   }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
+  /// @brief Message() in UTF-8, for a console or a log (a lone surrogate becomes U+FFFD).
+  std::string MessageUtf8() const;
 };
 
 /// @brief A fixed English phrase for each read status ("file not found", ...). Never allocates.
@@ -92,11 +100,17 @@ enum class TJwwSaveStatus {
 struct TJwwSaveResult {
   TJwwSaveStatus status = TJwwSaveStatus::NotSaved;  ///< how the save ended
   std::u16string systemMessage;  ///< the system's reason for Unwritable where it gives one, else empty
+  /// Saved only: the characters the file's encoding cannot hold, each written
+  /// as "?" (the ANSI code page; U+FFFD from bytes that did not decode among
+  /// them) or as U+FFFD (UTF-8: a lone surrogate).
+  size_t replaced = 0;
 
   /// @brief True when the status is Saved.
   bool saved() const noexcept { return status == TJwwSaveStatus::Saved; }
   /// @brief One line for a user: the reason, and the system's text where there is one.
   std::u16string Message() const;
+  /// @brief Message() in UTF-8, for a console or a log (a lone surrogate becomes U+FFFD).
+  std::string MessageUtf8() const;
 };
 
 /// @brief A fixed English phrase for each save status ("cannot be written", ...). Never allocates.
@@ -140,6 +154,58 @@ struct TJwwOmitted {
   bool operator==(const TJwwOmitted&) const = default;
 };
 
+// ---- Reset values ----------------------------------------------------------------
+
+/// @brief The values a store starts from and its resets return to.
+///
+/// The one home of these values: TJGdata's member initialisers, DataInit
+/// (the whole store) and S_Init (the writer's working attributes) all take
+/// them from kResetValues.
+struct TJwwResetValues {
+  /// @name Attributes
+  /// @{
+
+  /// The working attributes after S_Init, the current values (CurLGrp ...) after DataInit.
+  int32_t LGrp = 0;
+  int32_t Lay = 0;
+  int32_t Col = 1;
+  int32_t Ltp = 1;
+  int32_t Wid = 0;
+  int32_t Mjs = 1;
+  double MjsW = 2.0;
+  double MjsH = 2.0;
+  double MjsD = 0.0;
+  int32_t MjsC = 1;
+  int32_t Mbs = 0;
+  int32_t PtCol = 1;
+  int32_t SlCol = 0;
+  std::u16string_view Font = kDefaultFont;
+  /// @}
+
+  /// @name Drawing-wide values
+  /// @{
+
+  /// The drawing-wide values of the same names after DataInit.
+  double ZumenXsize = 1189.0;
+  double ZumenYsize = 841.0;
+  std::array<double, 16> LGrpScale = [] {
+    std::array<double, 16> a{};
+    a.fill(1.0);
+    return a;
+  }();
+  std::array<TJwwMojisyu, 11> Mojisyu = [] {
+    std::array<TJwwMojisyu, 11> a{};
+    a.fill(TJwwMojisyu{3.0, 3.0, 0.0, 2});
+    return a;
+  }();
+  /// The pending dimension line: a unit line in layer 0 of group 0, colour 1, line type 1.
+  TJwwEntLine EntSunLine{TJwwEntAttr{0, 0, 0, 1, 1, 0, 0}, 0, 0.0, 0.0, 1.0, 0.0};
+  /// @}
+};
+
+/// @brief The reset values (see TJwwResetValues).
+inline constexpr TJwwResetValues kResetValues{};
+
 // The one way in to the store's working state for tests and diagnostic
 // tools (defined in tests/probe.h). Not part of the stable interface: what
 // it reaches may change with any release.
@@ -153,9 +219,9 @@ struct TJGdataInternals;
 /// thread at a time.
 class TJGdata {
  public:
-  /// @brief An empty drawing with every default (Create: every field zero, then DataInit).
+  /// @brief An empty drawing with every default (DataInit).
   TJGdata();
-  /// @brief Releases everything (Destroy: DataFree).
+  /// @brief Releases everything (DataFree).
   virtual ~TJGdata();
 
   /// @brief A deep copy: arrays, output buffer and working state.
@@ -209,8 +275,7 @@ class TJGdata {
   /// @return true when the file was read and every line interpreted; false
   /// when fn is empty or no file, when it cannot be read (nothing is then
   /// interpreted and MojiCode stays false), or when memory ran out part-way
-  /// (the store then holds the lines before). Kept as it was for callers:
-  /// true also for EndedAtNul (the lines before the NUL were all
+  /// (the store then holds the lines before). True also for EndedAtNul (the lines before the NUL were all
   /// interpreted); ReadTempFile tells the cases apart. Never throws.
   bool OpenTempFile(const std::u16string& fn);
   /// @brief The read of OpenTempFile, with its whole result.
@@ -569,41 +634,36 @@ class TJGdata {
   void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
   /// @brief A ring solid "sg" (kind 15); dropped as S_SolidG drops it.
   void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari);
+  /// @}
 
-  /// @brief A_Line with the attribute block at.
+  /// @name Entity appenders with an attribute block
+  /// @{
+
+  /// @brief As the appender of the same name, with the attribute block at in place of the
+  /// working attributes, its colour included (for points, marks and texts of any kind too).
+  ///
+  /// A dimension takes it for itself, its line and its text, but a text of
+  /// kind 1..10 keeps its row's colour; a solid's RGB colour stays the working
+  /// one; a solid of four points takes it also when it falls back to three.
   void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
-  /// @brief A_Ten with the attribute block at (its colour too).
   void A_Ten(const TJwwEntAttr& at, double ax, double ay);
-  /// @brief A_Mark with the attribute block at (its colour too).
   void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int32_t acod);
-  /// @brief A_Circle with the attribute block at.
   void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
-  /// @brief A_Arc with the attribute block at.
   void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea, double ah, double aka);
-  /// @brief A_Text with the attribute block at (its colour too, whatever the text kind).
   void A_Text(const TJwwEntAttr& at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
               const std::u16string& am);
-  /// @brief A_Dim with the attribute block at for the dimension, its line and its text (a text of
-  /// kind 1..10 keeps its row's colour).
   void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
              double ty2, const std::u16string& m);
-  /// @brief A_Solid2 with the attribute block at (the RGB colour stays the working one).
   void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
-  /// @brief A_Solid3 with the attribute block at.
   void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
-  /// @brief A_Solid4 with the attribute block at (also when it falls back to three points).
   void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                 double ax4, double ay4);
-  /// @brief A_SolidC with the attribute block at.
   void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 int32_t acod);
-  /// @brief A_SolidD with the attribute block at.
   void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 int32_t acod);
-  /// @brief A_SolidO with the attribute block at.
   void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 double ari);
-  /// @brief A_SolidG with the attribute block at.
   void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka, double asa, double ada,
                 double ari);
   /// @}
@@ -626,60 +686,65 @@ class TJGdata {
 
   // Working attributes: the reader's state, the writer's last values written,
   // the store builders' attributes of the next entity.
-  int32_t w_IPNo = 0;    // indicated-point number of the next entity
-  int32_t w_LGrp = 0;    // layer group
-  int32_t w_Lay = 0;     // layer
-  int32_t w_Col = 1;     // line colour number
-  int32_t w_Ltp = 1;     // line-type number
-  int32_t w_Wid = 0;     // line width
-  int32_t w_Mjs = 1;     // text kind (1..10 a Mojisyu row, else free size)
-  double w_MjsW = 2.0;   // free-size width
-  double w_MjsH = 2.0;   // free-size height
-  double w_MjsD = 0.0;   // free-size spacing
-  int32_t w_MjsC = 1;    // free-size colour number
-  int32_t w_Mbs = 0;     // "cc" code 0..8
-  TJwwFontName w_Font;   // font name, shared with the texts read or built in it
+  int32_t w_IPNo = 0;                  // indicated-point number of the next entity
+  int32_t w_LGrp = kResetValues.LGrp;  // layer group
+  int32_t w_Lay = kResetValues.Lay;    // layer
+  int32_t w_Col = kResetValues.Col;    // line colour number
+  int32_t w_Ltp = kResetValues.Ltp;    // line-type number
+  int32_t w_Wid = kResetValues.Wid;    // line width
+  int32_t w_Mjs = kResetValues.Mjs;    // text kind (1..10 a Mojisyu row, else free size)
+  double w_MjsW = kResetValues.MjsW;   // free-size width
+  double w_MjsH = kResetValues.MjsH;   // free-size height
+  double w_MjsD = kResetValues.MjsD;   // free-size spacing
+  int32_t w_MjsC = kResetValues.MjsC;  // free-size colour number
+  int32_t w_Mbs = kResetValues.Mbs;    // "cc" code 0..8
+  TJwwFontName w_Font;   // font name (kResetValues.Font after S_Init), shared with the texts read or built in it
   int32_t w_Attr = 0;    // attribute bits of the next entity
   int32_t w_CrvNo = 0;   // polyline counter
   bool w_CrvFl = false;  // inside a polyline group
   bool w_DimFl = false;  // a "msg" announced a dimension
-  int32_t w_PtCol = 1;   // point and mark colour number
-  int32_t w_SlCol = 0;   // solid colour, RGB value
+  int32_t w_PtCol = kResetValues.PtCol;  // point and mark colour number
+  int32_t w_SlCol = kResetValues.SlCol;  // solid colour, RGB value
 
  public:
   /// @name Drawing-wide values
   /// Read from the header records; the writer reads some of them back.
   /// @{
-  bool MojiCode = false;                  ///< the file was read as UTF-8; output is saved as UTF-8
-  double Jikukaku = 0.0;                  ///< axis angle in degrees ("hk")
-  std::u16string ZumenFile;               ///< drawing file name ("file=")
-  std::array<double, 16> LGrpScale{};     ///< scale per layer group ("hs")
-  double ZumenXsize = 1189.0;             ///< sheet width ("hzs")
-  double ZumenYsize = 841.0;              ///< sheet height ("hzs")
-  std::array<TJwwMojisyu, 11> Mojisyu{};  ///< text-kind table, rows 1..10 (0 unused): "hcw", "hch", "hcd", "hcc"
-  std::array<int32_t, 357> RGB{};         ///< "hrgb" values numbered 1..356 (0 unused)
-  bool Zusun = false;                     ///< a "bz" record was read; the emission writes it back first
-  double AreaX1 = 0.0;                    ///< area ("hn"), written back by S_Area
-  double AreaY1 = 0.0;                    ///< area ("hn")
-  double AreaX2 = 0.0;                    ///< area ("hn")
-  double AreaY2 = 0.0;                    ///< area ("hn")
+  bool MojiCode = false;                                      ///< the file was read as UTF-8; output is saved as UTF-8
+  double Jikukaku = 0.0;                                      ///< axis angle in degrees ("hk")
+  std::u16string ZumenFile;                                   ///< drawing file name ("file=")
+  std::array<double, 16> LGrpScale = kResetValues.LGrpScale;  ///< scale per layer group ("hs")
+  double ZumenXsize = kResetValues.ZumenXsize;                ///< sheet width ("hzs")
+  double ZumenYsize = kResetValues.ZumenYsize;                ///< sheet height ("hzs")
+  /// text-kind table, rows 1..10 (0 unused): "hcw", "hch", "hcd", "hcc"
+  std::array<TJwwMojisyu, 11> Mojisyu = kResetValues.Mojisyu;
+  std::array<int32_t, 357> RGB{};  ///< "hrgb" values numbered 1..356 (0 unused)
+  bool Zusun = false;              ///< a "bz" record was read; the emission writes it back first
+  double AreaX1 = 0.0;             ///< area ("hn"), written back by S_Area
+  double AreaY1 = 0.0;             ///< area ("hn")
+  double AreaX2 = 0.0;             ///< area ("hn")
+  double AreaY2 = 0.0;             ///< area ("hn")
   /// @}
 
   /// @name Current values
   /// The first value of each attribute record in the file: the drawing's
   /// current attributes, the writer's fall-backs for values out of range.
   /// @{
-  int32_t CurLGrp = 0;     ///< first layer group of the file
-  int32_t CurLay = 0;      ///< first layer
-  int32_t CurCol = 1;      ///< first line colour
-  int32_t CurLtp = 1;      ///< first line type
-  int32_t CurWid = 0;      ///< first line width
-  int32_t CurMjs = 1;      ///< first text kind
-  double CurMjsW = 2.0;    ///< free width given with it
-  double CurMjsH = 2.0;    ///< free height given with it
-  double CurMjsD = 0.0;    ///< free spacing given with it
-  int32_t CurMjsC = 1;     ///< free colour given with it
-  std::u16string CurFont;  ///< first font named
+
+  /// @brief The first layer group, layer, line colour, line type, line width,
+  /// text kind (with the free width, height, spacing and colour given with
+  /// it) and font named in the file.
+  int32_t CurLGrp = kResetValues.LGrp;
+  int32_t CurLay = kResetValues.Lay;
+  int32_t CurCol = kResetValues.Col;
+  int32_t CurLtp = kResetValues.Ltp;
+  int32_t CurWid = kResetValues.Wid;
+  int32_t CurMjs = kResetValues.Mjs;
+  double CurMjsW = kResetValues.MjsW;
+  double CurMjsH = kResetValues.MjsH;
+  double CurMjsD = kResetValues.MjsD;
+  int32_t CurMjsC = kResetValues.MjsC;
+  std::u16string CurFont;
   /// @}
 
   /// @name Indicated points and layers
@@ -699,39 +764,39 @@ class TJGdata {
   /// walk them up to the count, or use the views (Texts() ...). EntNo gives
   /// the file order across kinds.
   /// @{
-  int32_t EntN = 0;                    ///< entries of EntNo
-  std::vector<TJwwEntNo> EntNo;        ///< file order across kinds: kind code and index
-  int32_t EntLineN = 0;                ///< lines (kind 1)
-  std::vector<TJwwEntLine> EntLine;    ///< lines, polyline segments with their CrvNo
-  TJwwEntLine EntSunLine{};            ///< pending dimension line after "msg"
-  int32_t EntCircN = 0;                ///< circles (kind 2)
-  std::vector<TJwwEntCircle> EntCirc;  ///< circles
-  int32_t EntArcN = 0;                 ///< arcs (kind 3)
-  std::vector<TJwwEntArc> EntArc;      ///< arcs
-  int32_t EntTextN = 0;                ///< texts (kind 4)
-  std::vector<TJwwEntText> EntText;    ///< texts
-  int32_t EntPntN = 0;                 ///< points (kind 5)
-  std::vector<TJwwEntPnt> EntPnt;      ///< points
-  int32_t EntMarkN = 0;                ///< marks (kind 6)
-  std::vector<TJwwEntMark> EntMark;    ///< marks
-  int32_t EntDimN = 0;                 ///< dimensions (kind 7)
-  std::vector<TJwwEntDim> EntDim;      ///< dimensions
-  int32_t EntBlkN = 0;                 ///< block insertions (kind 8, read only)
-  std::vector<TJwwEntBlk> EntBlk;      ///< block insertions
-  int32_t EntSld2N = 0;                ///< solids of two points (kind 9)
-  std::vector<TJwwEntSld2> EntSld2;    ///< solids of two points
-  int32_t EntSld3N = 0;                ///< solids of three points (kind 10)
-  std::vector<TJwwEntSld3> EntSld3;    ///< solids of three points
-  int32_t EntSld4N = 0;                ///< solids of four points (kind 11)
-  std::vector<TJwwEntSld4> EntSld4;    ///< solids of four points
-  int32_t EntSldCN = 0;                ///< circular solids "sc" (kind 12)
-  std::vector<TJwwEntSldC> EntSldC;    ///< circular solids "sc"
-  int32_t EntSldEN = 0;                ///< circular solids "se" (kind 13)
-  std::vector<TJwwEntSldC> EntSldE;    ///< circular solids "se"
-  int32_t EntSldON = 0;                ///< ring solids "so" (kind 14)
-  std::vector<TJwwEntSldD> EntSldO;    ///< ring solids "so"
-  int32_t EntSldGN = 0;                ///< ring solids "sg" (kind 15)
-  std::vector<TJwwEntSldD> EntSldG;    ///< ring solids "sg"
+  int32_t EntN = 0;                                  ///< entries of EntNo
+  std::vector<TJwwEntNo> EntNo;                      ///< file order across kinds: kind code and index
+  int32_t EntLineN = 0;                              ///< lines (kind 1)
+  std::vector<TJwwEntLine> EntLine;                  ///< lines, polyline segments with their CrvNo
+  TJwwEntLine EntSunLine = kResetValues.EntSunLine;  ///< pending dimension line after "msg"
+  int32_t EntCircN = 0;                              ///< circles (kind 2)
+  std::vector<TJwwEntCircle> EntCirc;                ///< circles
+  int32_t EntArcN = 0;                               ///< arcs (kind 3)
+  std::vector<TJwwEntArc> EntArc;                    ///< arcs
+  int32_t EntTextN = 0;                              ///< texts (kind 4)
+  std::vector<TJwwEntText> EntText;                  ///< texts
+  int32_t EntPntN = 0;                               ///< points (kind 5)
+  std::vector<TJwwEntPnt> EntPnt;                    ///< points
+  int32_t EntMarkN = 0;                              ///< marks (kind 6)
+  std::vector<TJwwEntMark> EntMark;                  ///< marks
+  int32_t EntDimN = 0;                               ///< dimensions (kind 7)
+  std::vector<TJwwEntDim> EntDim;                    ///< dimensions
+  int32_t EntBlkN = 0;                               ///< block insertions (kind 8, read only)
+  std::vector<TJwwEntBlk> EntBlk;                    ///< block insertions
+  int32_t EntSld2N = 0;                              ///< solids of two points (kind 9)
+  std::vector<TJwwEntSld2> EntSld2;                  ///< solids of two points
+  int32_t EntSld3N = 0;                              ///< solids of three points (kind 10)
+  std::vector<TJwwEntSld3> EntSld3;                  ///< solids of three points
+  int32_t EntSld4N = 0;                              ///< solids of four points (kind 11)
+  std::vector<TJwwEntSld4> EntSld4;                  ///< solids of four points
+  int32_t EntSldCN = 0;                              ///< circular solids "sc" (kind 12)
+  std::vector<TJwwEntSldC> EntSldC;                  ///< circular solids "sc"
+  int32_t EntSldEN = 0;                              ///< circular solids "se" (kind 13)
+  std::vector<TJwwEntSldC> EntSldE;                  ///< circular solids "se"
+  int32_t EntSldON = 0;                              ///< ring solids "so" (kind 14)
+  std::vector<TJwwEntSldD> EntSldO;                  ///< ring solids "so"
+  int32_t EntSldGN = 0;                              ///< ring solids "sg" (kind 15)
+  std::vector<TJwwEntSldD> EntSldG;                  ///< ring solids "sg"
   /// @}
 
   /// @name Writer
@@ -745,8 +810,7 @@ class TJGdata {
   int32_t aSCol = 0;  ///< RGB of the solid colour last set by A_SCol or A_SColRGB
   /// @}
 
-  // ==== Friendlier API: views, visit, paths, memory, save result ==============
-  // Additions beside the commands above, which stay as they are.
+  // ---- Views, the visit, paths, memory and the save's result ----
 
   /// @name Views over the live part of the arrays
   /// The first count elements of each array (a negative count gives none, a
@@ -754,38 +818,45 @@ class TJGdata {
   /// Texts().size() is 5 while EntText.size() is 1000. Valid until the array
   /// grows. Never throw, never allocate.
   /// @{
-  std::span<TJwwEntNo> Order() noexcept { return Live(EntNo, EntN); }                          ///< EntNo: file order
-  std::span<const TJwwEntNo> Order() const noexcept { return Live(EntNo, EntN); }              ///< EntNo: file order
-  std::span<TJwwEntLine> Lines() noexcept { return Live(EntLine, EntLineN); }                  ///< EntLine
-  std::span<const TJwwEntLine> Lines() const noexcept { return Live(EntLine, EntLineN); }      ///< EntLine
-  std::span<TJwwEntCircle> Circles() noexcept { return Live(EntCirc, EntCircN); }              ///< EntCirc
-  std::span<const TJwwEntCircle> Circles() const noexcept { return Live(EntCirc, EntCircN); }  ///< EntCirc
-  std::span<TJwwEntArc> Arcs() noexcept { return Live(EntArc, EntArcN); }                      ///< EntArc
-  std::span<const TJwwEntArc> Arcs() const noexcept { return Live(EntArc, EntArcN); }          ///< EntArc
-  std::span<TJwwEntText> Texts() noexcept { return Live(EntText, EntTextN); }                  ///< EntText
-  std::span<const TJwwEntText> Texts() const noexcept { return Live(EntText, EntTextN); }      ///< EntText
-  std::span<TJwwEntPnt> Points() noexcept { return Live(EntPnt, EntPntN); }                    ///< EntPnt
-  std::span<const TJwwEntPnt> Points() const noexcept { return Live(EntPnt, EntPntN); }        ///< EntPnt
-  std::span<TJwwEntMark> Marks() noexcept { return Live(EntMark, EntMarkN); }                  ///< EntMark
-  std::span<const TJwwEntMark> Marks() const noexcept { return Live(EntMark, EntMarkN); }      ///< EntMark
-  std::span<TJwwEntDim> Dims() noexcept { return Live(EntDim, EntDimN); }                      ///< EntDim
-  std::span<const TJwwEntDim> Dims() const noexcept { return Live(EntDim, EntDimN); }          ///< EntDim
-  std::span<TJwwEntBlk> Blocks() noexcept { return Live(EntBlk, EntBlkN); }                    ///< EntBlk
-  std::span<const TJwwEntBlk> Blocks() const noexcept { return Live(EntBlk, EntBlkN); }        ///< EntBlk
-  std::span<TJwwEntSld2> Solids2() noexcept { return Live(EntSld2, EntSld2N); }                ///< EntSld2
-  std::span<const TJwwEntSld2> Solids2() const noexcept { return Live(EntSld2, EntSld2N); }    ///< EntSld2
-  std::span<TJwwEntSld3> Solids3() noexcept { return Live(EntSld3, EntSld3N); }                ///< EntSld3
-  std::span<const TJwwEntSld3> Solids3() const noexcept { return Live(EntSld3, EntSld3N); }    ///< EntSld3
-  std::span<TJwwEntSld4> Solids4() noexcept { return Live(EntSld4, EntSld4N); }                ///< EntSld4
-  std::span<const TJwwEntSld4> Solids4() const noexcept { return Live(EntSld4, EntSld4N); }    ///< EntSld4
-  std::span<TJwwEntSldC> SolidsC() noexcept { return Live(EntSldC, EntSldCN); }                ///< EntSldC ("sc")
-  std::span<const TJwwEntSldC> SolidsC() const noexcept { return Live(EntSldC, EntSldCN); }    ///< EntSldC ("sc")
-  std::span<TJwwEntSldC> SolidsE() noexcept { return Live(EntSldE, EntSldEN); }                ///< EntSldE ("se")
-  std::span<const TJwwEntSldC> SolidsE() const noexcept { return Live(EntSldE, EntSldEN); }    ///< EntSldE ("se")
-  std::span<TJwwEntSldD> SolidsO() noexcept { return Live(EntSldO, EntSldON); }                ///< EntSldO ("so")
-  std::span<const TJwwEntSldD> SolidsO() const noexcept { return Live(EntSldO, EntSldON); }    ///< EntSldO ("so")
-  std::span<TJwwEntSldD> SolidsG() noexcept { return Live(EntSldG, EntSldGN); }                ///< EntSldG ("sg")
-  std::span<const TJwwEntSldD> SolidsG() const noexcept { return Live(EntSldG, EntSldGN); }    ///< EntSldG ("sg")
+
+  /// @brief The live part of the array each name stands for: Order() EntNo (the
+  /// file order), Lines() EntLine, Circles() EntCirc, Arcs() EntArc, Texts()
+  /// EntText, Points() EntPnt, Marks() EntMark, Dims() EntDim, Blocks() EntBlk,
+  /// Solids2() to Solids4() EntSld2 to EntSld4, SolidsC() EntSldC ("sc"),
+  /// SolidsE() EntSldE ("se"), SolidsO() EntSldO ("so"), SolidsG() EntSldG
+  /// ("sg"); the const forms give const elements.
+  std::span<TJwwEntNo> Order() noexcept { return Live(EntNo, EntN); }
+  std::span<const TJwwEntNo> Order() const noexcept { return Live(EntNo, EntN); }
+  std::span<TJwwEntLine> Lines() noexcept { return Live(EntLine, EntLineN); }
+  std::span<const TJwwEntLine> Lines() const noexcept { return Live(EntLine, EntLineN); }
+  std::span<TJwwEntCircle> Circles() noexcept { return Live(EntCirc, EntCircN); }
+  std::span<const TJwwEntCircle> Circles() const noexcept { return Live(EntCirc, EntCircN); }
+  std::span<TJwwEntArc> Arcs() noexcept { return Live(EntArc, EntArcN); }
+  std::span<const TJwwEntArc> Arcs() const noexcept { return Live(EntArc, EntArcN); }
+  std::span<TJwwEntText> Texts() noexcept { return Live(EntText, EntTextN); }
+  std::span<const TJwwEntText> Texts() const noexcept { return Live(EntText, EntTextN); }
+  std::span<TJwwEntPnt> Points() noexcept { return Live(EntPnt, EntPntN); }
+  std::span<const TJwwEntPnt> Points() const noexcept { return Live(EntPnt, EntPntN); }
+  std::span<TJwwEntMark> Marks() noexcept { return Live(EntMark, EntMarkN); }
+  std::span<const TJwwEntMark> Marks() const noexcept { return Live(EntMark, EntMarkN); }
+  std::span<TJwwEntDim> Dims() noexcept { return Live(EntDim, EntDimN); }
+  std::span<const TJwwEntDim> Dims() const noexcept { return Live(EntDim, EntDimN); }
+  std::span<TJwwEntBlk> Blocks() noexcept { return Live(EntBlk, EntBlkN); }
+  std::span<const TJwwEntBlk> Blocks() const noexcept { return Live(EntBlk, EntBlkN); }
+  std::span<TJwwEntSld2> Solids2() noexcept { return Live(EntSld2, EntSld2N); }
+  std::span<const TJwwEntSld2> Solids2() const noexcept { return Live(EntSld2, EntSld2N); }
+  std::span<TJwwEntSld3> Solids3() noexcept { return Live(EntSld3, EntSld3N); }
+  std::span<const TJwwEntSld3> Solids3() const noexcept { return Live(EntSld3, EntSld3N); }
+  std::span<TJwwEntSld4> Solids4() noexcept { return Live(EntSld4, EntSld4N); }
+  std::span<const TJwwEntSld4> Solids4() const noexcept { return Live(EntSld4, EntSld4N); }
+  std::span<TJwwEntSldC> SolidsC() noexcept { return Live(EntSldC, EntSldCN); }
+  std::span<const TJwwEntSldC> SolidsC() const noexcept { return Live(EntSldC, EntSldCN); }
+  std::span<TJwwEntSldC> SolidsE() noexcept { return Live(EntSldE, EntSldEN); }
+  std::span<const TJwwEntSldC> SolidsE() const noexcept { return Live(EntSldE, EntSldEN); }
+  std::span<TJwwEntSldD> SolidsO() noexcept { return Live(EntSldO, EntSldON); }
+  std::span<const TJwwEntSldD> SolidsO() const noexcept { return Live(EntSldO, EntSldON); }
+  std::span<TJwwEntSldD> SolidsG() noexcept { return Live(EntSldG, EntSldGN); }
+  std::span<const TJwwEntSldD> SolidsG() const noexcept { return Live(EntSldG, EntSldGN); }
   /// @}
 
   /// @brief Hands every entity, in file order, to f(entry, record).
@@ -816,6 +887,20 @@ class TJGdata {
   /// @brief SaveTempFile with a file-system path (a std::filesystem::path exactly).
   template <std::same_as<std::filesystem::path> P>
   bool SaveTempFile(const P& fn);
+
+  /// @name Names as char texts
+  /// The reads and the save with a file name in UTF-8, as main's argv gives
+  /// it: OpenTempFile(argv[1]). On POSIX the bytes are the name as they are
+  /// (UTF-8 by convention, any bytes reach the file); on Windows they are
+  /// read as UTF-8. A null pointer is an empty name. Never throw.
+  /// @{
+  bool OpenTempFile(const char* fn);                          ///< OpenTempFile with a UTF-8 name
+  bool OpenTempFile(const std::string& fn);                   ///< OpenTempFile with a UTF-8 name
+  const TJwwReadResult& ReadTempFile(const char* fn);         ///< ReadTempFile with a UTF-8 name
+  const TJwwReadResult& ReadTempFile(const std::string& fn);  ///< ReadTempFile with a UTF-8 name
+  bool SaveTempFile(const char* fn);                          ///< SaveTempFile with a UTF-8 name
+  bool SaveTempFile(const std::string& fn);                   ///< SaveTempFile with a UTF-8 name
+  /// @}
 
   /// @brief Reads an exchange file that is already in memory, as ReadTempFile reads a file.
   ///
@@ -852,20 +937,14 @@ class TJGdata {
 
   template <class T>
   static std::span<T> Live(std::vector<T>& a, int32_t n) noexcept {
-    return std::span<T>(a.data(), n <= 0 ? 0 : std::min(static_cast<size_t>(n), a.size()));
+    return std::span<T>(a.data(), HeldCount(n, a.size()));
   }
   template <class T>
   static std::span<const T> Live(const std::vector<T>& a, int32_t n) noexcept {
-    return std::span<const T>(a.data(), n <= 0 ? 0 : std::min(static_cast<size_t>(n), a.size()));
-  }
-  // The element an entry names, or nullptr when it names none.
-  template <class Arr>
-  static auto Named(Arr& a, int32_t n, int32_t no) noexcept -> decltype(&a[0]) {
-    return no >= 0 && no < n && static_cast<size_t>(no) < a.size() ? &a[static_cast<size_t>(no)] : nullptr;
+    return std::span<const T>(a.data(), HeldCount(n, a.size()));
   }
   template <class Self, class F>
   static void VisitIn(Self& g, F& f);
-  // ==== end of the friendlier API ==============================================
 
  private:
   // ---- store internals (store.cpp) ----
@@ -893,6 +972,11 @@ class TJGdata {
   // fields stay valid while the line does.
   static constexpr int32_t kMaxFields = 400;
   TJwwReadResult r_Last;
+  // The size of the last read that got to its end, in lines and bytes (0
+  // after any other read and after DataInit): the emission reserves room for
+  // as much output.
+  size_t r_LinesRead = 0;
+  size_t r_BytesRead = 0;
   std::u16string r_Buf;
   const char16_t* r_FldBase = nullptr;
   std::array<size_t, kMaxFields + 1> r_FldBeg{};
@@ -939,61 +1023,63 @@ class TJGdata {
   struct TBuilder;  // the append steps of the appenders
 };
 
+// ---- Entity kinds -----------------------------------------------------------------
+
+/// @brief One entity kind of the store: its code, its array and the array's count.
+/// @tparam Code the kind code (kKind...).
+/// @tparam Array the kind's array, a member pointer (&TJGdata::EntLine, ...).
+/// @tparam Count its count, a member pointer (&TJGdata::EntLineN, ...).
+template <int32_t Code, auto Array, auto Count>
+struct TJwwKind {
+  static constexpr int32_t kCode = Code;  ///< the kind code
+  static constexpr auto kArray = Array;   ///< the kind's array in TJGdata
+  static constexpr auto kCount = Count;   ///< the array's count in TJGdata
+};
+
+/// @brief A list of entity kinds, walked at compile time.
+///
+/// Both walks call f(kind, array, count): kind is the TJwwKind (its code
+/// a constant: decltype(kind)::%kCode), array and count are references into
+/// the store, const when the store is. Neither throws but what f throws.
+template <class... Kind>
+struct TJwwKindList {
+  /// @brief f(kind, array, count) for every kind of the list, in its order.
+  template <class Store, class F>
+  static void ForEach(Store& g, F&& f) {
+    (f(Kind{}, g.*Kind::kArray, g.*Kind::kCount), ...);
+  }
+  /// @brief f(kind, array, count) for the kind of that code.
+  /// @return false, without calling f, for a code the list does not hold.
+  template <class Store, class F>
+  static bool ForCode(Store& g, int32_t code, F&& f) {
+    return ((code == Kind::kCode && (static_cast<void>(f(Kind{}, g.*Kind::kArray, g.*Kind::kCount)), true)) || ...);
+  }
+};
+
+/// @brief Every entity kind of the store in code order: the one table of
+/// kind code to array and count that the visit, re-emission, reading and
+/// the reset walk.
+using TJwwEntityKinds = TJwwKindList<
+    TJwwKind<kKindLine, &TJGdata::EntLine, &TJGdata::EntLineN>,
+    TJwwKind<kKindCircle, &TJGdata::EntCirc, &TJGdata::EntCircN>,
+    TJwwKind<kKindArc, &TJGdata::EntArc, &TJGdata::EntArcN>, TJwwKind<kKindText, &TJGdata::EntText, &TJGdata::EntTextN>,
+    TJwwKind<kKindPoint, &TJGdata::EntPnt, &TJGdata::EntPntN>,
+    TJwwKind<kKindMark, &TJGdata::EntMark, &TJGdata::EntMarkN>, TJwwKind<kKindDim, &TJGdata::EntDim, &TJGdata::EntDimN>,
+    TJwwKind<kKindBlock, &TJGdata::EntBlk, &TJGdata::EntBlkN>,
+    TJwwKind<kKindSolid2, &TJGdata::EntSld2, &TJGdata::EntSld2N>,
+    TJwwKind<kKindSolid3, &TJGdata::EntSld3, &TJGdata::EntSld3N>,
+    TJwwKind<kKindSolid4, &TJGdata::EntSld4, &TJGdata::EntSld4N>,
+    TJwwKind<kKindSolidC, &TJGdata::EntSldC, &TJGdata::EntSldCN>,
+    TJwwKind<kKindSolidE, &TJGdata::EntSldE, &TJGdata::EntSldEN>,
+    TJwwKind<kKindSolidO, &TJGdata::EntSldO, &TJGdata::EntSldON>,
+    TJwwKind<kKindSolidG, &TJGdata::EntSldG, &TJGdata::EntSldGN>>;
+
 template <class Self, class F>
 void TJGdata::VisitIn(Self& g, F& f) {
   for (const TJwwEntNo& en : g.Order()) {
-    const auto visit = [&](auto& arr, int32_t n) {
-      if (auto* record = Named(arr, n, en.no)) f(en, *record);
-    };
-    switch (en.yn) {
-      case kKindLine:
-        visit(g.EntLine, g.EntLineN);
-        break;
-      case kKindCircle:
-        visit(g.EntCirc, g.EntCircN);
-        break;
-      case kKindArc:
-        visit(g.EntArc, g.EntArcN);
-        break;
-      case kKindText:
-        visit(g.EntText, g.EntTextN);
-        break;
-      case kKindPoint:
-        visit(g.EntPnt, g.EntPntN);
-        break;
-      case kKindMark:
-        visit(g.EntMark, g.EntMarkN);
-        break;
-      case kKindDim:
-        visit(g.EntDim, g.EntDimN);
-        break;
-      case kKindBlock:
-        visit(g.EntBlk, g.EntBlkN);
-        break;
-      case kKindSolid2:
-        visit(g.EntSld2, g.EntSld2N);
-        break;
-      case kKindSolid3:
-        visit(g.EntSld3, g.EntSld3N);
-        break;
-      case kKindSolid4:
-        visit(g.EntSld4, g.EntSld4N);
-        break;
-      case kKindSolidC:
-        visit(g.EntSldC, g.EntSldCN);
-        break;
-      case kKindSolidE:
-        visit(g.EntSldE, g.EntSldEN);
-        break;
-      case kKindSolidO:
-        visit(g.EntSldO, g.EntSldON);
-        break;
-      case kKindSolidG:
-        visit(g.EntSldG, g.EntSldGN);
-        break;
-      default:
-        break;  // a kind this store does not know
-    }
+    TJwwEntityKinds::ForCode(g, en.yn, [&](auto, auto& arr, auto& n) {
+      if (NamesHeld(en.no, n, arr.size())) f(en, arr[static_cast<size_t>(en.no)]);
+    });
   }
 }
 

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -42,16 +41,10 @@ struct TLoadedText {
   bool hadInvalid = false;               ///< some bytes decoded to U+FFFD
 };
 
-/// @brief Decodes bytes as the loader does.
+/// @brief Decodes a whole file's bytes by their signature.
 /// @param bytes a whole file's bytes, signature included.
 /// @param out receives the text, the encoding and hadInvalid; every field is replaced.
 void Decode(std::string_view bytes, TLoadedText& out);
-
-/// @brief Loads and decodes a whole file.
-/// @param path the file.
-/// @param out as Decode; left as it was when the file cannot be read.
-/// @return false if the file cannot be read.
-bool Load(const std::u16string& path, TLoadedText& out);
 
 /// @brief The first CR, LF or NUL in [p, end), or end; a vector register at a time.
 /// Never allocates.
@@ -98,11 +91,6 @@ struct TLoadFacts {
 void DecodePieces(std::string_view bytes, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
                   void* context, TLoadFacts* facts = nullptr);
 
-/// @brief DecodePieces on the bytes of a file.
-/// @return false if the file cannot be read (onPiece is then not called).
-bool LoadPieces(const std::u16string& path, TEncoding& encoding, void (*onPiece)(void*, std::u16string_view),
-                void* context, TLoadFacts* facts = nullptr);
-
 /// @brief Calls onLine(std::u16string_view) for every line of bytes, as
 /// ForEachLine does on the text Decode gives, decoding piece by piece.
 template <class F>
@@ -111,17 +99,6 @@ void DecodeEachLine(std::string_view bytes, TEncoding& encoding, F&& onLine, TLo
     ForEachLine(text, *static_cast<std::remove_reference_t<F>*>(context));
   };
   DecodePieces(bytes, encoding, onPiece, &onLine, facts);
-}
-
-/// @brief Calls onLine(std::u16string_view) for every line of the file, as
-/// ForEachLine does on the text Load gives, decoding piece by piece.
-/// @return false if the file cannot be read.
-template <class F>
-bool LoadEachLine(const std::u16string& path, TEncoding& encoding, F&& onLine, TLoadFacts* facts = nullptr) {
-  auto onPiece = [](void* context, std::u16string_view text) {
-    ForEachLine(text, *static_cast<std::remove_reference_t<F>*>(context));
-  };
-  return LoadPieces(path, encoding, onPiece, &onLine, facts);
 }
 
 /// @brief Loads a file and cuts it into lines.
@@ -138,20 +115,17 @@ bool LoadLines(const std::u16string& path, std::vector<std::u16string>& lines);
 /// @return false if the encoding failed (no converter for the code page).
 bool EncodeLines(const std::u16string* lines, size_t count, bool utf8, std::string& out);
 
-/// @brief The UTF-8 signature EncodeLines puts first.
+/// @brief The UTF-8 signature: what a UTF-8 file begins with, and what the encoders put first.
 inline constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
 /// @brief Appends one line's text, without its line end, in UTF-8 (a piece of EncodeLines).
-void AppendUtf8(std::u16string_view line, std::string& out);
+/// @return how many lone surrogates were written as U+FFFD.
+size_t AppendUtf8(std::u16string_view line, std::string& out);
 /// @brief Appends one line's text, without its line end, in the ANSI code page.
+/// @param line the text.
+/// @param out the bytes are appended here.
+/// @param replaced when given, raised by the characters the code page lacks (each written as "?").
 /// @return false if no converter is available.
-bool AppendAnsi(std::u16string_view line, std::string& out);
-
-/// @brief Writes bytes atomically (platform::WriteFileAtomic).
-/// @return false on any failure; the file is then as it was.
-bool SaveBytes(const std::u16string& path, std::string_view bytes);
-/// @brief Writes bytes made piece by piece while they are written (platform::WriteFileAtomicPieces).
-/// @return false on any failure; the file is then as it was.
-bool SaveBytePieces(const std::u16string& path, const std::function<bool(std::string_view& piece, bool& failed)>& next);
+bool AppendAnsi(std::u16string_view line, std::string& out, size_t* replaced = nullptr);
 
 /// @brief Encodes lines as EncodeLines does and writes them atomically (platform::WriteFileAtomic).
 /// @return false on any failure; the file is then as it was.

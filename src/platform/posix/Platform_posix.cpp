@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "../AsciiRuns.h"
+#include "../Utf8.h"
 #include "platform/LargePages.h"
 #include "platform/Portable.h"
 #include "tsurane/platform/Platform.h"
@@ -23,86 +24,19 @@
 namespace platform {
 namespace {
 
-// Paths are bytes on POSIX, UTF-8 by convention. A lone surrogate
-// U+DC80-U+DCFF is a byte that was not UTF-8 (see Utf8ToPath); any other
-// lone surrogate cannot be named there and becomes U+FFFD, which then simply
-// names no existing file.
+// Paths are bytes on POSIX, UTF-8 by convention. A byte that is not UTF-8
+// comes from the system as the lone surrogate U+DC00 + byte and goes back as
+// that byte, so a name comes back whole; any other lone surrogate cannot be
+// named there and becomes U+FFFD, which then simply names no existing file.
 std::string PathToUtf8(std::u16string_view path) {
   std::string out;
-  out.reserve(path.size());
-  const size_t n = path.size();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = path[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xDC80 && c <= 0xDCFF) {
-      out.push_back(static_cast<char>(c - 0xDC00));
-      continue;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  utf8::Append(path, out, utf8::TInvalid::kCarryBytes);
   return out;
 }
 
-// File names from the system are UTF-8 by convention; a byte that is not
-// becomes the lone surrogate U+DC00 + byte, so the name comes back whole.
 std::u16string Utf8ToPath(std::string_view s) {
   std::u16string out;
-  out.reserve(s.size());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    int len = 0;
-    uint32_t c = 0, minC = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-      len = 2, c = b0 & 0x1Fu, minC = 0x80;
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
-      len = 3, c = b0 & 0x0Fu, minC = 0x800;
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
-      len = 4, c = b0 & 0x07u, minC = 0x10000;
-    bool ok = len > 0 && i + static_cast<size_t>(len) <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((b & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (b & 0x3Fu);
-    }
-    if (ok && (c < minC || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out.push_back(static_cast<char16_t>(0xDC00 + b0));
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += static_cast<size_t>(len);
-  }
+  utf8::Decode(s, out, utf8::TInvalid::kCarryBytes);
   return out;
 }
 
