@@ -213,12 +213,13 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
 
     const TResult forced = RunCli({u"--horizontal", u"--force", dir.File("in.txt")});
     EXPECT_EQ(0, forced.status) << forced.err;
-    // "not a host file" reads as a line whose ends coincide.
-    EXPECT_EQ(r.bytes == notHost ? "tsurane-cli: " + Name(dir.FilePath("in.txt")) +
-                                       ": 1 entity of the selection is not written back and the host will remove "
-                                       "it: 1 degenerate entity\n"
-                                 : std::string(),
-              forced.err);
+    // Forced, what the answer leaves out is told: "not a host file" reads as
+    // a line whose ends coincide, a byte that did not decode is written as "?".
+    std::string told;
+    if (r.bytes == notHost)
+      told = ": 1 entity of the selection is not written back and the host will remove it: 1 degenerate entity\n";
+    if (r.bytes == utf8NoSignature) told = ": 1 character that the file's encoding cannot hold is written as \"?\"\n";
+    EXPECT_EQ(told.empty() ? told : "tsurane-cli: " + Name(dir.FilePath("in.txt")) + told, forced.err);
     EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
   }
   // A NUL-ended file forced: what comes before the NUL is aligned and written.
@@ -289,8 +290,8 @@ TEST(Cli, ReportsTextsLeftInPlace) {
   EXPECT_EQ(std::string::npos, now.find("NAN"));
 }
 
-// What the answer leaves out, the host removes from the drawing: said on
-// stderr, once per file, and no failure.
+// What the answer leaves out, the host removes from the drawing, and the
+// characters its encoding cannot hold: said on stderr, and no failure.
 TEST(Cli, ReportsWhatTheAnswerLeavesOut) {
   testutil::TempDir dir;
   const std::string selection =
@@ -303,6 +304,19 @@ TEST(Cli, ReportsWhatTheAnswerLeavesOut) {
                 "entities, 1 blank text, 1 block insertion\n",
             r.err);
   EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
+
+  // A UTF-16 file is answered in the ANSI code page, which lacks "한" and
+  // "😀" (one character, two code units): each is written as "?".
+  const std::u16string text = u"hq\r\nhp1 1 2\r\nch 1 2 3 0 \"한😀\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : text) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  WriteBytes(dir.FilePath("in.txt"), utf16);
+  const TResult u = RunCli({u"--horizontal", dir.File("in.txt")});
+  EXPECT_EQ(0, u.status);
+  EXPECT_EQ("tsurane-cli: " + Name(dir.FilePath("in.txt")) +
+                ": 2 characters that the file's encoding cannot hold are written as \"?\"\n",
+            u.err);
+  EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("\"??\r\n"));
 }
 
 // Where the result may go: a symbolic link is written through, a device or

@@ -336,6 +336,7 @@ class TRun {
     }
     ReportLeftInPlace(job.textsLeftInPlace);
     ReportOmitted(job.omitted);
+    ReportReplaced(job.save.replaced, g.MojiCode);
     return 0;
   }
 
@@ -415,6 +416,16 @@ class TRun {
       err_ << "not written back: ";
     }
     err_ << Utf8(omitted.Message()) << "\n";
+  }
+
+  // Characters the answer's encoding cannot hold, each written as its
+  // replacement: worth knowing, no failure.
+  void ReportReplaced(size_t replaced, bool utf8) {
+    if (replaced == 0) return;
+    err_ << "tsurane-cli: " << fileName_ << ": " << replaced
+         << (replaced == 1 ? " character that the file's encoding cannot hold is"
+                           : " characters that the file's encoding cannot hold are")
+         << " written as " << (utf8 ? "U+FFFD" : "\"?\"") << "\n";
   }
 
   const TOptions& o_;
