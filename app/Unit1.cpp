@@ -72,6 +72,35 @@ bool LoadSettingsLines(const std::u16string& path, std::vector<std::u16string>& 
   return true;
 }
 
+// The file begins with a UTF-16 signature (FF FE or FE FF).
+bool BeginsAsUtf16(const std::u16string& path) {
+  std::ifstream in(NativePath(path), std::ios::binary);
+  char b[2] = {};
+  if (!in.read(b, 2)) return false;
+  const auto u0 = static_cast<unsigned char>(b[0]), u1 = static_cast<unsigned char>(b[1]);
+  return (u0 == 0xFF && u1 == 0xFE) || (u0 == 0xFE && u1 == 0xFF);
+}
+
+// The characters that the answer's encoding cannot hold, counted by making
+// the answer once in memory and throwing it away (moving changes numbers
+// only, never a string). Only where there can be any: an answer in the ANSI
+// code page from a UTF-16 file or from bytes that did not decode; a UTF-8
+// file's answer is UTF-8 again, an ANSI file's characters all round-trip.
+size_t ReplacedInAnswer(TJGdata& g, const TJwwReadResult& r, const std::u16string& path) {
+  if (g.MojiCode || (!r.hadInvalid && !BeginsAsUtf16(path))) return 0;
+  size_t replaced = 0;
+  try {
+    EmitAnswer(g);
+    std::string bytes;
+    if (g.SaveTempBytes(bytes)) replaced = g.LastSave().replaced;
+  } catch (...) {
+    // memory: nothing to tell; the store is made ready for OK below all the same
+  }
+  g.StopJwwGaibu();
+  g.S_Init();
+  return replaced;
+}
+
 // What keeps OK from doing its job after this read; empty when the read
 // was complete. Short enough for the status label.
 std::u16string ReadProblem(const TJwwReadResult& r) {
@@ -257,7 +286,11 @@ void TForm1::ShowRead() {
       return;
     }
     if (JG == nullptr || !OkAllowed()) return;
-    const std::u16string warning = ReadWarning(*JG, TempFileRead);
+    std::u16string warning = ReadWarning(*JG, TempFileRead);
+    if (warning.empty()) {
+      const std::string n = std::to_string(ReplacedInAnswer(*JG, TempFileRead, TempFileIn()));
+      if (n != "0") warning = u"注意：" + std::u16string(n.begin(), n.end()) + u" 文字は「?」になります";
+    }
     if (!warning.empty()) LabelM->SetCaption(warning);
   } catch (...) {
     Button1->SetEnabled(TempFileRead.complete());

@@ -201,7 +201,14 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
     std::u16string label;
     std::string bytes;
   };
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"hq\r\nhp1 1 2\r\nch 1 2 3 0 \"한😀\r\n"))
+    utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   const TRow rows[] = {
+      // Characters that the answer's code page cannot hold: "한", "😀", and
+      // the last byte of "、" in UTF-8 read as code page 932.
+      {u"注意：2 文字は「?」になります", utf16},
+      {u"注意：1 文字は「?」になります", "hq\r\nhp1 1 2\r\nch 0 0 1 0 \"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x81\r\n"},
       {u"", FixtureBytes("app_mixed.txt")},
       {u"注意：処理済みです（先頭が hd）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
       {u"注意：先頭が hq ではありません", "hp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
@@ -221,7 +228,11 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
     f->Button1->Click();
     EXPECT_TRUE(f->Closed());
     EXPECT_EQ(0, f->ExitCode());
-    EXPECT_EQ("hd\r\n", ReadBytes(Temp()).substr(0, 4));
+    const std::string answer = ReadBytes(Temp());
+    EXPECT_EQ("hd\r\n", answer.substr(0, 4));
+    // The count at show made an answer and threw it away: one answer only.
+    EXPECT_EQ(std::string::npos, answer.find("hd\r\n", 1));
+    EXPECT_EQ(r.bytes == utf16, answer.find("\"??\r\n") != std::string::npos);
   }
 }
 
