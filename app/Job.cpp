@@ -35,6 +35,7 @@ TJobResult FinishJob(TJGdata& g, const TJobSteps& steps, const TJobTarget& targe
     if (steps.progress) steps.progress(TJobSteps::TStage::kMoving);
     if (steps.move) result.textsLeftInPlace = steps.move(g);
     EmitAnswer(g);
+    result.omitted = g.Omitted();
     if (steps.progress) steps.progress(TJobSteps::TStage::kSaving);
     result.saved = Save(g, target);
     result.save = g.LastSave();

@@ -49,6 +49,7 @@ struct TJobResult {
   bool outOfMemory = false;  // memory ran out while moving or emitting; nothing was written
   bool saved = false;        // the answer is where the target says
   int32_t textsLeftInPlace = 0;
+  TJwwOmitted omitted;  // what the answer's emission left out (the host removes those entities)
   TJwwSaveResult save;  // the save's own result
 };
 

@@ -58,12 +58,19 @@ class TForm1 : public TForm {
   // key; an empty function never stops (the command line has no keyboard).
   std::function<bool()> StopEmission = EscPressed;
 
-  // What happened to the exchange file. The window acts only on the read:
-  // OK writes nothing unless it was complete (a missing, unreadable, cut-short
-  // or NUL-ended file would otherwise come back as part of itself), and
-  // behaves as Cancel.
+  // What happened to the exchange file. OK writes nothing unless the read
+  // was complete (a missing, unreadable, cut-short or NUL-ended file would
+  // otherwise come back as part of itself): the label then says why and OK
+  // is disabled. A file that does not look like the host's (first line not
+  // "hq", already answered, no indicated point 1) gets a warning, OK stays.
   TJwwReadResult TempFileRead;  // the read at show
   TJobResult OkResult;          // the job that OK finished (went false: OK did not run it)
+  // OK ran the job and it wrote nothing: the window stayed open with the
+  // reason in its label, OK disabled.
+  bool OkFailed() const { return OkResult.outOfMemory || (OkResult.went && !OkResult.saved); }
+  // The program's exit status: 0 when the file was answered or the user
+  // cancelled, 1 when OK could not do its job.
+  int ExitCode() const { return OkFailed() ? 1 : 0; }
 
   // The alignment's mode, from the program's command line (main_win32.cpp).
   // The default mode leaves the window as designed; another one puts its
@@ -75,6 +82,7 @@ class TForm1 : public TForm {
   bool OkAllowed() const;
 
  private:
+  void ShowRead();
   std::u16string TempFileIn() const;
   std::u16string TempFileOut() const;
   void ShowAlignMode();

@@ -30,5 +30,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Application->CreateForm(Form1);
   ReadModeOptions(*Form1);
   Application->Run();
-  return 0;
+  return Form1->ExitCode();
 }

@@ -866,9 +866,9 @@ TEST(FailingDisk, ReadOnlyFile) {
 }
 
 #ifdef JW_HARDEN_WITH_APP
-// The window's close handler after OK goes on past a failed save: the store is
-// released, the settings file written, the window closed. The command line
-// reports the failure and leaves FILE as it was.
+// After a failed save on OK the window stays with the reason; closing it then
+// releases the store and writes the settings file. The command line reports
+// the failure and leaves FILE as it was.
 class FailingDiskApp : public testing::Test {
  protected:
   void SetUp() override { Application->Reset(); }
@@ -886,7 +886,11 @@ class FailingDiskApp : public testing::Test {
     f->Files.ExeName = dir.File("Tsurane.exe");
     f->Files.TempFileIn = in.u16string();
     f->Files.TempFileOut = out.u16string();
-    headless::Post([f] { f->Button1->Click(); });
+    headless::Post([f] {
+      f->Button1->Click();
+      EXPECT_FALSE(f->Closed());
+      f->Close();
+    });
     Application->Run();
     EXPECT_TRUE(f->TempFileRead.countsAsRead());
     EXPECT_FALSE(f->OkResult.saved);

@@ -44,6 +44,11 @@ void TControl::SetCaption(const std::u16string& s) {
   if (native_ != nullptr) ui_backend::Changed(*this);
 }
 
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (native_ != nullptr) ui_backend::Changed(*this);
+}
+
 void TControl::Repaint() {
   if (TForm* f = OwnerForm(); f != nullptr && f->Visible()) ui_backend::Repaint(*this);
 }
@@ -102,7 +107,7 @@ void TControl::Realign() {
 // ---- controls --------------------------------------------------------------------
 
 void TButton::Click() {
-  if (OnClick) OnClick(this);
+  if (Enabled() && OnClick) OnClick(this);
 }
 
 void TRadioGroup::SetItemIndex(int32_t i) {

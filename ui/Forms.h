@@ -93,6 +93,11 @@ class TControl : public TObject {
   TColor Color = clBtnFace;
   int32_t TabOrder = 0;
 
+  // A disabled control takes no input (a button cannot be pressed); the
+  // keyboard passes it by.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
   // Paints the control and its children now, without waiting for the
   // message loop (the work after it may keep the loop from running).
   void Repaint();
@@ -125,6 +130,7 @@ class TControl : public TObject {
 
  private:
   TControl* parent_;
+  bool enabled_ = true;
   std::u16string caption_;
   std::vector<std::unique_ptr<TControl>> children_;
   std::unique_ptr<TNativeControl> native_;
@@ -150,7 +156,8 @@ class TButton : public TControl {
   bool Default = false;  // Enter presses it
   bool Cancel = false;   // Escape presses it
   TNotifyEvent OnClick;
-  // What a press of the button does: its click handler.
+  // What a press of the button does: its click handler (nothing while the
+  // button is disabled).
   void Click();
 };
 

@@ -724,7 +724,10 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
           MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
           ParseLine(line);
           ++lines;
-          if (first) r.beganWithHq = r_FldN >= 1 && Fld(0) == u"hq";
+          if (first) {
+            r.beganWithHq = r_FldN >= 1 && Fld(0) == u"hq";
+            r.beganWithHd = r_FldN >= 1 && Fld(0) == u"hd";
+          }
           first = false;
           if (sampled) return;
           sampleUnits += line.size() + 2;

@@ -2,12 +2,6 @@
 // exchange file and the settings file, on real files in a fresh folder.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include <functional>
 #include <new>
 #include <string>
@@ -19,6 +13,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "tests/app/small_files.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "ui/headless/Headless.h"
@@ -60,6 +55,7 @@ class TForm1Test : public testing::Test {
 };
 
 TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
+  WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   TForm1* f = Start();
   EXPECT_EQ(u"Tsurane - 文字位置整理", f->Caption());
   EXPECT_EQ((dir.path() / "").u16string(), f->AppPath);
@@ -149,24 +145,29 @@ TEST_F(TForm1Test, EveryWayOfClosing) {
   }
 }
 
-// OK after a read that did not complete is Cancel: the host would replace
-// the selection with nothing, or with the part before the fault.
-TEST_F(TForm1Test, OkAfterAnIncompleteReadWritesNothing) {
+// A read that keeps OK from its job: the label says why, OK (button and
+// Enter) is disabled; Cancel, Escape and the close box work as always, the
+// file stays as it was, the settings are written, the exit status is 0.
+TEST_F(TForm1Test, AReadThatKeepsOkFromItsJobIsToldAndOkIsDisabled) {
   struct TRow {
-    const char* how;
+    std::u16string label;
     TJwwReadStatus status;
     std::function<void(const std::filesystem::path&)> prepare;
+    std::function<void(TForm1&)> close;
   };
   const std::string withNul =
       FixtureBytes("app_mixed.txt").substr(0, 40) + std::string(1, '\0') + FixtureBytes("app_mixed.txt").substr(40);
   const TRow rows[] = {
-      {"missing", TJwwReadStatus::Missing, [](const std::filesystem::path&) {}},
-      {"a folder", TJwwReadStatus::NotAFile,
-       [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
-      {"ends at a NUL", TJwwReadStatus::EndedAtNul, [&](const std::filesystem::path& p) { WriteBytes(p, withNul); }},
+      {u"JWC_TEMP.TXT がありません", TJwwReadStatus::Missing, [](const std::filesystem::path&) {},
+       [](TForm1& f) { f.Button2->Click(); }},
+      {u"JWC_TEMP.TXT はファイルではありません", TJwwReadStatus::NotAFile,
+       [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       [](TForm1& f) { f.CancelButton()->Click(); }},
+      {u"JWC_TEMP.TXT が途中で終わっています", TJwwReadStatus::EndedAtNul,
+       [&](const std::filesystem::path& p) { WriteBytes(p, withNul); }, [](TForm1& f) { f.Close(); }},
   };
   for (const TRow& r : rows) {
-    SCOPED_TRACE(r.how);
+    SCOPED_TRACE(testutil::Utf8(r.label));
     Application->Reset();
     std::filesystem::remove_all(Temp());
     std::filesystem::remove(Dat());
@@ -174,15 +175,64 @@ TEST_F(TForm1Test, OkAfterAnIncompleteReadWritesNothing) {
     const bool existed = std::filesystem::is_regular_file(Temp());
     TForm1* f = Start();
     EXPECT_EQ(r.status, f->TempFileRead.status);
+    EXPECT_EQ(r.label, f->LabelM->Caption());
+    EXPECT_FALSE(f->Button1->Enabled());
+    EXPECT_TRUE(f->Button2->Enabled());
     f->RadioGroup1->SetItemIndex(1);
     f->Button1->Click();
+    f->DefaultButton()->Click();
+    EXPECT_FALSE(f->Closed());
+    r.close(*f);
     EXPECT_TRUE(f->Closed());
     EXPECT_FALSE(f->OkResult.saved);
+    EXPECT_EQ(0, f->ExitCode());
     if (existed) {
       EXPECT_EQ(withNul, ReadBytes(Temp()));
     }
     EXPECT_EQ(existed || r.status == TJwwReadStatus::NotAFile, std::filesystem::exists(Temp()));
     EXPECT_EQ(kBom + "50\r\n50\r\n1\r\n", ReadBytes(Dat()));
+  }
+}
+
+// A complete read of a file that does not look like the host's, or whose
+// answer leaves entities out: a warning in the label, OK as always.
+TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
+  struct TRow {
+    std::u16string label;
+    std::string bytes;
+  };
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"hq\r\nhp1 1 2\r\nch 1 2 3 0 \"한😀\r\n"))
+    utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const TRow rows[] = {
+      // Characters that the answer's code page cannot hold: "한", "😀", and
+      // the last byte of "、" in UTF-8 read as code page 932.
+      {u"注意：2 文字は「?」になります", utf16},
+      {u"注意：1 文字は「?」になります", "hq\r\nhp1 1 2\r\nch 0 0 1 0 \"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x81\r\n"},
+      {u"", FixtureBytes("app_mixed.txt")},
+      {u"注意：処理済みです（先頭が hd）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
+      {u"注意：先頭が hq ではありません", "hp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
+      {u"注意：指示点1がありません", "hq\r\nch 0 0 1 0 \"a\r\n"},
+      // What the answer cannot write back, the host removes.
+      {u"注意：6 個の図形は書き戻せず消えます",
+       "hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 "
+       "50\r\n"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testutil::Utf8(r.label));
+    Application->Reset();
+    WriteBytes(Temp(), r.bytes);
+    TForm1* f = Start();
+    EXPECT_EQ(r.label, f->LabelM->Caption());
+    EXPECT_TRUE(f->Button1->Enabled());
+    f->Button1->Click();
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ(0, f->ExitCode());
+    const std::string answer = ReadBytes(Temp());
+    EXPECT_EQ("hd\r\n", answer.substr(0, 4));
+    // The count at show made an answer and threw it away: one answer only.
+    EXPECT_EQ(std::string::npos, answer.find("hd\r\n", 1));
+    EXPECT_EQ(r.bytes == utf16, answer.find("\"??\r\n") != std::string::npos);
   }
 }
 
@@ -196,15 +246,18 @@ TEST_F(TForm1Test, OkAfterTheFileWasHeldWithoutSharingWritesNothing) {
   TForm1* f = Start();
   CloseHandle(h);  // released before OK, as the other process would be
   EXPECT_EQ(TJwwReadStatus::Unreadable, f->TempFileRead.status);
-  f->Button1->Click();
+  EXPECT_EQ(0u, f->LabelM->Caption().find(u"JWC_TEMP.TXT を読めません：")) << testutil::Utf8(f->LabelM->Caption());
+  EXPECT_FALSE(f->Button1->Enabled());
+  f->Button2->Click();
   EXPECT_FALSE(f->OkResult.saved);
   EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
 }
 #endif
 
-// Memory running out inside a command on OK ends at the handler: nothing
-// written, settings saved, the window closed as usual.
+// Memory running out inside a command on OK: nothing written, the window
+// stays with the reason and OK disabled; closing it then writes the
+// settings and nothing else, with exit status 1.
 TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
   WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   Application->CreateForm(Form1);
@@ -213,11 +266,53 @@ TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
   Form1->Show();
   ASSERT_TRUE(Form1->TempFileRead.complete());
   Form1->Button1->Click();
-  EXPECT_TRUE(Form1->Closed());
+  EXPECT_FALSE(Form1->Closed());
+  EXPECT_EQ(u"保存失敗：メモリが足りません", Form1->LabelM->Caption());
+  EXPECT_FALSE(Form1->Button1->Enabled());
   EXPECT_TRUE(Form1->OkResult.outOfMemory);
   EXPECT_FALSE(Form1->OkResult.saved);
   EXPECT_EQ(nullptr, Form1->JG);
+  EXPECT_FALSE(std::filesystem::exists(Dat()));
+  Form1->Close();
+  EXPECT_TRUE(Form1->Closed());
+  EXPECT_EQ(1, Form1->ExitCode());
   EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
+  EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
+}
+
+// A save that fails: the window stays with the system's reason and OK
+// disabled; closing it then leaves the exchange file as the failed save
+// left it (deleted where it could be, so that the host reports that the
+// transform did not run) and writes the settings; exit status 1.
+TEST_F(TForm1Test, AFailedSaveIsToldAndTheWindowStays) {
+  WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
+  TForm1* f = Start();
+#ifdef _WIN32
+  // Windows does not replace a read-only file.
+  std::filesystem::permissions(Temp(), std::filesystem::perms::owner_read);
+  f->Button1->Click();
+  std::filesystem::permissions(Temp(), std::filesystem::perms::owner_all);
+  const std::u16string label = f->LabelM->Caption();
+  EXPECT_EQ(0u, label.find(u"保存失敗：")) << testutil::Utf8(label);
+  EXPECT_GT(label.size(), 5u);
+  const bool deleted = false;
+#else
+  ASSERT_TRUE(testutil::WithSmallFiles([f] { f->Button1->Click(); }));
+  EXPECT_EQ(u"保存失敗：File too large", f->LabelM->Caption());
+  const bool deleted = true;
+#endif
+  EXPECT_FALSE(f->Closed());
+  EXPECT_FALSE(f->Button1->Enabled());
+  EXPECT_FALSE(std::filesystem::exists(Dat()));
+  f->DefaultButton()->Click();
+  EXPECT_FALSE(f->Closed());
+  f->CancelButton()->Click();
+  EXPECT_TRUE(f->Closed());
+  EXPECT_EQ(1, f->ExitCode());
+  EXPECT_EQ(!deleted, std::filesystem::exists(Temp()));
+  if (!deleted) {
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Temp()));
+  }
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
 }
 
@@ -246,7 +341,9 @@ TEST_F(TForm1Test, StopOfTheEmissionIsTheCallers) {
 }
 
 TEST_F(TForm1Test, MissingExchangeFileCancelWritesNothing) {
-  Start()->Button2->Click();
+  TForm1* f = Start();
+  f->Button2->Click();
+  EXPECT_EQ(0, f->ExitCode());
   EXPECT_FALSE(std::filesystem::exists(Temp()));
   EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(Dat()));
 }
@@ -363,6 +460,39 @@ TEST_F(TForm1Test, SettingsFile) {
   }
 }
 
+// A large settings file is read only as far as its first three lines: its
+// size costs nothing, OK works, and a line the bound cuts is no line.
+TEST_F(TForm1Test, ALargeSettingsFileCostsNothing) {
+  struct TRow {
+    int32_t left, top, choice;
+    const char* what;
+    std::string content;
+  };
+  const TRow rows[] = {
+      {120, 80, 1, "three lines, then 40 MB of line breaks", "120\r\n80\r\n1\r\n" + std::string(40 << 20, '\n')},
+      {120, 80, 0, "two lines, then one line of 40 MB", "120\r\n80\r\n" + std::string(40 << 20, '7')},
+      {50, 50, 0, "one line of 40 MB", std::string(40 << 20, '7')},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    Application->Reset();
+    WriteBytes(Dat(), r.content);
+    WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
+    TForm1* f = Start();
+    EXPECT_EQ(r.left, f->Left());
+    EXPECT_EQ(r.top, f->Top());
+    EXPECT_EQ(r.choice, f->RadioGroup1->ItemIndex());
+    EXPECT_TRUE(f->TempFileRead.complete());
+    EXPECT_EQ(u"", f->LabelM->Caption());
+    f->Button1->Click();
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ("hd\r\n", ReadBytes(Temp()).substr(0, 4));
+    EXPECT_EQ(
+        kBom + std::to_string(r.left) + "\r\n" + std::to_string(r.top) + "\r\n" + std::to_string(r.choice) + "\r\n",
+        ReadBytes(Dat()));
+  }
+}
+
 TEST_F(TForm1Test, SettingsRecordTheWindowAtClose) {
   WriteBytes(Temp(), FixtureBytes("app_mixed.txt"));
   TForm1* f = Start();
@@ -393,15 +523,7 @@ TEST_F(TForm1Test, FailedSettingsSaveDeletesTheFile) {
   Form1->Files.ExeName = dir.File("Tsurane.exe");
   Form1->Show();
   EXPECT_EQ(120, Form1->Left());
-  rlimit before{};
-  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-  rlimit small = before;
-  small.rlim_cur = 4;
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  Form1->Close();
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  ::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(testutil::WithSmallFiles([] { Form1->Close(); }));
   EXPECT_FALSE(std::filesystem::exists(dat));
 }
 #endif

@@ -172,12 +172,22 @@ TEST_F(TCliProcess, OneRunSavesOnce) {
   if (probe.Wait() != 0) GTEST_SKIP() << "strace cannot trace here: " << ReadBytes(Logs() / "err");
   const fs::path file = Work("JWC_TEMP.TXT");
   WriteBytes(file, FixtureBytes("app_mixed.txt"));
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanBefore = asan != nullptr ? asan : "";
+  ::setenv("ASAN_OPTIONS", (asanBefore.empty() ? "detect_leaks=0" : asanBefore + ":detect_leaks=0").c_str(), 1);
   testutil::TChild child;
   ASSERT_TRUE(child.Start({strace.string(), "-f", "-y", "-o", trace.string(), "-e",
                            "trace=openat,creat,rename,renameat,renameat2,fsync,fdatasync,syncfs,sync", JW_CLI,
                            "--horizontal", file.string()},
                           {}, Logs() / "out", Logs() / "err"));
-  ASSERT_EQ(0, child.Wait()) << ReadBytes(Logs() / "err");
+  const int status = child.Wait();
+  if (asan != nullptr) {
+    ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
+  ASSERT_EQ(0, status) << ReadBytes(Logs() / "err");
   EXPECT_TRUE(ReadBytes(file) == results[0]);
   const std::string folder = Work("").parent_path().string();
   int created = 0, renamed = 0, fileSyncs = 0, folderSyncs = 0, otherSyncs = 0;

@@ -84,7 +84,7 @@ TEST(Cli, OutLeavesTheInputAlone) {
 TEST(Cli, HelpAndVersion) {
   const TResult r = RunCli({u"--help"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(0u, r.out.find("Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE\n"));
+  EXPECT_EQ(0u, r.out.find("Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE...\n"));
   for (const char* said : {"--force", "--version", "--out=OUT", "Exit status: 0 done, 1", "2 a bad command line"})
     EXPECT_NE(std::string::npos, r.out.find(said)) << said;
   EXPECT_EQ("", r.err);
@@ -133,7 +133,6 @@ TEST(Cli, Problems) {
     std::string err;  // on Windows the system's reason is not compared
     std::vector<std::u16string> args;
   };
-  const std::string inName = Name(dir.FilePath("in.txt"));
   const std::string folder = Name(dir.FilePath("folder"));
   const TRow rows[] = {
       {2, "tsurane-cli: give --horizontal or --vertical (see --help)\n", {}},
@@ -142,7 +141,7 @@ TEST(Cli, Problems) {
       {2, "tsurane-cli: unknown option '--diagonal' (see --help)\n", {u"--diagonal", in}},
       {2, "tsurane-cli: choose one of --horizontal and --vertical\n", {u"--horizontal", u"--vertical", in}},
       {2, "tsurane-cli: --out needs a file name\n", {u"--vertical", in, u"--out"}},
-      {2, "tsurane-cli: one FILE only, got '" + inName + "' and 'b'\n", {u"--vertical", in, u"b"}},
+      {2, "tsurane-cli: --out takes one FILE only, got 2\n", {u"--vertical", u"--out", dir.File("o.txt"), in, in}},
       {1,
        "tsurane-cli: " + Name(dir.FilePath("none.txt")) + ": cannot be read" + SystemReason(ENOENT) + "\n",
        {u"--vertical", dir.File("none.txt")}},
@@ -192,7 +191,9 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
   const TRow rows[] = {
       {"empty", "", {firstLine, "has no indicated point 1"}},
       {"zeros", std::string(4096, '\0'), {firstLine, "has no indicated point 1", "ends early at a NUL byte"}},
-      {"our own output", ours, {firstLine, "has no indicated point 1"}},
+      {"our own output",
+       ours,
+       {"already processed by this tool: its first line is \"hd\"", "has no indicated point 1"}},
       {"no host file", notHost, {firstLine}},
       {"no indicated point 1", noPoint, {"has no indicated point 1"}},
       {"ended at a NUL byte", nulEnded, {"ends early at a NUL byte"}},
@@ -212,13 +213,51 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
 
     const TResult forced = RunCli({u"--horizontal", u"--force", dir.File("in.txt")});
     EXPECT_EQ(0, forced.status) << forced.err;
-    EXPECT_EQ("", forced.err);
+    // Forced, what the answer leaves out is told: "not a host file" reads as
+    // a line whose ends coincide, a byte that did not decode is written as "?".
+    std::string told;
+    if (r.bytes == notHost)
+      told = ": 1 entity of the selection is not written back and the host will remove it: 1 degenerate entity\n";
+    if (r.bytes == utf8NoSignature) told = ": 1 character that the file's encoding cannot hold is written as \"?\"\n";
+    EXPECT_EQ(told.empty() ? told : "tsurane-cli: " + Name(dir.FilePath("in.txt")) + told, forced.err);
     EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
   }
   // A NUL-ended file forced: what comes before the NUL is aligned and written.
   WriteBytes(dir.FilePath("in.txt"), nulEnded);
   ASSERT_EQ(0, RunCli({u"--vertical", u"--force", dir.File("in.txt")}).status);
   EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("ly0"));
+}
+
+// Several FILEs: each as a run on it alone, the exit status the worst.
+TEST(Cli, SeveralFiles) {
+  testutil::TempDir dir;
+  const std::string fixture = FixtureBytes("app_mixed.txt");
+  const std::string notHost = "not a host file\r\nhp1 1 2\r\n";
+  WriteBytes(dir.FilePath("a.txt"), fixture);
+  WriteBytes(dir.FilePath("b.txt"), notHost);
+  WriteBytes(dir.FilePath("c.txt"), fixture);
+  const TResult r =
+      RunCli({u"--vertical", dir.File("a.txt"), dir.File("b.txt"), dir.File("none.txt"), dir.File("c.txt")});
+  EXPECT_EQ(1, r.status);
+  // One line for each file that failed, in the order given (the system's
+  // reason after "cannot be read" is not compared).
+  const std::string refused =
+      "tsurane-cli: " + Name(dir.FilePath("b.txt")) +
+      ": not an exchange file from the host: its first line is not \"hq\" (--force goes ahead)\n";
+  EXPECT_EQ(0u, r.err.find(refused)) << r.err;
+  EXPECT_EQ(refused.size(), r.err.find("tsurane-cli: " + Name(dir.FilePath("none.txt")) + ": cannot be read")) << r.err;
+  EXPECT_EQ(2, std::count(r.err.begin(), r.err.end(), '\n'));
+  EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("a.txt")));
+  EXPECT_EQ(notHost, ReadBytes(dir.FilePath("b.txt")));
+  EXPECT_EQ(WindowResult(1), ReadBytes(dir.FilePath("c.txt")));
+  EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "c.txt"}), Names(dir.path()));
+  WriteBytes(dir.FilePath("a.txt"), fixture);
+  WriteBytes(dir.FilePath("c.txt"), fixture);
+  const TResult good = RunCli({u"--horizontal", dir.File("a.txt"), dir.File("c.txt")});
+  EXPECT_EQ(0, good.status);
+  EXPECT_EQ("", good.err);
+  EXPECT_EQ(WindowResult(0), ReadBytes(dir.FilePath("a.txt")));
+  EXPECT_EQ(WindowResult(0), ReadBytes(dir.FilePath("c.txt")));
 }
 
 // The command line has no keyboard: an Escape key held anywhere on the
@@ -249,6 +288,35 @@ TEST(Cli, ReportsTextsLeftInPlace) {
   EXPECT_EQ(0u, now.find("hd\r\n"));
   EXPECT_EQ(std::string::npos, now.find("INF"));
   EXPECT_EQ(std::string::npos, now.find("NAN"));
+}
+
+// What the answer leaves out, the host removes from the drawing, and the
+// characters its encoding cannot hold: said on stderr, and no failure.
+TEST(Cli, ReportsWhatTheAnswerLeavesOut) {
+  testutil::TempDir dir;
+  const std::string selection =
+      "hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 50\r\n";
+  WriteBytes(dir.FilePath("in.txt"), selection);
+  const TResult r = RunCli({u"--horizontal", dir.File("in.txt")});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("tsurane-cli: " + Name(dir.FilePath("in.txt")) +
+                ": 6 entities of the selection are not written back and the host will remove them: 4 degenerate "
+                "entities, 1 blank text, 1 block insertion\n",
+            r.err);
+  EXPECT_EQ(0u, ReadBytes(dir.FilePath("in.txt")).find("hd\r\n"));
+
+  // A UTF-16 file is answered in the ANSI code page, which lacks "한" and
+  // "😀" (one character, two code units): each is written as "?".
+  const std::u16string text = u"hq\r\nhp1 1 2\r\nch 1 2 3 0 \"한😀\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : text) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  WriteBytes(dir.FilePath("in.txt"), utf16);
+  const TResult u = RunCli({u"--horizontal", dir.File("in.txt")});
+  EXPECT_EQ(0, u.status);
+  EXPECT_EQ("tsurane-cli: " + Name(dir.FilePath("in.txt")) +
+                ": 2 characters that the file's encoding cannot hold are written as \"?\"\n",
+            u.err);
+  EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("\"??\r\n"));
 }
 
 // Where the result may go: a symbolic link is written through, a device or

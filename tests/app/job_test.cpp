@@ -4,12 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include <filesystem>
 #include <new>
 #include <set>
@@ -17,6 +11,7 @@
 #include <vector>
 
 #include "app/MoveTexts.h"
+#include "tests/app/small_files.h"
 #include "tests/testutil.h"
 
 namespace {
@@ -67,7 +62,7 @@ TEST(Job, WhatThePolicyStopsWritesNothing) {
     bool usePolicy;
   };
   const TRow rows[] = {
-      {"default policy, NUL-ended", "hq\r\nhp1 1 2\r\n" + std::string(1, '\0') + "ci 0 0 1\r\n", false},
+      {"default policy, NUL-ended", std::string("hq\r\nhp1 1 2\r\n\0ci 0 0 1\r\n", 24), false},
       {"a policy that refuses", FixtureBytes("app_mixed.txt"), true},
   };
   for (const TRow& r : rows) {
@@ -105,8 +100,7 @@ TEST(Job, OutOfMemoryInAStepLeavesTheTarget) {
 
 #ifndef _WIN32
 // A failed save: the host's file is deleted (the host then never reads a
-// stale answer); a file of the command line's stays as it was. The save
-// fails here because the process may write no file beyond 4 bytes.
+// stale answer); a file of the command line's stays as it was.
 TEST(Job, AFailedSaveDeletesOnlyTheHostsFile) {
   struct TRow {
     bool kept;
@@ -120,15 +114,10 @@ TEST(Job, AFailedSaveDeletesOnlyTheHostsFile) {
     std::vector<std::string> log;
     TJGdata g;
     ReadExchange(g, TJobSource{dir.File("in.txt")});
-    rlimit before{};
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
-    rlimit small = before;
-    small.rlim_cur = 4;
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-    const TJobResult res = FinishJob(g, Steps(log), TJobTarget{r.kind, dir.File("out.txt")});
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    ::signal(SIGXFSZ, oldHandler);
+    TJobResult res;
+    ASSERT_TRUE(testutil::WithSmallFiles([&] {
+      res = FinishJob(g, Steps(log), TJobTarget{r.kind, dir.File("out.txt")});
+    }));
     EXPECT_FALSE(res.saved);
     EXPECT_EQ(TJwwSaveStatus::Unwritable, res.save.status);
     EXPECT_EQ(u"File too large", res.save.systemMessage);

@@ -80,15 +80,22 @@ keys() { xdotool key --delay 120 "$@"; }
 
 # run_case NAME SETTINGS-BEFORE (empty: none) ACTIONS...
 # Starts the tool in a fresh folder, waits for its window, performs the
-# actions (functions or xdotool key names) and waits for the tool to end.
+# actions (functions or xdotool key names) and waits for the tool to end;
+# its exit status is then in $status. The exchange file is $input (none
+# when empty), then prepare runs in the folder; both are reset after the case.
+input_default="$data/JWC_TEMP.TXT"
+input=$input_default
+prepare=:
 run_case() {
   case=$1 settings=$2
   shift 2
   dir="$work/$case"
   rm -rf "$dir" && mkdir -p "$dir"
   cp "$exe" "$dir/Tsurane.exe"
-  cp "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+  [[ -n $input ]] && cp "$input" "$dir/JWC_TEMP.TXT"
   [[ -n $settings ]] && printf '%s' "$settings" >"$dir/Tsurane.dat"
+  (cd "$dir" && $prepare)
+  input=$input_default prepare=:
   (cd "$dir" && exec wine Tsurane.exe >"$dir/wine.log" 2>&1) &
   pid=$!
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
@@ -112,6 +119,7 @@ run_case() {
     kill "$pid" 2>/dev/null
   fi
   wait "$pid" 2>/dev/null
+  status=$?
 }
 
 expect_file() {  # NAME EXPECTED-FILE
@@ -127,7 +135,38 @@ expect_settings() {  # LEFT TOP CHOICE
   fi
 }
 
+expect_status() {  # EXIT-STATUS
+  [[ $status == "$1" ]] || fail "the tool ended with exit status $status, not $1"
+}
+expect_no_file() {  # NAME
+  [[ ! -e $dir/$1 ]] || fail "$1 was created"
+}
+
 screenshot() { import -window "$wid" "$work/screenshot.png"; }
+shot() { import -window "$wid" "$work/window-$case.png"; }  # docs/window-*.png
+# The status label's text and the state of OK, as the window has them.
+expect_label() {  # TEXT
+  local got
+  got=$(wine "$winpost" label | tr -d '\r')
+  [[ $got == "$1" ]] || fail "the label says '$got', not '$1'"
+}
+label_starts() {  # TEXT: the label begins with it and says more
+  local got
+  got=$(wine "$winpost" label | tr -d '\r')
+  [[ $got == "$1"?* ]] || fail "the label says '$got', not '$1...'"
+}
+expect_ok() {  # enabled | disabled
+  local got
+  got=$(wine "$winpost" ok | tr -d '\r')
+  [[ $got == "$1" ]] || fail "OK is $got, not $1"
+}
+ok_disabled() { expect_ok disabled; }
+ok_enabled() { expect_ok enabled; }
+# Enter on a disabled OK: nothing happens, the window stays.
+still_open() {
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "the window closed"
+}
 choose_vertical() { click 167 39; }  # the item "垂直揃え" of the radio group
 click_ok() { click 46 108; }           # the middle of "ＯＫ (&Y)"
 close_box() { wine "$winpost" close; }
@@ -184,8 +223,35 @@ expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
 run_case alt_a "" Tab alt+a Down Return
 expect_file JWC_TEMP.TXT "$data/expected_vertical.txt"; expect_settings 50 50 1
 
+# What keeps OK from its job is told at show, with OK disabled: no exchange
+# file (the exe started by itself), a file that ends early at a NUL byte.
+# Enter does nothing; Escape and the close box end the tool as always.
+no_file_label() { expect_label "JWC_TEMP.TXT がありません"; }
+input=""
+run_case no-file "" no_file_label ok_disabled Return still_open shot Escape
+expect_status 0; expect_no_file JWC_TEMP.TXT; expect_settings 50 50 0
+ended_label() { expect_label "JWC_TEMP.TXT が途中で終わっています"; }
+{ head -c 200 "$original"; printf '\0'; tail -c +201 "$original"; } >"$work/nul-ended.txt"
+input="$work/nul-ended.txt"
+run_case ends-early "" ended_label ok_disabled Return still_open shot close_box
+expect_status 0; expect_file JWC_TEMP.TXT "$work/nul-ended.txt"; expect_settings 50 50 0
+
+# A file already answered (first line "hd"): a warning, OK as always.
+answered_label() { expect_label "注意：処理済みです（先頭が hd）"; }
+input="$data/expected_horizontal.txt"
+run_case warning "" answered_label ok_enabled shot Return
+expect_status 0; expect_file JWC_TEMP.TXT "$data/expected_answered_again.txt"; expect_settings 50 50 0
+
+# A read-only exchange file cannot be replaced: the window stays with the
+# system's reason and OK disabled; closing it then leaves the file as it was
+# and ends with exit status 1.
+save_failed_label() { label_starts "保存失敗："; }
+prepare="chmod a-w JWC_TEMP.TXT"
+run_case save-failed "" Return still_open save_failed_label ok_disabled shot Return still_open Escape
+expect_status 1; expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
+
 if ((failures > 0)); then
   echo "e2e: $failures check(s) failed"
   exit 1
 fi
-echo "e2e: 10 cases passed"
+echo "e2e: 14 cases passed"

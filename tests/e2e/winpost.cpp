@@ -5,11 +5,14 @@
 //   winpost size     prints the width and height of the window's client area
 //   winpost at X Y   prints the screen position of the window's client point
 //                    (X, Y), for a mouse click on a control
+//   winpost label    prints the status label's text (UTF-8)
+//   winpost ok       prints "enabled" or "disabled": the state of OK
 // Exit status 0 on success, 1 when the window did not appear within 20 s.
 #include <windows.h>
 
 #include <cwchar>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -20,6 +23,37 @@ HWND FindToolWindow() {
     Sleep(100);
   }
   return nullptr;
+}
+
+// The first child window (at any depth) of that class, or with that id.
+struct TFind {
+  const wchar_t* className;
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND h, LPARAM p) {
+  auto* f = reinterpret_cast<TFind*>(p);
+  wchar_t name[64] = {};
+  GetClassNameW(h, name, 64);
+  const bool byClass = f->className != nullptr && _wcsicmp(name, f->className) == 0;
+  const bool byId = f->className == nullptr && GetDlgCtrlID(h) == f->id && _wcsicmp(name, L"Button") == 0;
+  if (!byClass && !byId) return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
+HWND Child(HWND top, const wchar_t* className, int id) {
+  TFind f{className, id, nullptr};
+  EnumChildWindows(top, FindChild, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+void PrintUtf8(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), bytes.data(), n, nullptr, nullptr);
+  std::cout << bytes << std::endl;
 }
 
 }  // namespace
@@ -39,6 +73,20 @@ int wmain(int argc, wchar_t** argv) {
     RECT r{};
     if (!GetClientRect(h, &r)) return 1;
     std::cout << r.right - r.left << " " << r.bottom - r.top << std::endl;
+    return 0;
+  }
+  if (std::wcscmp(argv[1], L"label") == 0) {
+    HWND label = Child(h, L"Static", 0);
+    if (label == nullptr) return 1;
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+    PrintUtf8(text);
+    return 0;
+  }
+  if (std::wcscmp(argv[1], L"ok") == 0) {
+    HWND ok = Child(h, nullptr, IDOK);
+    if (ok == nullptr) return 1;
+    std::cout << (IsWindowEnabled(ok) ? "enabled" : "disabled") << std::endl;
     return 0;
   }
   return std::wcscmp(argv[1], L"wait") == 0 ? 0 : 2;

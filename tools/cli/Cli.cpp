@@ -2,6 +2,7 @@
 // through the same job (app/Job.h) with the command line's own policy.
 #include "tools/cli/Cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,28 +25,30 @@ namespace cli {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE\n"
+    "Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE...\n"
     "       tsurane-cli (--horizontal | --vertical) MODE... [--dry-run [--format tsv]]\n"
-    "                   [--preview FILE.svg] [--force] [--out OUT] FILE\n"
+    "                   [--preview FILE.svg] [--force] [--out OUT] FILE...\n"
     "\n"
     "Lines up the texts of the exchange file FILE (JWC_TEMP.TXT) with indicated\n"
     "point 1, in the drawing's axis system, and writes the result back for the\n"
     "host, byte for byte as the window's OK does. FILE - reads standard input\n"
-    "and then writes standard output.\n"
+    "and then writes standard output. Several FILEs are each handled as one\n"
+    "run would handle it, one after another.\n"
     "\n"
     "  --horizontal  every text start takes the x of point 1 (choice 0)\n"
     "  --vertical    every text start takes the y of point 1 (choice 1)\n"
     "  --out OUT     write the result to OUT (also --out=OUT) and leave FILE as\n"
-    "                it is; - is standard output, a device or FIFO is written\n"
-    "                into, a symbolic link is written through\n"
+    "                it is (one FILE only); - is standard output, a device or\n"
+    "                FIFO is written into, a symbolic link is written through\n"
     "  --force       go ahead with a file that does not look like the host's:\n"
-    "                its first line is not \"hq\", it has no indicated point 1,\n"
-    "                it ends early at a NUL byte, or it has bytes that are\n"
-    "                invalid in its encoding (each refused without --force);\n"
+    "                it was already processed by this tool (its first line is\n"
+    "                \"hd\"), its first line is not \"hq\", it has no indicated\n"
+    "                point 1, it ends early at a NUL byte, or it has bytes that\n"
+    "                are invalid in its encoding (each refused without --force);\n"
     "                and replace a read-only file\n"
     "  --version     show the version\n"
     "  --help        show this help\n"
-    "  --            ends the options: what follows is FILE\n"
+    "  --            ends the options: what follows are FILEs\n"
     "\n";
 
 // After the modes' part of the help.
@@ -54,7 +57,7 @@ constexpr char kUsageEnd[] =
     "A file is replaced in one step and keeps its permissions; the window's\n"
     "settings file is neither read nor written. Exit status: 0 done, 1 a file\n"
     "could not be read or written or was refused (FILE is left as it was),\n"
-    "2 a bad command line.\n";
+    "2 a bad command line; with several FILEs the worst of them.\n";
 
 constexpr char16_t kStandardStream[] = u"-";
 
@@ -75,9 +78,8 @@ std::string Reason(const std::string& text) { return text.empty() ? std::string(
 
 struct TOptions {
   int choice = -1;
-  std::u16string file;
+  std::vector<std::u16string> files;
   std::u16string out;
-  bool haveFile = false;
   bool haveOut = false;
   bool force = false;
   bool help = false;
@@ -135,23 +137,27 @@ std::optional<TOptions> Parse(const std::vector<std::u16string>& args, std::ostr
         err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)\n";
         return std::nullopt;
       }
-    } else if (o.haveFile) {
-      err << "tsurane-cli: one FILE only, got '" << Shown(o.file) << "' and '" << Shown(a) << "'\n";
-      return std::nullopt;
     } else if (a.empty()) {
       err << "tsurane-cli: FILE is empty\n";
       return std::nullopt;
     } else {
-      o.file = a;
-      o.haveFile = true;
+      o.files.push_back(a);
     }
   }
   if (o.choice == -1) {
     err << "tsurane-cli: give --horizontal or --vertical (see --help)\n";
     return std::nullopt;
   }
-  if (!o.haveFile) {
+  if (o.files.empty()) {
     err << "tsurane-cli: no FILE given (see --help)\n";
+    return std::nullopt;
+  }
+  if (o.haveOut && o.files.size() > 1) {
+    err << "tsurane-cli: --out takes one FILE only, got " << o.files.size() << "\n";
+    return std::nullopt;
+  }
+  if (o.modes.havePreview && o.files.size() > 1) {
+    err << "tsurane-cli: --preview takes one FILE only, got " << o.files.size() << "\n";
     return std::nullopt;
   }
   if (!CheckModeOptions(o.modes, err)) return std::nullopt;
@@ -269,7 +275,11 @@ bool Refused(const TJGdata& g, const TJwwReadResult& r, const std::string& name,
     err << "tsurane-cli: " << name << ": " << what << " (--force goes ahead)\n";
     refused = true;
   };
-  if (!r.beganWithHq) refuse("not an exchange file from the host: its first line is not \"hq\"");
+  if (r.beganWithHd) {
+    refuse("already processed by this tool: its first line is \"hd\"");
+  } else if (!r.beganWithHq) {
+    refuse("not an exchange file from the host: its first line is not \"hq\"");
+  }
   if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) refuse("has no indicated point 1");
   if (r.status == TJwwReadStatus::EndedAtNul) refuse("ends early at a NUL byte");
   if (r.hadInvalid) refuse("has bytes that are invalid in its encoding");
@@ -285,19 +295,19 @@ std::string ReadFailure(const TJwwReadResult& r) {
 // What one run does with its file, once the command line is understood.
 class TRun {
  public:
-  TRun(const TOptions& o, std::ostream& out, std::ostream& err)
-      : o_(o), out_(out), err_(err), fileName_(Shown(o.file)), dest_(o.haveOut ? o.out : o.file) {}
+  TRun(const TOptions& o, const std::u16string& file, std::ostream& out, std::ostream& err)
+      : o_(o), file_(file), out_(out), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
 
   int Go() {
     platform::SetReplaceReadOnly(o_.force);  // --force also replaces a read-only file
-    if (!CheckInput(o_.file, err_) || !CheckOutput(dest_, kind_, err_)) return 1;
+    if (!CheckInput(file_, err_) || !CheckOutput(dest_, kind_, err_)) return 1;
     if (kind_ == TOutput::kDevice && !scratch_.Create(staging_)) {
       err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(platform::LastErrorText()) << "\n";
       return 1;
     }
-    TJobSource source{o_.file};
+    TJobSource source{file_};
     std::string input;
-    if (o_.file == kStandardStream) {
+    if (file_ == kStandardStream) {
       std::string reason;
       if (!ReadStandardInput(input, reason)) {
         err_ << "tsurane-cli: standard input: cannot be read" << Reason(reason) << "\n";
@@ -308,7 +318,7 @@ class TRun {
     // Read to save under a lock on FILE: a second run on it waits, then reads
     // this run's answer (and refuses it) instead of losing it.
     platform::TFileLock lock;
-    if (o_.file != kStandardStream) lock.Lock(o_.file);
+    if (file_ != kStandardStream) lock.Lock(file_);
     TJGdata g;
     g.StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
     platform::ClearLastError();
@@ -325,6 +335,8 @@ class TRun {
       return 1;
     }
     ReportLeftInPlace(job.textsLeftInPlace);
+    ReportOmitted(job.omitted);
+    ReportReplaced(job.save.replaced, g.MojiCode);
     return 0;
   }
 
@@ -391,7 +403,33 @@ class TRun {
          << " left in place: the aligned position would not be finite\n";
   }
 
+  // The answer replaces the host's selection: what it leaves out, the host
+  // removes from the drawing. Worth knowing, no failure.
+  void ReportOmitted(const TJwwOmitted& omitted) {
+    if (omitted.Total() == 0) return;
+    const int64_t n = omitted.Entities();
+    err_ << "tsurane-cli: " << fileName_ << ": ";
+    if (n > 0) {
+      err_ << n << (n == 1 ? " entity of the selection is" : " entities of the selection are")
+           << " not written back and the host will remove " << (n == 1 ? "it" : "them") << ": ";
+    } else {
+      err_ << "not written back: ";
+    }
+    err_ << Utf8(omitted.Message()) << "\n";
+  }
+
+  // Characters the answer's encoding cannot hold, each written as its
+  // replacement: worth knowing, no failure.
+  void ReportReplaced(size_t replaced, bool utf8) {
+    if (replaced == 0) return;
+    err_ << "tsurane-cli: " << fileName_ << ": " << replaced
+         << (replaced == 1 ? " character that the file's encoding cannot hold is"
+                           : " characters that the file's encoding cannot hold are")
+         << " written as " << (utf8 ? "U+FFFD" : "\"?\"") << "\n";
+  }
+
   const TOptions& o_;
+  const std::u16string& file_;
   std::ostream& out_;
   std::ostream& err_;
   bool shown_ = false;       // the dry run listed the moves: the job ends there
@@ -422,7 +460,9 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
         << "There is NO WARRANTY, to the extent permitted by law.\n";
     return 0;
   }
-  return TRun(*o, out, err).Go();
+  int worst = 0;
+  for (const std::u16string& file : o->files) worst = std::max(worst, TRun(*o, file, out, err).Go());
+  return worst;
 }
 
 }  // namespace cli

@@ -373,6 +373,22 @@ void CreateRadioGroup(TRadioGroup& g, TWin& win, HWND parent, HFONT font, int& n
 
 void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId);
 
+// The native side takes the control's Enabled. A control that had the focus
+// hands it on to the next one the keyboard reaches, so that Escape and the
+// accelerators still find the window.
+void Enable(const TControl& c, TWin& w) {
+  if (w.hwnd == nullptr || dynamic_cast<const TForm*>(&c) != nullptr) return;
+  const bool enable = c.Enabled();
+  if ((IsWindowEnabled(w.hwnd) != FALSE) == enable) return;
+  const bool hadFocus = GetFocus() == w.hwnd;
+  EnableWindow(w.hwnd, enable ? TRUE : FALSE);
+  if (hadFocus && !enable) {
+    HWND top = GetAncestor(w.hwnd, GA_ROOT);
+    HWND next = GetNextDlgTabItem(top, w.hwnd, FALSE);
+    SetFocus(next != nullptr ? next : top);
+  }
+}
+
 // Window order is the order the dialog manager tabs through.
 void CreateChildren(const TControl& c, HWND parent, HFONT font, int& nextId) {
   for (TControl* k : c.InTabOrder()) CreateTree(*k, parent, font, nextId);
@@ -396,6 +412,7 @@ void CreateTree(TControl& c, HWND parent, HFONT font, int& nextId) {
     win->hwnd = PanelWindow(WS_CLIPSIBLINGS | WS_CLIPCHILDREN, c, parent, nextId++);
   }
   SetFont(win->hwnd, font);
+  Enable(c, *win);
   CreateChildren(c, win->hwnd, font, nextId);
 }
 
@@ -482,6 +499,7 @@ void Changed(TControl& c) {
   } else if (dynamic_cast<TPanel*>(&c) == nullptr) {
     SetWindowTextW(w->hwnd, W(c.Caption()).c_str());
   }
+  Enable(c, *w);
 }
 
 bool Position(const TControl& c, int32_t& left, int32_t& top) {

@@ -64,6 +64,7 @@ enum class TJwwReadStatus {
 struct TJwwReadResult {
   TJwwReadStatus status = TJwwReadStatus::NotRead;  ///< how far the read got
   bool beganWithHq = false;                         ///< the first line was the host's "hq"
+  bool beganWithHd = false;                         ///< the first line was "hd": an answer a tool has already written
   bool hadInvalid = false;                          ///< decoding met bytes that are invalid in the file's encoding
   std::u16string systemMessage;  ///< the system's reason where there is one (Missing, Unreadable), else empty
 
