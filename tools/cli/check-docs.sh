@@ -8,7 +8,7 @@ cli=$(realpath "$1") completion=$(realpath "$2") man_page=${3:-}
 fail=0
 bad() { echo "check-docs.sh: $*" >&2; fail=1; }
 
-mapfile -t options < <("$cli" --help | sed -n 's/^ \+\(--[a-z][a-z0-9-]*\).*/\1/p')
+mapfile -t options < <("$cli" --help | sed -n 's/^  \(--[a-z][a-z0-9-]*\).*/\1/p' | sort -u)
 ((${#options[@]} > 0)) || bad "no options in --help"
 
 if [[ -n $man_page ]]; then
@@ -47,7 +47,7 @@ while read -r name choices; do
   got=$(complete_words tsurane-cli "$name" "" | sort | tr '\n' ' ')
   want=$(tr '|' '\n' <<<"$choices" | sort | tr '\n' ' ')
   [[ $got == "$want" ]] || bad "after $name the completion offers '$got', not '$want'"
-done < <("$cli" --help | sed -n 's/^ \+\(--[a-z][a-z0-9-]*\) \([^ ]*|[^ ]*\).*/\1 \2/p')
+done < <("$cli" --help | sed -n 's/^  \(--[a-z][a-z0-9-]*\) \([a-z0-9|-]\+\)\( .*\)\?$/\1 \2/p')
 
 ((fail)) && exit 1
 echo "check-docs.sh: the man page and the completion cover all ${#options[@]} options"

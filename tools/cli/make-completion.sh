@@ -4,18 +4,19 @@
 #
 #   make-completion.sh TSURANE_CLI OUT
 #
-# An option line of the help reads "  --name", "  --name ARG" or
-# "  --name a|b|c": ARG in capitals (or with a dot) completes file names,
-# a list of words completes those words, no argument completes nothing.
+# An option line of the help starts with two spaces and reads "  --name",
+# "  --name ARG", "  --name word" or "  --name a|b|c": ARG in capitals (or
+# with a dot) completes file names, words complete those words, no argument
+# completes nothing.
 set -euo pipefail
 cli=$1 out=$2
 
 options=() words=() files=()
 while IFS= read -r line; do
-  [[ $line =~ ^\ +(--[a-z][a-z0-9-]*)(\ ([^ ]+))? ]] || continue
+  [[ $line =~ ^\ \ (--[a-z][a-z0-9-]*)(\ ([^ ]+))? ]] || continue
   name=${BASH_REMATCH[1]} arg=${BASH_REMATCH[3]:-}
   options+=("$name")
-  if [[ $arg == *"|"* ]]; then
+  if [[ $arg =~ ^[a-z0-9|-]+$ ]]; then
     words+=("$name=${arg//|/ }")
   elif [[ -n $arg && $arg =~ ^[A-Z.]+[A-Za-z.]*$ ]]; then
     files+=("$name")
