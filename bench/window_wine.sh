@@ -51,16 +51,8 @@ cleanup() {
   return 0
 }
 trap cleanup EXIT
-rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 100); do
-  display=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
-  [[ -n $display ]] && break
-  sleep 0.1
-done
-[[ -n $display ]] || { echo "window_wine.sh: Xvfb did not start" >&2; exit 1; }
+source "$root/tests/e2e/e2e_lib.sh"
+e2e_start_xvfb "$work" || { echo "window_wine.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX" "$arch" >/dev/null
 wineserver -p  # stays up between runs

@@ -15,51 +15,8 @@
 set -uo pipefail
 
 exe=$1 cli=$2 winpost=$3 fontcheck=$4 data=$5 packaging=$6 work=$7 arch=${8:-win64}
-scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
-
-for tool in wine Xvfb xdotool import cmp iconv; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "e2e-modes: $tool is not installed (scripts/setup.sh installs it); skipped"
-    exit 77
-  fi
-done
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-  echo "e2e-modes: the ja_JP.UTF-8 locale is missing (scripts/setup.sh generates it); skipped"
-  exit 77
-fi
-
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-xvfb_pid=
-cleanup() {
-  wineserver -k >/dev/null 2>&1
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-
-rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 100); do
-  display=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
-  [[ -n $display ]] && break
-  sleep 0.1
-done
-if [[ -z $display ]]; then
-  echo "e2e-modes: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$display"
-
-if ! bash "$scripts/wine-prefix.sh" "$WINEPREFIX" "$arch"; then
-  echo "e2e-modes: the Wine prefix could not be prepared"; exit 1
-fi
-if ! wine "$fontcheck" | tr -d '\r'; then
-  echo "e2e-modes: the prefix does not draw the window's fonts"; exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+e2e_setup e2e-modes "$fontcheck" "$arch"
 
 failures=0
 fail() {
