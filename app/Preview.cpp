@@ -10,6 +10,7 @@
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/TextGeometry.h"
 #include "tsurane/platform/Platform.h"
+#include "tsurane/platform/TextFile.h"
 
 namespace {
 
@@ -33,27 +34,26 @@ void ForEachCodePoint(std::u16string_view s, F&& f) {
   }
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// Appends s in UTF-8 (a lone surrogate as U+FFFD), every code unit for which
+// escape(unit) gives a text written as that text instead. Surrogates are never
+// offered to escape, so no pair is cut.
+template <class F>
+void AppendEscaped(std::u16string_view s, std::string& out, F&& escape) {
+  size_t plain = 0;  // the first unit not yet written
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] >= 0xD800 && s[i] <= 0xDFFF) continue;
+    const std::string_view text = escape(s[i]);
+    if (text.empty()) continue;
+    textfile::AppendUtf8(s.substr(plain, i - plain), out);
+    out += text;
+    plain = i + 1;
   }
+  textfile::AppendUtf8(s.substr(plain), out);
 }
 
 std::string Utf8(std::u16string_view s) {
   std::string out;
-  ForEachCodePoint(s, [&](char32_t c) { AppendUtf8(c, out); });
+  textfile::AppendUtf8(s, out);
   return out;
 }
 
@@ -63,22 +63,18 @@ bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 // cannot carry at all (control characters, U+FFFE, U+FFFF) become U+FFFD.
 std::string XmlEscaped(std::u16string_view s) {
   std::string out;
-  ForEachCodePoint(s, [&](char32_t c) {
-    switch (c) {
-      case U'&':
-        out += "&amp;";
-        break;
-      case U'<':
-        out += "&lt;";
-        break;
-      case U'>':
-        out += "&gt;";
-        break;
-      case U'"':
-        out += "&quot;";
-        break;
+  AppendEscaped(s, out, [](char16_t u) -> std::string_view {
+    switch (u) {
+      case u'&':
+        return "&amp;";
+      case u'<':
+        return "&lt;";
+      case u'>':
+        return "&gt;";
+      case u'"':
+        return "&quot;";
       default:
-        AppendUtf8(c < 0x20 || c == 0xFFFE || c == 0xFFFF ? kReplacement : c, out);
+        return u < 0x20 || u == 0xFFFE || u == 0xFFFF ? "\xEF\xBF\xBD" : std::string_view();
     }
   });
   return out;
@@ -88,22 +84,23 @@ std::string XmlEscaped(std::u16string_view s) {
 // carriage return as "\\", "\t", "\n", "\r", other control characters "\xHH".
 std::string FieldEscaped(std::u16string_view s) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  char hex[] = "\\x00";
   std::string out;
-  ForEachCodePoint(s, [&](char32_t c) {
-    if (c == U'\\') {
-      out += "\\\\";
-    } else if (c == U'\t') {
-      out += "\\t";
-    } else if (c == U'\n') {
-      out += "\\n";
-    } else if (c == U'\r') {
-      out += "\\r";
-    } else if (IsControl(c)) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      AppendUtf8(c, out);
+  AppendEscaped(s, out, [&](char16_t u) -> std::string_view {
+    switch (u) {
+      case u'\\':
+        return "\\\\";
+      case u'\t':
+        return "\\t";
+      case u'\n':
+        return "\\n";
+      case u'\r':
+        return "\\r";
+      default:
+        if (!IsControl(u)) return {};
+        hex[2] = kHex[u >> 4];
+        hex[3] = kHex[u & 0xF];
+        return hex;
     }
   });
   return out;

@@ -83,6 +83,9 @@ TEST(FormatMoves, NumbersAndStringsInTheFilesOwnForms) {
       // Other control characters in hexadecimal, a carriage return by name,
       // a lone surrogate as U+FFFD, half-width katakana unchanged.
       {"0\t\\x01\\x1F\\x7F\\r\xEF\xBF\xBD\xEF\xBD\xB1\t1\t1\t1\t1\t0", u"\x01\x1F\x7F\r\xD800\xFF71", {0, 1, 1, 1, 1}},
+      // A surrogate pair is one character, also beside an escaped one; a lone
+      // surrogate before an escaped character is U+FFFD.
+      {"0\t\xF0\x9F\x98\x80\\t\xEF\xBF\xBD\\\\\t1\t1\t1\t1\t0", u"\xD83D\xDE00\t\xD800\\", {0, 1, 1, 1, 1}},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.expectedTsvRow);
