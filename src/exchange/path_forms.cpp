@@ -22,7 +22,42 @@ std::u16string PathText(const std::filesystem::path& p) {
 #endif
 }
 
+std::string_view CharsOf(const char* fn) noexcept { return fn != nullptr ? std::string_view(fn) : std::string_view(); }
+
+// name := the name as the library takes it: a path's own spelling, or the
+// bytes of a char text. False when memory ran out.
+bool NameOf(const std::filesystem::path& fn, std::u16string& name) noexcept {
+  try {
+    name = PathText(fn);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool NameOf(std::string_view fn, std::u16string& name) noexcept {
+  try {
+    name = platform::PathFromBytes(fn);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
+
+const TJwwReadResult& TJGdata::ReadOutOfMemory() noexcept {
+  MojiCode = false;
+  r_Last = TJwwReadResult{};
+  r_Last.status = TJwwReadStatus::OutOfMemory;
+  return r_Last;
+}
+
+bool TJGdata::SaveOutOfMemory() noexcept {
+  s_Last = TJwwSaveResult{};
+  s_Last.status = TJwwSaveStatus::OutOfMemory;
+  return false;
+}
 
 template <std::same_as<std::filesystem::path> P>
 bool TJGdata::OpenTempFile(const P& fn) {
@@ -32,28 +67,13 @@ bool TJGdata::OpenTempFile(const P& fn) {
 template <std::same_as<std::filesystem::path> P>
 const TJwwReadResult& TJGdata::ReadTempFile(const P& fn) {
   std::u16string name;
-  try {
-    name = PathText(fn);
-  } catch (...) {
-    MojiCode = false;
-    r_Last = TJwwReadResult{};
-    r_Last.status = TJwwReadStatus::OutOfMemory;
-    return r_Last;
-  }
-  return ReadTempFile(name);
+  return NameOf(fn, name) ? ReadTempFile(name) : ReadOutOfMemory();
 }
 
 template <std::same_as<std::filesystem::path> P>
 bool TJGdata::SaveTempFile(const P& fn) {
   std::u16string name;
-  try {
-    name = PathText(fn);
-  } catch (...) {
-    s_Last = TJwwSaveResult{};
-    s_Last.status = TJwwSaveStatus::OutOfMemory;
-    return false;
-  }
-  return SaveTempFile(name);
+  return NameOf(fn, name) ? SaveTempFile(name) : SaveOutOfMemory();
 }
 
 template bool TJGdata::OpenTempFile<std::filesystem::path>(const std::filesystem::path&);
@@ -62,74 +82,28 @@ template bool TJGdata::SaveTempFile<std::filesystem::path>(const std::filesystem
 
 // ---- names as char texts ----
 
-namespace {
-
-// The name as the library takes it; false when memory ran out.
-bool NameFromChars(std::string_view fn, std::u16string& name) noexcept {
-  try {
-    name = platform::PathFromBytes(fn);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-std::string_view CharsOf(const char* fn) noexcept { return fn != nullptr ? std::string_view(fn) : std::string_view(); }
-
-}  // namespace
-
 const TJwwReadResult& TJGdata::ReadTempFile(const std::string& fn) {
   std::u16string name;
-  if (!NameFromChars(fn, name)) {
-    MojiCode = false;
-    r_Last = TJwwReadResult{};
-    r_Last.status = TJwwReadStatus::OutOfMemory;
-    return r_Last;
-  }
-  return ReadTempFile(name);
+  return NameOf(std::string_view(fn), name) ? ReadTempFile(name) : ReadOutOfMemory();
 }
 
 const TJwwReadResult& TJGdata::ReadTempFile(const char* fn) {
-  std::string name;
-  try {
-    name = CharsOf(fn);
-  } catch (...) {
-    MojiCode = false;
-    r_Last = TJwwReadResult{};
-    r_Last.status = TJwwReadStatus::OutOfMemory;
-    return r_Last;
-  }
-  return ReadTempFile(name);
+  std::u16string name;
+  return NameOf(CharsOf(fn), name) ? ReadTempFile(name) : ReadOutOfMemory();
 }
 
-bool TJGdata::OpenTempFile(const std::string& fn) {
-  const TJwwReadStatus s = ReadTempFile(fn).status;
-  return s == TJwwReadStatus::Complete || s == TJwwReadStatus::EndedAtNul;
-}
+bool TJGdata::OpenTempFile(const std::string& fn) { return ReadTempFile(fn).countsAsRead(); }
 
-bool TJGdata::OpenTempFile(const char* fn) {
-  const TJwwReadStatus s = ReadTempFile(fn).status;
-  return s == TJwwReadStatus::Complete || s == TJwwReadStatus::EndedAtNul;
-}
+bool TJGdata::OpenTempFile(const char* fn) { return ReadTempFile(fn).countsAsRead(); }
 
 bool TJGdata::SaveTempFile(const std::string& fn) {
   std::u16string name;
-  if (!NameFromChars(fn, name)) {
-    s_Last = TJwwSaveResult{};
-    s_Last.status = TJwwSaveStatus::OutOfMemory;
-    return false;
-  }
-  return SaveTempFile(name);
+  return NameOf(std::string_view(fn), name) ? SaveTempFile(name) : SaveOutOfMemory();
 }
 
 bool TJGdata::SaveTempFile(const char* fn) {
   std::u16string name;
-  if (!NameFromChars(CharsOf(fn), name)) {
-    s_Last = TJwwSaveResult{};
-    s_Last.status = TJwwSaveStatus::OutOfMemory;
-    return false;
-  }
-  return SaveTempFile(name);
+  return NameOf(CharsOf(fn), name) ? SaveTempFile(name) : SaveOutOfMemory();
 }
 
 // ---- messages in UTF-8 ----

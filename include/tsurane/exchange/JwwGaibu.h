@@ -954,6 +954,12 @@ class TJGdata {
   template <bool kFresh, class T>
   T& AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n);
 
+  // ---- path forms (path_forms.cpp) ----
+  // The results of a read and of a save that could not begin because memory
+  // ran out while making the file's name; they become LastRead and LastSave.
+  const TJwwReadResult& ReadOutOfMemory() noexcept;
+  bool SaveOutOfMemory() noexcept;
+
   // ---- codes (codes.cpp) ----
   int32_t ConvCol(int32_t c);
   int32_t ConvLtp(int32_t t);
