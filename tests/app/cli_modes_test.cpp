@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tools/cli/Cli.h"
 
@@ -17,16 +18,8 @@ namespace {
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
-struct TResult {
-  int status;
-  std::string out, err;
-};
-
-TResult RunCli(const std::vector<std::u16string>& args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using TResult = testutil::TCliResult;
+using testutil::RunCli;
 
 std::vector<std::vector<std::string>> TsvRows(const std::string& tsv) {
   std::vector<std::vector<std::string>> rows;

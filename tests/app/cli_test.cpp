@@ -19,6 +19,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 
@@ -29,16 +30,8 @@ using testutil::Names;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
-struct TResult {
-  int status;
-  std::string out, err;
-};
-
-TResult RunCli(const std::vector<std::u16string>& args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using TResult = testutil::TCliResult;
+using testutil::RunCli;
 
 // A path as the command line names it in its messages.
 std::string Name(const std::filesystem::path& p) { return testutil::Utf8(p.u16string()); }
