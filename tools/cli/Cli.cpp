@@ -114,22 +114,7 @@ std::optional<TOptions> Parse(const std::vector<std::u16string>& args, std::ostr
     } else if (option && a == u"--force") {
       o.force = true;
     } else if (option && (a == u"--out" || a.starts_with(u"--out="))) {
-      const bool joined = a.size() > 5;
-      if (!joined && i + 1 >= args.size()) {
-        err << "tsurane-cli: --out needs a file name\n";
-        return std::nullopt;
-      }
-      const std::u16string name = joined ? a.substr(6) : args[++i];
-      if (name.empty()) {
-        err << "tsurane-cli: --out needs a file name\n";
-        return std::nullopt;
-      }
-      if (o.haveOut) {
-        err << "tsurane-cli: --out given twice\n";
-        return std::nullopt;
-      }
-      o.haveOut = true;
-      o.out = name;
+      if (!TakeFileName(args, i, u"--out", o.haveOut, o.out, err)) return std::nullopt;
     } else if (option) {
       const TModeParse m = ParseModeOption(args, i, o.modes, err);
       if (m == TModeParse::Bad) return std::nullopt;

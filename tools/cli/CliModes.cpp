@@ -51,19 +51,26 @@ TModeParse ParseModeOption(const std::vector<std::u16string>& args, size_t& i, T
     return TModeParse::Taken;
   }
   if (Is(a, u"--preview")) {
-    if (!ValueOf(args, i, u"--preview", value) || value.empty()) {
-      err << "tsurane-cli: --preview needs a file name\n";
-      return TModeParse::Bad;
-    }
-    if (o.havePreview) {
-      err << "tsurane-cli: --preview given twice\n";
-      return TModeParse::Bad;
-    }
-    o.havePreview = true;
-    o.preview = value;
-    return TModeParse::Taken;
+    return TakeFileName(args, i, u"--preview", o.havePreview, o.preview, err) ? TModeParse::Taken : TModeParse::Bad;
   }
   return TModeParse::NotMine;
+}
+
+bool TakeFileName(const std::vector<std::u16string>& args, size_t& i, std::u16string_view name, bool& given,
+                  std::u16string& value, std::ostream& err) {
+  const std::string option(name.begin(), name.end());  // ASCII
+  std::u16string taken;
+  if (!ValueOf(args, i, name, taken) || taken.empty()) {
+    err << "tsurane-cli: " << option << " needs a file name\n";
+    return false;
+  }
+  if (given) {
+    err << "tsurane-cli: " << option << " given twice\n";
+    return false;
+  }
+  given = true;
+  value = taken;
+  return true;
 }
 
 bool CheckModeOptions(const TModeOptions& o, std::ostream& err) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Align.h"
@@ -29,6 +30,13 @@ enum class TModeParse { NotMine, Taken, Bad };
 // --format table|tsv or --preview FILE (the value as the next argument or
 // after "="), moving i to the last argument taken. Bad writes one line to err.
 TModeParse ParseModeOption(const std::vector<std::u16string>& args, size_t& i, TModeOptions& o, std::ostream& err);
+
+// Takes the file name of the option name at args[i] (the next argument, or
+// after "=") into value, moving i to the last argument taken, and sets given.
+// False, with one line on err, when the name is missing or empty or the
+// option was given before.
+bool TakeFileName(const std::vector<std::u16string>& args, size_t& i, std::u16string_view name, bool& given,
+                  std::u16string& value, std::ostream& err);
 
 // The options together, once the whole line is read: false (one line on err)
 // for --format without --dry-run.
