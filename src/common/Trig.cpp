@@ -128,6 +128,20 @@ inline bool AnyBelow(const uint32_t* a, int n, int b) noexcept {
   return false;
 }
 
+// out[0, na + nb) = a * b, numbers of 32-bit limbs, the lowest first; out
+// holds zeros on entry.
+inline void MulLimbs(const uint32_t* a, int na, const uint32_t* b, int nb, uint32_t* out) noexcept {
+  for (int i = 0; i < na; ++i) {
+    uint64_t carry = 0;
+    for (int j = 0; j < nb; ++j) {
+      const uint64_t t = static_cast<uint64_t>(a[i]) * b[j] + out[i + j] + carry;
+      out[i + j] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    out[i + nb] = static_cast<uint32_t>(carry);
+  }
+}
+
 // ---- Exact argument reduction (Payne-Hanek) ----------------------------------------
 constexpr int kMaxLimbs = 16;
 
@@ -153,15 +167,7 @@ void ReduceExact(double x, int windowLimbs, int fracLimbs, TReduced& out) noexce
   const int n = windowLimbs + 2;
   uint32_t p[kMaxLimbs + 2] = {};
   const uint32_t mLimbs[2] = {static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)};
-  for (int j = 0; j < 2; ++j) {
-    uint64_t carry = 0;
-    for (int i = 0; i < windowLimbs; ++i) {
-      const uint64_t t = static_cast<uint64_t>(window[i]) * mLimbs[j] + p[i + j] + carry;
-      p[i + j] = static_cast<uint32_t>(t);
-      carry = t >> 32;
-    }
-    p[windowLimbs + j] = static_cast<uint32_t>(carry);
-  }
+  MulLimbs(mLimbs, 2, window, windowLimbs, p);
   const int fracBits = 32 * (firstWord + windowLimbs) - e;
 
   out.quadrant = static_cast<int>(Bit(p, n, fracBits) | (Bit(p, n, fracBits + 1) << 1));
@@ -329,15 +335,7 @@ using TFixed = uint32_t[kSlowLimbs];
 // out = the top half of a * b (truncated). out may be a or b.
 void MulFixed(const TFixed a, const TFixed b, TFixed out) noexcept {
   uint32_t wide[2 * kSlowLimbs] = {};
-  for (int i = 0; i < kSlowLimbs; ++i) {
-    uint64_t carry = 0;
-    for (int j = 0; j < kSlowLimbs; ++j) {
-      const uint64_t t = static_cast<uint64_t>(a[i]) * b[j] + wide[i + j] + carry;
-      wide[i + j] = static_cast<uint32_t>(t);
-      carry = t >> 32;
-    }
-    wide[i + kSlowLimbs] = static_cast<uint32_t>(carry);
-  }
+  MulLimbs(a, kSlowLimbs, b, kSlowLimbs, wide);
   for (int i = 0; i < kSlowLimbs; ++i) out[i] = wide[i + kSlowLimbs];
 }
 // a /= d (truncated); true when a is then zero.
