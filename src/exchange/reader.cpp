@@ -8,6 +8,7 @@
 
 #include "exchange/Rules.h"
 #include "platform/LargePages.h"
+#include "platform/Utf8.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -55,9 +56,10 @@ bool InRange(int32_t i, size_t size) noexcept { return i >= 0 && static_cast<siz
 
 // Room for the entity arrays of a large file, made once after a sample of
 // its start: growing by half again would copy every array into fresh pages
-// several times over (bench/README.md has the figures). Each kind the sample holds gets room in its share of the
-// file, a tenth more, and at most one record per 8 bytes of file. Reserved
-// room is address space only until it is written.
+// several times over (bench/README.md has the figures). Each kind the sample
+// holds gets room in its share of the file, a tenth more, and at most one
+// record per 8 bytes of file. Reserved room is address space only until it is
+// written.
 constexpr size_t kSampleUnits = size_t{1} << 20;
 
 template <class V>
@@ -619,9 +621,9 @@ void TJGdata::ParseLine(std::u16string_view line) {
 
 std::u16string LastSystemReason() {
   // The text is UTF-8; a byte that is not becomes U+FFFD, as in a file.
-  textfile::TLoadedText t;
-  textfile::Decode(std::string(textfile::kUtf8Signature) + platform::LastErrorText(), t);
-  return t.text;
+  std::u16string text;
+  utf8::Decode(platform::LastErrorText(), text, utf8::TInvalid::kReplace);
+  return text;
 }
 
 namespace {
