@@ -13,6 +13,7 @@
 #include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/exchange/Select.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ struct TJGdata::TReemitter {
   }
   static void PutSolidColour(TJGdata& g, const TJwwEntAttr& a, int32_t storedRgb, int32_t col, int32_t scol) {
     if (col == -1) {
-      if (a.Col == 10) {
+      if (a.Col == kColourRgb) {
         g.S_SCol(storedRgb);
       } else {
         g.S_Col(a.Col, 0);
       }
-    } else if (col == 10) {
+    } else if (col == kColourRgb) {
       g.S_SCol(scol);
     } else {
       g.S_Col(col, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 #include "common/Trig.h"
 #include "tsurane/exchange/TextGeometry.h"
@@ -22,7 +23,7 @@ TJwwBox Around(std::initializer_list<double> xs, std::initializer_list<double> y
 
 // The box of an ellipse of radius r along the tilt ka (degrees) and r * he across it.
 TJwwBox EllipseBox(double cx, double cy, double r, double he, double ka) noexcept {
-  const double t = ka * 3.14159265358979323846 / 180.0;
+  const double t = ka * std::numbers::pi / 180.0;
   const double a = std::fabs(r);
   const double b = std::fabs(r * he);
   // The library's own sine and cosine: the same box, so the same selection, on every build.
@@ -71,8 +72,7 @@ TJwwBox EntityBox(const TJwwEntSldD& e) noexcept { return EllipseBox(e.cx, e.cy,
 bool TJwwFilter::AttrMatches(const TJwwEntAttr& a) const noexcept {
   const bool anyLayer = groups != 0 || std::any_of(layers.begin(), layers.end(), [](uint16_t m) { return m != 0; });
   if (anyLayer) {
-    const bool inRange = a.LGrp >= 0 && a.LGrp <= 15 && a.Lay >= 0 && a.Lay <= 15;
-    if (!inRange) return false;
+    if (LayerIndex(a) < 0) return false;
     const bool inGroup = (groups & (1u << a.LGrp)) != 0;
     const bool inLayer = (layers[static_cast<size_t>(a.LGrp)] & (1u << a.Lay)) != 0;
     if (!inGroup && !inLayer) return false;

@@ -9,12 +9,10 @@
 /// TJwwFilter's lists when they are filled.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "tsurane/exchange/JwwGaibu.h"
