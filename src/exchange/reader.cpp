@@ -175,7 +175,7 @@ struct TJGdata::TRecords {
   }
   static void Col(TJGdata& g) {
     g.w_Col = StrToI(Rest(g.Fld(0), 2));
-    if (g.w_Col == 10 && g.r_FldN >= 2) g.w_SlCol = I(g, 1);
+    if (g.w_Col == kColourRgb && g.r_FldN >= 2) g.w_SlCol = I(g, 1);
     if (g.w_FlgCol) {
       g.CurCol = g.w_Col;
       g.w_FlgCol = false;

@@ -13,7 +13,6 @@
 #include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
-#include "tsurane/exchange/Select.h"
 
 namespace {
 

@@ -217,7 +217,7 @@ struct TJGdata::TWriter {
   static void SendSolidColour(TJGdata& g, int32_t rgb) {
     // Written whenever the colour in force is not already this RGB colour,
     // so a plain colour record in between always brings it back.
-    if (!g.w_FlgCol && g.w_Col == 10 && !g.w_FlgSCol && rgb == g.w_SlCol) return;
+    if (!g.w_FlgCol && g.w_Col == kColourRgb && !g.w_FlgSCol && rgb == g.w_SlCol) return;
     g.t_Line.assign(u"lc10");
     AddIntField(g.t_Line, rgb);
     SendLine(g);

@@ -272,6 +272,9 @@ inline constexpr int32_t kKindSolidO = 14;  ///< a ring solid "so"
 inline constexpr int32_t kKindSolidG = 15;  ///< a ring solid "sg"
 /// @}
 
+/// @brief The host's colour number that stands for "an RGB value beside it" (solids: their Color).
+inline constexpr int32_t kColourRgb = 10;
+
 /// @brief Keywords of the text records, by text record code 0..9.
 inline constexpr std::array<std::u16string_view, 10> kTextKeywords = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                                       u"cp", u"ct", u"ck", u"cz", u"c2"};

@@ -31,9 +31,6 @@ std::u16string_view LayerGroupName(const TJGdata& jg, const TJwwEntAttr& a) noex
 
 // ---- Colours ---------------------------------------------------------------------
 
-/// @brief The host's colour number that stands for "an RGB value beside it" (solids: their Color).
-inline constexpr int32_t kColourRgb = 10;
-
 /// @brief The screen colour of a host colour number: red + green * 256 + blue * 65536.
 ///
 /// Pens 1..9 and the extended colours 101..116 have one; every other number
