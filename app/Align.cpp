@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 
+#include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 
 namespace {
@@ -424,6 +425,7 @@ TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode) {
 }
 
 int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode) {
+  if (mode.IsDefault()) return MoveTexts(g, choice);
   const TAlignPlan plan = PlanAlignment(g, choice, mode);
   ApplyAlignment(g, plan);
   return plan.leftInPlace;

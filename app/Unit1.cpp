@@ -5,7 +5,6 @@
 #include <fstream>
 #include <vector>
 
-#include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
@@ -305,9 +304,7 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
       // The window's policy: OK after an incomplete read is Cancel, so the
       // file stays as the host wrote it.
       steps.policy = [this](const TJGdata&, const TJwwReadResult&) { return TempFileRead.complete(); };
-      steps.move = [choice, mode = AlignMode](TJGdata& g) {
-        return mode.IsDefault() ? MoveTexts(g, choice) : MoveTextsInMode(g, choice, mode);
-      };
+      steps.move = [choice, mode = AlignMode](TJGdata& g) { return MoveTextsInMode(g, choice, mode); };
       steps.progress = [this](TJobSteps::TStage stage) {
         LabelM->SetCaption(stage == TJobSteps::TStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
         Repaint();
