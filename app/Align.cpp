@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 
+#include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 
 namespace {
@@ -161,11 +162,9 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode) {
   TAlignPlan plan;
   plan.anchor = mode.anchor;
+  plan.refusal = AlignRefusalOf(g, mode);
+  if (plan.refusal != TAlignRefusal::None) return plan;
   const bool alongPoints = mode.direction == TAlignDirection::Points12;
-  if (alongPoints) {
-    plan.refusal = CheckPoints(g);
-    if (plan.refusal != TAlignRefusal::None) return plan;
-  }
   const TTextPoint p1 = IndicatedPoint(g, 1);
   const TLineFrame frame =
       alongPoints ? TLineFrame::Points(p1, IndicatedPoint(g, 2)) : TLineFrame::Axes(g.Jikukaku, choice);
@@ -426,6 +425,7 @@ TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode) {
 }
 
 int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode) {
+  if (mode.IsDefault()) return MoveTexts(g, choice);
   const TAlignPlan plan = PlanAlignment(g, choice, mode);
   ApplyAlignment(g, plan);
   return plan.leftInPlace;

@@ -145,8 +145,9 @@ std::u16string TitleWithMode(std::u16string_view title, const TAlignMode& mode);
 // Whether mode can run on g (PlanAlignment refuses with the same reason).
 TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode);
 
-// The moving step of the job in mode: PlanAlignment, then ApplyAlignment.
-// Returns the number of texts left in place, as the tool's own step does.
+// The moving step of the job in mode: the tool's own step (MoveTexts) for
+// the default mode, else PlanAlignment, then ApplyAlignment. Returns the
+// number of texts left in place, as the tool's own step does.
 int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode);
 
 // The options above as --help lists them (lines of at most 78 columns).

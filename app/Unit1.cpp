@@ -5,7 +5,6 @@
 #include <fstream>
 #include <vector>
 
-#include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
@@ -101,6 +100,12 @@ size_t ReplacedInAnswer(TJGdata& g, const TJwwReadResult& r, const std::u16strin
   return replaced;
 }
 
+// A count in decimal digits, for the status label.
+std::u16string CountText(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 // What keeps OK from doing its job after this read; empty when the read
 // was complete. Short enough for the status label.
 std::u16string ReadProblem(const TJwwReadResult& r) {
@@ -131,10 +136,7 @@ std::u16string ReadWarning(const TJGdata& g, const TJwwReadResult& r) {
   if (!r.beganWithHq) return u"注意：先頭が hq ではありません";
   if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) return u"注意：指示点1がありません";
   const int64_t omitted = g.OmittedByEmission().Entities();
-  if (omitted > 0) {
-    const std::string n = std::to_string(omitted);
-    return u"注意：" + std::u16string(n.begin(), n.end()) + u" 個の図形は書き戻せず消えます";
-  }
+  if (omitted > 0) return u"注意：" + CountText(static_cast<uint64_t>(omitted)) + u" 個の図形は書き戻せず消えます";
   return u"";
 }
 
@@ -288,8 +290,8 @@ void TForm1::ShowRead() {
     if (JG == nullptr || !OkAllowed()) return;
     std::u16string warning = ReadWarning(*JG, TempFileRead);
     if (warning.empty()) {
-      const std::string n = std::to_string(ReplacedInAnswer(*JG, TempFileRead, TempFileIn()));
-      if (n != "0") warning = u"注意：" + std::u16string(n.begin(), n.end()) + u" 文字は「?」になります";
+      const size_t replaced = ReplacedInAnswer(*JG, TempFileRead, TempFileIn());
+      if (replaced > 0) warning = u"注意：" + CountText(replaced) + u" 文字は「?」になります";
     }
     if (!warning.empty()) LabelM->SetCaption(warning);
   } catch (...) {
@@ -305,9 +307,7 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
       // The window's policy: OK after an incomplete read is Cancel, so the
       // file stays as the host wrote it.
       steps.policy = [this](const TJGdata&, const TJwwReadResult&) { return TempFileRead.complete(); };
-      steps.move = [choice, mode = AlignMode](TJGdata& g) {
-        return mode.IsDefault() ? MoveTexts(g, choice) : MoveTextsInMode(g, choice, mode);
-      };
+      steps.move = [choice, mode = AlignMode](TJGdata& g) { return MoveTextsInMode(g, choice, mode); };
       steps.progress = [this](TJobSteps::TStage stage) {
         LabelM->SetCaption(stage == TJobSteps::TStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
         Repaint();
