@@ -717,22 +717,6 @@ bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device
   return ok;
 }
 
-bool CopyFileToStandardOutput(const std::u16string& from) {
-  const int in = ::open(PathToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return FailErrno();
-  const bool ok = CopyAll(in, STDOUT_FILENO);
-  ::close(in);
-  return ok;
-}
-
-bool CopyStandardInputToFile(const std::u16string& to) {
-  const int out = ::open(PathToUtf8(to).c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  if (out < 0) return FailErrno();
-  bool ok = CopyAll(STDIN_FILENO, out);
-  ok = (::close(out) == 0 || FailErrno()) && ok;
-  return ok;
-}
-
 void RemoveTemporaryFilesOnInterrupt() {
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;

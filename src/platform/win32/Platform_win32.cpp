@@ -539,18 +539,6 @@ bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device
   return CopyHandle(in.get(), out.get());
 }
 
-bool CopyFileToStandardOutput(const std::u16string& from) {
-  THandle in(OpenToRead(from));
-  if (!in.ok()) return FailLast();
-  return CopyHandle(in.get(), GetStdHandle(STD_OUTPUT_HANDLE));
-}
-
-bool CopyStandardInputToFile(const std::u16string& to) {
-  THandle out(CreateFileW(W(LongForm(to)), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING, 0, nullptr));
-  if (!out.ok()) return FailLast();
-  return CopyHandle(GetStdHandle(STD_INPUT_HANDLE), out.get());
-}
-
 void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 std::string LastErrorText() {
