@@ -129,13 +129,9 @@ TPathKind PathKind(const std::u16string& path);
 std::u16string LinkTarget(const std::u16string& path);
 
 /// @brief Copies a whole file into an existing device or FIFO without replacing it
-/// (refused if it is no device by the time it is opened), to standard output,
-/// or standard input into a file. False on any read or write failure.
+/// (refused if it is no device by the time it is opened). False on any read or
+/// write failure.
 bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device);
-/// @brief Copies a whole file to standard output; false on any read or write failure.
-bool CopyFileToStandardOutput(const std::u16string& from);
-/// @brief Copies standard input into a file; false on any read or write failure.
-bool CopyStandardInputToFile(const std::u16string& to);
 
 /// @brief Deletes the temporary files of CreateTemporaryFile that are still there
 /// when the process is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break

@@ -499,6 +499,38 @@ uint16_t Cp932Code(char16_t c) {
   return code;
 }
 
+// ReplaceWithFile on a target whose links are followed already (FollowLinks).
+// A link found there now was put there since, and is no file to replace.
+bool ReplaceFollowed(const std::string& from, const std::string& to) {
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+    if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(to, st)) return Fail(kReadOnlyFile);
+    // A rename would give only this name the new bytes and leave the file's
+    // other names with the old ones.
+    if (st.st_nlink > 1) {
+      if (!OverwriteInPlace(from, to)) return false;
+      ::unlink(from.c_str());
+      ForgetTemporary(from);
+      return true;
+    }
+    // The new file takes the old one's owner (only root may give it; a file
+    // system without owners keeps root's, which is no reason to fail) and
+    // permissions, without set-user-ID and set-group-ID: a file that was
+    // replaced is no program of anyone's.
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return FailErrno();
+    if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
+    const bool ok = ::fchmod(fd, st.st_mode & 0777) == 0 || FailErrno();
+    ::close(fd);
+    if (!ok) return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return FailErrno();
+  ForgetTemporary(from);
+  SyncFolder(FolderOf(to));
+  return true;
+}
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -582,7 +614,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   }
   ok = ok && (::fsync(fd) == 0 || FailErrno());
   ok = (::close(fd) == 0 || FailErrno()) && ok;
-  ok = ok && ReplaceWithFile(PathFromBytes(temp), PathFromBytes(target));
+  ok = ok && ReplaceFollowed(temp, target);
   if (!ok) {
     const int error = tLastError;
     ::unlink(temp.c_str());
@@ -609,36 +641,9 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
 }
 
 bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
-  const std::string from = PathToUtf8(staged);
   std::string to;
   if (!FollowLinks(PathToUtf8(target), to)) return false;
-  struct stat st {};
-  if (::stat(to.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
-    if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(to, st)) return Fail(kReadOnlyFile);
-    // A rename would give only this name the new bytes and leave the file's
-    // other names with the old ones.
-    if (st.st_nlink > 1) {
-      if (!OverwriteInPlace(from, to)) return false;
-      ::unlink(from.c_str());
-      ForgetTemporary(from);
-      return true;
-    }
-    // The new file takes the old one's owner (only root may give it; a file
-    // system without owners keeps root's, which is no reason to fail) and
-    // permissions, without set-user-ID and set-group-ID: a file that was
-    // replaced is no program of anyone's.
-    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return FailErrno();
-    if (::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
-    const bool ok = ::fchmod(fd, st.st_mode & 0777) == 0 || FailErrno();
-    ::close(fd);
-    if (!ok) return false;
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) return FailErrno();
-  ForgetTemporary(from);
-  SyncFolder(FolderOf(to));
-  return true;
+  return ReplaceFollowed(PathToUtf8(staged), to);
 }
 
 bool TFileLock::Lock(const std::u16string& path) {
@@ -714,22 +719,6 @@ bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device
   ok = ok && CopyAll(in, out);
   ok = (::close(out) == 0 || FailErrno()) && ok;
   ::close(in);
-  return ok;
-}
-
-bool CopyFileToStandardOutput(const std::u16string& from) {
-  const int in = ::open(PathToUtf8(from).c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return FailErrno();
-  const bool ok = CopyAll(in, STDOUT_FILENO);
-  ::close(in);
-  return ok;
-}
-
-bool CopyStandardInputToFile(const std::u16string& to) {
-  const int out = ::open(PathToUtf8(to).c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  if (out < 0) return FailErrno();
-  bool ok = CopyAll(STDIN_FILENO, out);
-  ok = (::close(out) == 0 || FailErrno()) && ok;
   return ok;
 }
 

@@ -367,6 +367,26 @@ bool PutInPlace(const std::u16string& staged, const std::u16string& to) {
   }
 }
 
+// ReplaceWithFile on a target whose links are followed already (FollowLinks).
+bool ReplaceFollowed(const std::u16string& staged, const std::u16string& to) {
+  if (IsDeviceName(to)) return Fail(kNotRegularFile);
+  // Windows refuses to replace a read-only file; so does this, whoever runs
+  // it (Wine run by root would), unless allowed: then the new file is
+  // read-only in its turn.
+  const DWORD attrs = GetFileAttributesW(W(LongForm(to)));
+  const bool readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
+  if (readOnly && !portable::ReplaceReadOnlyAllowed()) return Fail(kReadOnlyFile);
+  if (readOnly && !SetFileAttributesW(W(LongForm(to)), attrs & ~DWORD{FILE_ATTRIBUTE_READONLY})) return FailLast();
+  const bool ok = PutInPlace(staged, to);
+  if (readOnly) {
+    const DWORD now = GetFileAttributesW(W(LongForm(to)));
+    SetFileAttributesW(W(LongForm(to)), ok && now != INVALID_FILE_ATTRIBUTES ? now | FILE_ATTRIBUTE_READONLY : attrs);
+  }
+  if (!ok) return false;
+  ForgetTemporary(staged);
+  return true;
+}
+
 }  // namespace
 
 bool FileExists(const std::u16string& path) {
@@ -452,7 +472,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   }
   ok = ok && (FlushFileBuffers(h.get()) || FailLast());
   ok = (h.Close() || FailLast()) && ok;
-  ok = ok && ReplaceWithFile(temp, target);
+  ok = ok && ReplaceFollowed(temp, target);
   if (!ok) {
     const DWORD error = tLastError;
     DeleteFileW(W(LongForm(temp)));
@@ -478,23 +498,7 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
 
 bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
   std::u16string to;
-  if (!FollowLinks(target, to)) return false;
-  if (IsDeviceName(to)) return Fail(kNotRegularFile);
-  // Windows refuses to replace a read-only file; so does this, whoever runs
-  // it (Wine run by root would), unless allowed: then the new file is
-  // read-only in its turn.
-  const DWORD attrs = GetFileAttributesW(W(LongForm(to)));
-  const bool readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
-  if (readOnly && !portable::ReplaceReadOnlyAllowed()) return Fail(kReadOnlyFile);
-  if (readOnly && !SetFileAttributesW(W(LongForm(to)), attrs & ~DWORD{FILE_ATTRIBUTE_READONLY})) return FailLast();
-  const bool ok = PutInPlace(staged, to);
-  if (readOnly) {
-    const DWORD now = GetFileAttributesW(W(LongForm(to)));
-    SetFileAttributesW(W(LongForm(to)), ok && now != INVALID_FILE_ATTRIBUTES ? now | FILE_ATTRIBUTE_READONLY : attrs);
-  }
-  if (!ok) return false;
-  ForgetTemporary(staged);
-  return true;
+  return FollowLinks(target, to) && ReplaceFollowed(staged, to);
 }
 
 bool TFileLock::Lock(const std::u16string&) { return Fail(ERROR_NOT_SUPPORTED); }
@@ -537,18 +541,6 @@ bool CopyFileIntoDevice(const std::u16string& from, const std::u16string& device
   const DWORD type = GetFileType(out.get());
   if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) return Fail(kNotRegularFile);
   return CopyHandle(in.get(), out.get());
-}
-
-bool CopyFileToStandardOutput(const std::u16string& from) {
-  THandle in(OpenToRead(from));
-  if (!in.ok()) return FailLast();
-  return CopyHandle(in.get(), GetStdHandle(STD_OUTPUT_HANDLE));
-}
-
-bool CopyStandardInputToFile(const std::u16string& to) {
-  THandle out(CreateFileW(W(LongForm(to)), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING, 0, nullptr));
-  if (!out.ok()) return FailLast();
-  return CopyHandle(GetStdHandle(STD_INPUT_HANDLE), out.get());
 }
 
 void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
