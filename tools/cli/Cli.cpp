@@ -14,7 +14,6 @@
 #endif
 
 #include "app/Job.h"
-#include "app/MoveTexts.h"
 #include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -342,9 +341,7 @@ class TRun {
       shown_ = o_.modes.dryRun;
       return !showFailed_ && !o_.modes.dryRun;
     };
-    steps.move = [choice = o_.choice, mode = o_.modes.mode](TJGdata& g) {
-      return mode.IsDefault() ? MoveTexts(g, choice) : MoveTextsInMode(g, choice, mode);
-    };
+    steps.move = [choice = o_.choice, mode = o_.modes.mode](TJGdata& g) { return MoveTextsInMode(g, choice, mode); };
     return steps;
   }
 
