@@ -268,6 +268,25 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
   return TextStart(t);
 }
 
+// The arithmetic, rule by rule (docs/modes.md gives it for users):
+// - Each anchor goes into the line's frame (along, across): with the axes
+//   direction by RotPoint about the origin by the negative axis angle, with
+//   points 1-2 as its offset from point 1 projected onto the unit vector
+//   from point 1 to point 2. The new anchor is the frame position turned
+//   back.
+// - Across, every anchor takes point 1's value, or the reference text's; the
+//   reference text keeps its own, so it stays across the line.
+// - Along, without spacing, every anchor keeps its own value. Even spacing
+//   orders the texts by it (ties in file order) and gives position k of m
+//   first + (last - first) * (k / (m - 1)), the fraction rounded first; the
+//   first and the last get first and last exactly, which are their own
+//   positions, or along points 1-2 those of the feet of points 1 and 2. A
+//   single text keeps its own. A step counts from the start text.
+// - The reference text does not move unless spacing changes its position
+//   along the line (even spacing of a text that is not outermost, or along
+//   points 1-2).
+// - A text is listed as moving when its new anchor differs from the old by
+//   value (==), and then moves whole (MovedCoordinate).
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode) {
   TAlignPlan plan;
   plan.anchor = mode.anchor;
