@@ -172,16 +172,22 @@ for b in "${builds[@]}"; do
       [[ -f $work/$out ]] || echo "no output" >>"$work/$out.status"
     done
   done
-  # One run per mode over all its drawings, each aligned in place.
+  # One run per mode over all its drawings, each aligned in place; four runs
+  # at a time, since starting a Windows program under Wine takes most of it.
+  modesFrom=$SECONDS
   for c in "${!modeCombos[@]}"; do
     dir="out-$b/modes-$c"
     mkdir -p "$work/$dir"
     cp "$work/modes-in/"* "$work/$dir/"
-    # shellcheck disable=SC2086 # the combination is words
-    run "$b" "${cli[$b]}" ${modeCombos[$c]} "${modeInputs[@]/#/$dir/}" >/dev/null 2>&1
-    echo "exit $?" >"$work/$dir.status"
+    (
+      # shellcheck disable=SC2086 # the combination is words
+      run "$b" "${cli[$b]}" ${modeCombos[$c]} "${modeInputs[@]/#/$dir/}" >/dev/null 2>&1
+      echo "exit $?" >"$work/$dir.status"
+    ) &
+    (($(jobs -rp | wc -l) >= 4)) && wait -n
   done
-  echo "compare-builds: $b done"
+  wait
+  echo "compare-builds: $b done (the modes in $((SECONDS - modesFrom)) s)"
 done
 
 same "number probe" "$work/out-native/fp_probe.txt"
@@ -196,6 +202,11 @@ for name in "${inputs[@]}"; do
 done
 
 for c in "${!modeCombos[@]}"; do
+  # Every mode moves texts of the first drawing: a run that did nothing would compare equal.
+  if cmp -s "$work/modes-in/${modeInputs[0]}" "$work/out-native/modes-$c/${modeInputs[0]}"; then
+    echo "compare-builds: FAILED  modes: ${modeCombos[$c]} left ${modeInputs[0]} as it was"
+    failures=$((failures + 1))
+  fi
   same "modes: ${modeCombos[$c]} (exit status)" "$work/out-native/modes-$c.status"
   for name in "${modeInputs[@]}"; do
     same "modes: ${modeCombos[$c]} $name" "$work/out-native/modes-$c/$name"
