@@ -21,6 +21,7 @@
 #include <iostream>
 
 #include "tests/helpers/process.h"
+#include "src/platform/TestHooks.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/probe.h"
+#include "src/platform/TestHooks.h"
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"

@@ -14,6 +14,7 @@
 
 #include "app/Unit1.h"
 #include "tests/app/small_files.h"
+#include "src/platform/TestHooks.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "ui/headless/Headless.h"

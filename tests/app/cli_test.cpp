@@ -20,6 +20,7 @@
 
 #include "app/Unit1.h"
 #include "tests/app/cli_run.h"
+#include "src/platform/TestHooks.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 
