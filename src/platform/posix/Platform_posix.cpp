@@ -19,8 +19,8 @@
 #include <thread>
 #include <utility>
 
-#include "../AsciiRuns.h"
-#include "../Utf8.h"
+#include "text/AsciiRuns.h"
+#include "text/Utf8.h"
 #include "platform/LargePages.h"
 #include "platform/Portable.h"
 #include "tsurane/platform/Platform.h"
