@@ -5,6 +5,7 @@
 /// the Windows API, the posix/ sources with POSIX and iconv; CMake picks one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -122,7 +123,7 @@ inline constexpr int kReplaceRetryMilliseconds = 2000;
 /// (see ReplaceWithFile): the byte-order mark and the first record's two
 /// letters in every encoding the host writes (at most 2 + 2 * 2 bytes), in
 /// one write that stays within one disk sector.
-inline constexpr size_t kInPlaceCommitBytes = 8;
+inline constexpr std::size_t kInPlaceCommitBytes = 8;
 
 /// @brief The default of the save calls that take no options: whether they
 /// may replace a read-only file (see TSaveOptions). Off until allowed; for the
@@ -140,14 +141,18 @@ inline constexpr int kLockWaitNoticeMilliseconds = 1000;
 /// destructor, and by the system when the process ends however it ends.
 ///
 /// On Linux it is a write lock of the open file (F_OFD_SETLKW), which needs
-/// the file open for writing, so that someone who may only read the file
-/// cannot hold up its writers; a file this user cannot open for writing (a
-/// read-only one that a save may replace), or a system without such locks, is
-/// locked with flock on a handle opened for reading, as are two runs on it. On
+/// the file open for writing: a reader's flock, which anyone who may read the
+/// file can take, no longer holds it up. No advisory lock is out of a
+/// reader's reach, though: a read lock of fcntl on the file still makes it
+/// wait (onLongWait is how a caller tells its user). A file this user cannot
+/// open for writing (a read-only one that a save may replace), or a system
+/// without such locks, is locked with flock on a handle opened for reading,
+/// as are two runs on it. On
 /// Windows it is a named mutex of this session keyed by the file's identity
 /// (volume and file index), taken after the file is opened: no handle on the
 /// file is held, which would keep a save from renaming the new file over it.
-/// It belongs to the thread that took it, which must also release it.
+/// It belongs to the thread that took it, which must also release it (and a
+/// second Lock of that thread on the same file does not wait for the first).
 class TFileLock {
  public:
   TFileLock() = default;
