@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/probe.h"
 #include "src/platform/TestHooks.h"
+#include "tests/probe.h"
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"

@@ -13,8 +13,8 @@
 #endif
 
 #include "app/Unit1.h"
-#include "tests/app/small_files.h"
 #include "src/platform/TestHooks.h"
+#include "tests/app/small_files.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 #include "ui/headless/Headless.h"

@@ -19,8 +19,8 @@
 #endif
 
 #include "app/Unit1.h"
-#include "tests/app/cli_run.h"
 #include "src/platform/TestHooks.h"
+#include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <utility>
 
-#include "text/AsciiRuns.h"
-#include "text/Utf8.h"
 #include "platform/LargePages.h"
 #include "platform/Portable.h"
+#include "text/AsciiRuns.h"
+#include "text/Utf8.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
