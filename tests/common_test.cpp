@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "src/platform/TestHooks.h"
 #include "tests/testutil.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"

@@ -1,9 +1,11 @@
 // The platform layer and text files: real files on disk, the real code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,6 +14,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "src/platform/TestHooks.h"
 #include "tests/helpers/process.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
@@ -585,8 +590,9 @@ TEST(PlatformAtomicSave, LinksAreWrittenThrough) {
 }
 
 // A read-only file is neither replaced nor deleted, whoever runs the save
-// (root too), until the caller allows it; then it is replaced and stays
-// read-only. Nothing is left beside it either way.
+// (root too), until the caller allows it, for the process or for the one
+// call (which then decides alone); then it is replaced and stays read-only.
+// Nothing is left beside it either way.
 TEST(PlatformAtomicSave, ReadOnlyFileIsRefusedUnlessAllowed) {
   testutil::TempDir dir;
   namespace fs = std::filesystem;
@@ -594,33 +600,47 @@ TEST(PlatformAtomicSave, ReadOnlyFileIsRefusedUnlessAllowed) {
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   struct TRow {
     const char* name;
-    bool allowed;
+    bool forTheProcess;
+    std::optional<platform::TSaveOptions> forTheCall;
     std::string after;
   };
-  const TRow rows[] = {{"refused", false, "old"}, {"allowed", true, "new"}};
+  const TRow rows[] = {
+      {"refused", false, std::nullopt, "old"},
+      {"allowed for the process", true, std::nullopt, "new"},
+      {"allowed for the call", false, platform::TSaveOptions{true}, "new"},
+      {"refused for the call, allowed for the process", true, platform::TSaveOptions{false}, "old"},
+  };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.name);
+    const bool allowed = r.after == "new";
     fs::remove(file);
     testutil::WriteBytes(file, "old");
     fs::permissions(file, readOnly);
-    platform::SetReplaceReadOnly(r.allowed);
-    const bool saved = platform::WriteFileAtomic(file.u16string(), "new");
-    platform::SetReplaceReadOnly(false);
-    EXPECT_EQ(r.allowed, saved);
+    platform::SetReplaceReadOnly(r.forTheProcess);
+    const bool saved = r.forTheCall ? platform::WriteFileAtomic(file.u16string(), "new", *r.forTheCall)
+                                    : platform::WriteFileAtomic(file.u16string(), "new");
+    EXPECT_EQ(allowed, saved);
     if (!saved) {
       EXPECT_EQ("the file is read-only", platform::LastErrorText());
     }
     EXPECT_EQ(r.after, testutil::ReadBytes(file));
     EXPECT_EQ(readOnly, fs::status(file).permissions() & fs::perms::all);
     EXPECT_EQ(std::set<std::string>{"f.txt"}, Names(dir.path()));
-    // Staged by hand, as a caller that makes its own file does.
+    // Staged by hand, as a caller that makes its own file does: refused
+    // unless allowed, and replaced once more where it is.
     std::u16string staged;
     ASSERT_TRUE(platform::CreateTemporaryFile(file.u16string(), staged));
-    EXPECT_FALSE(platform::ReplaceWithFile(staged, file.u16string()));
-    EXPECT_TRUE(platform::RemoveFile(staged));
+    const bool replaced = r.forTheCall ? platform::ReplaceWithFile(staged, file.u16string(), *r.forTheCall)
+                                       : platform::ReplaceWithFile(staged, file.u16string());
+    EXPECT_EQ(allowed, replaced);
+    if (!replaced) {
+      EXPECT_TRUE(platform::RemoveFile(staged));
+    }
+    platform::SetReplaceReadOnly(false);
+    EXPECT_EQ(allowed ? "" : "old", testutil::ReadBytes(file));
     // Not deleted: a failed save's "delete the file" must not undo the refusal.
     EXPECT_FALSE(platform::RemoveFile(file.u16string()));
-    EXPECT_EQ(r.after, testutil::ReadBytes(file));
+    EXPECT_EQ(std::set<std::string>{"f.txt"}, Names(dir.path()));
     fs::permissions(file, fs::perms::owner_all);
   }
 }
@@ -878,6 +898,187 @@ TEST(PlatformAtomicSave, HeldFileIsRetriedForAboutTwoSeconds) {
     }
     EXPECT_EQ((std::set<std::string>{"JWC_TEMP.TXT", "hold.err", "hold.out"}), Names(dir.path()));
   }
+}
+#endif
+
+// ---- the in-place write's commit point, the lock, leftovers ------------------------
+
+// A file of several names is written in place with its first bytes last:
+// until they are written, the old first bytes (the host's "hq", after any
+// byte-order mark) stand in front of the new rest, cut to its length and on
+// disk; then the file is the new content.
+TEST(PlatformAtomicSave, InPlaceWriteCommitsWithItsFirstBytes) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path file = dir.FilePath("JWC_TEMP.TXT"), other = dir.FilePath("other name.txt");
+  struct TRow {
+    const char* name;
+    std::string before, after;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const TRow rows[] = {
+      {"code page, longer", "hq\r\nhk 30\r\nci 1 2 3\r\n", "hd\r\nlg0\r\nci 1 2 3\r\nci 4 5 6\r\n"},
+      {"code page, shorter", "hq\r\nhk 30\r\nci 1 2 3\r\nci 4 5 6\r\n", "hd\r\nci 1 2 3\r\n"},
+      {"UTF-8 with its signature", bom + "hq\r\nch 0 0 1 0 \"x\r\n", bom + "hd\r\nch 5 0 1 0 \"x\r\n"},
+      {"UTF-16", B({0xFF, 0xFE, 'h', 0, 'q', 0, '\r', 0, '\n', 0, 'x', 0}),
+       B({0xFF, 0xFE, 'h', 0, 'd', 0, '\r', 0, '\n', 0, 'y', 0, 'z', 0})},
+      {"old shorter than the first bytes", "hq", "hd\r\nci 1 2 3\r\n"},
+      {"new shorter than the first bytes", "hq\r\nci 1 2 3\r\n", "hq\r\n"},
+      {"new empty", "hq\r\nci 1 2 3\r\n", ""},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove(other);
+    testutil::WriteBytes(file, r.before);
+    std::error_code ec;
+    fs::create_hard_link(file, other, ec);
+    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+    const size_t kept = std::min({platform::kInPlaceCommitBytes, r.before.size(), r.after.size()});
+    const std::string torn = r.before.substr(0, kept) + r.after.substr(kept);
+    std::vector<std::string> seen;
+    platform::SetInPlaceStepProbe([&](platform::TInPlaceStep step) {
+      const std::string now = testutil::ReadBytes(other);
+      if (step == platform::TInPlaceStep::kBodyWritten) {
+        EXPECT_EQ(r.before.substr(0, kept), now.substr(0, kept));
+      } else {
+        seen.push_back(now);
+      }
+    });
+    const bool saved = platform::WriteFileAtomic(file.u16string(), r.after);
+    platform::SetInPlaceStepProbe({});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((std::vector<std::string>{torn, r.after}), seen);
+    EXPECT_EQ(r.after, testutil::ReadBytes(file));
+    EXPECT_EQ((std::set<std::string>{"JWC_TEMP.TXT", "other name.txt"}), Names(dir.path()));
+  }
+}
+
+// Only files this layer can prove to be a killed run's temporary files are
+// named: the pattern with its check digits, a regular file, not being
+// written now (the save's own file, mid-save, is not named), and on POSIX
+// this user's and no link.
+TEST(PlatformLeftovers, OnlyProvableLeftoversAreNamed) {
+  testutil::TempDir dir;
+  namespace fs = std::filesystem;
+  const std::u16string beside = dir.File("JWC_TEMP.TXT");
+  testutil::WriteBytes(dir.FilePath("JWC_TEMP.TXT"), "hq\r\n");
+  auto MadeName = [&] {
+    std::u16string path;
+    EXPECT_TRUE(platform::CreateTemporaryFile(beside, path));
+    return fs::path(path).filename().string();
+  };
+  const std::string leftover = MadeName();
+  EXPECT_TRUE(leftover.size() == 16 && leftover.starts_with("~tsr") && leftover.ends_with(".tmp")) << leftover;
+  // The same name with another check digit is someone else's.
+  std::string forged = MadeName();
+  fs::remove(dir.FilePath(forged));
+  forged[11] = forged[11] == '0' ? '1' : '0';
+  testutil::WriteBytes(dir.FilePath(forged), "x");
+  const std::string folder = MadeName();
+  fs::remove(dir.FilePath(folder));
+  fs::create_directory(dir.FilePath(folder));
+  for (const char* name : {"~tsr.tmp", "~tsrzzzzzzzz.tmp", "~tsr12345678.tmp.bak", "a.txt"})
+    testutil::WriteBytes(dir.FilePath(name), "x");
+#ifndef _WIN32
+  const std::string link = MadeName();
+  fs::remove(dir.FilePath(link));
+  fs::create_symlink(leftover, dir.FilePath(link));
+  // Being written: held as a save holds its file.
+  const std::string live = MadeName();
+  const int fd = ::open(dir.FilePath(live).c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, ::flock(fd, LOCK_EX));
+#else
+  const std::string live = MadeName();
+  const HANDLE h = CreateFileW(dir.FilePath(live).wstring().c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+#endif
+  const std::vector<std::u16string> expected = {fs::path(leftover).u16string()};
+  EXPECT_EQ(expected, platform::StagingLeftovers(dir.path().u16string()));
+  // Mid-save, the save's own temporary file is no leftover.
+  bool asked = false;
+  ASSERT_TRUE(platform::WriteFileAtomicPieces(beside, [&](std::string_view& piece, bool&) {
+    if (asked) return false;
+    asked = true;
+    EXPECT_EQ(expected, platform::StagingLeftovers(dir.path().u16string()));
+    piece = "hd\r\n";
+    return true;
+  }));
+#ifndef _WIN32
+  ::close(fd);
+#else
+  CloseHandle(h);
+#endif
+  std::vector<std::u16string> both = {fs::path(leftover).u16string(), fs::path(live).u16string()};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(both, platform::StagingLeftovers(dir.path().u16string()));
+  EXPECT_EQ(std::vector<std::u16string>{}, platform::StagingLeftovers(dir.File("missing")));
+}
+
+// TryLock does not wait; Lock waits, and tells its caller once when the wait
+// lasts, then goes on waiting until the holder lets go. A lock taken at once
+// tells nothing. (Each lock is taken and released on one thread.)
+TEST(PlatformFileLock, TryDoesNotWaitAndALongWaitIsTold) {
+  testutil::TempDir dir;
+  const std::u16string file = dir.File("JWC_TEMP.TXT");
+  testutil::WriteBytes(dir.FilePath("JWC_TEMP.TXT"), "hq\r\n");
+  platform::TFileLock missing;
+  EXPECT_EQ(platform::TFileLock::TTry::kFailed, missing.TryLock(dir.File("missing")));
+  std::atomic<int> told{0};
+  {
+    platform::TFileLock alone;
+    ASSERT_TRUE(alone.Lock(file, [&] { ++told; }));
+    EXPECT_EQ(0, told);
+  }
+  platform::TFileLock holder;
+  ASSERT_EQ(platform::TFileLock::TTry::kHeld, holder.TryLock(file));
+  std::atomic<bool> busy{false}, held{false};
+  std::thread waiter([&] {
+    platform::TFileLock lock;
+    busy = lock.TryLock(file) == platform::TFileLock::TTry::kBusy;
+    held = lock.Lock(file, [&] { ++told; });
+  });
+  // Released only once the waiter has been told that it waits.
+  for (int i = 0; i < 1000 && told == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(1, told);
+  EXPECT_FALSE(held);
+  holder.Unlock();
+  waiter.join();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(1, told);
+  EXPECT_EQ(platform::TFileLock::TTry::kHeld, holder.TryLock(file));  // released with the waiter's end
+}
+
+#ifndef _WIN32
+// Someone who may only read the file cannot hold up a writer's lock with
+// flock.
+TEST(PlatformFileLock, AReadersFlockDoesNotHoldItUp) {
+  testutil::TempDir dir;
+  const std::filesystem::path path = dir.FilePath("JWC_TEMP.TXT");
+  testutil::WriteBytes(path, "hq\r\n");
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(0, ::flock(reader, LOCK_EX));
+  platform::TFileLock writer;
+  EXPECT_EQ(platform::TFileLock::TTry::kHeld, writer.TryLock(path.u16string()));
+  ::close(reader);
+}
+
+// A file that this user cannot write is locked with flock, and two such
+// locks wait for each other.
+TEST(PlatformFileLock, AFileThisUserCannotWriteIsLockedToo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  testutil::TempDir dir;
+  const std::filesystem::path path = dir.FilePath("JWC_TEMP.TXT");
+  testutil::WriteBytes(path, "hq\r\n");
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+  platform::TFileLock first, second;
+  EXPECT_EQ(platform::TFileLock::TTry::kHeld, first.TryLock(path.u16string()));
+  EXPECT_EQ(platform::TFileLock::TTry::kBusy, second.TryLock(path.u16string()));
+  first.Unlock();
+  EXPECT_EQ(platform::TFileLock::TTry::kHeld, second.TryLock(path.u16string()));
 }
 #endif
 

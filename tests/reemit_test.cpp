@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/platform/TestHooks.h"
 #include "tests/probe.h"
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"

@@ -1,6 +1,6 @@
-// The one UTF-8 codec (src/platform/Utf8.h) under both of its policies: text
+// The one UTF-8 codec (src/text/Utf8.h) under both of its policies: text
 // files replace what is ill-formed, POSIX paths carry it as bytes.
-#include "src/platform/Utf8.h"
+#include "src/text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "exchange/Rules.h"
 #include "platform/LargePages.h"
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"

@@ -363,21 +363,27 @@ TJwwSaveStatus SaveFailure(const std::u16string& fn, const TSavePieces& pieces) 
 
 }  // namespace
 
-bool TJGdata::SaveTempFile(const std::u16string& fn) {
-  if (SaveTempFileKeepingOld(fn)) return true;
+bool TJGdata::SaveTempFile(const std::u16string& fn) { return SaveTempFile(fn, platform::DefaultSaveOptions()); }
+
+bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn) {
+  return SaveTempFileKeepingOld(fn, platform::DefaultSaveOptions());
+}
+
+bool TJGdata::SaveTempFile(const std::u16string& fn, const platform::TSaveOptions& options) {
+  if (SaveTempFileKeepingOld(fn, options)) return true;
   // The atomic save has removed its temporary file and left the target as it
   // was; the host must still not read a stale file as the result.
   if (FileExist(fn)) FileDel(fn);
   return false;
 }
 
-bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn) {
+bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn, const platform::TSaveOptions& options) {
   TSavePieces pieces(*this);
   bool saved = false;
   try {
     platform::ClearLastError();
     saved = platform::WriteFileAtomicPieces(
-        fn, [&pieces](std::string_view& piece, bool& failed) { return pieces.Next(piece, failed); });
+        fn, [&pieces](std::string_view& piece, bool& failed) { return pieces.Next(piece, failed); }, options);
   } catch (...) {
     pieces.outOfMemory = true;  // the function object could not be made
   }

@@ -13,6 +13,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "src/platform/TestHooks.h"
 #include "tests/app/small_files.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"

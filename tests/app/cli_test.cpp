@@ -19,6 +19,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "src/platform/TestHooks.h"
 #include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/testutil.h"
+#include "tsurane/platform/Platform.h"
 
 namespace {
 
@@ -216,6 +217,81 @@ TEST(CrashSafety, KillAtRandomMomentsLeavesOldOrNewFile) {
     std::error_code ec;
     fs::remove(dir.path() / "~tsr00000000.tmp", ec);
   }
+}
+
+// A file of several names (hard links) is written in place, which no write
+// order makes atomic: its first bytes go last. A kill right after each step
+// of that write, or at a random moment of the save, leaves the host either
+// a file it takes as "not executed" (its first line still "hq") or the whole
+// answer, never an answer ("hd") over stale records; a kill before the end
+// leaves the complete answer beside it, in the one staging file that
+// StagingLeftovers names.
+TEST(CrashSafety, HardLinkedFileIsOldStateOrWholeAnswerAfterAKill) {
+  testutil::TempDir dir;
+  const fs::path file = dir.FilePath("JWC_TEMP.TXT"), other = dir.FilePath("linked.txt");
+  const std::string oldBytes = BigExchangeFile(30000);
+  WriteBytes(file, oldBytes);
+  std::error_code ec;
+  fs::create_hard_link(file, other, ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  const TRun full = RunAndKill({JW_SAVE_DRIVER, file.string()}, true, std::chrono::microseconds(-1));
+  ASSERT_TRUE(full.exited && full.status == 0);
+  const std::string newBytes = ReadBytes(other);
+  ASSERT_TRUE(newBytes.starts_with("hd\r\n"));
+  enum TSeen { kNotExecuted, kWholeAnswer, kTorn };
+  const auto hostSees = [&] {
+    const std::string now = ReadBytes(other);
+    if (now == newBytes) return kWholeAnswer;
+    return now.starts_with("hq\r\n") ? kNotExecuted : kTorn;
+  };
+  // The staging file left beside the file, which must be the whole answer;
+  // removed for the next run.
+  const auto checkLeftover = [&](bool complete) {
+    const std::vector<std::u16string> left = platform::StagingLeftovers(dir.path().u16string());
+    ASSERT_EQ(1u, left.size());
+    if (complete) {
+      EXPECT_TRUE(ReadBytes(dir.path() / left[0]) == newBytes) << "the staged copy is not the whole answer";
+    }
+    fs::remove(dir.path() / left[0]);
+  };
+
+  struct TStop {
+    const char* step;
+    TSeen seen;
+  };
+  for (const TStop& stop :
+       {TStop{"body-written", kNotExecuted}, TStop{"body-on-disk", kNotExecuted}, TStop{"committed", kWholeAnswer}}) {
+    SCOPED_TRACE(stop.step);
+    WriteBytes(file, oldBytes);
+    const TRun r = RunAndKill({JW_SAVE_DRIVER, file.string(), stop.step}, false, std::chrono::microseconds(-1));
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(stop.seen, hostSees());
+    EXPECT_TRUE(fs::equivalent(file, other));
+    checkLeftover(true);
+  }
+
+  const TRun timed = RunAndKill({JW_SAVE_DRIVER, file.string()}, true, std::chrono::microseconds(-1));
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> at(0.0, 1.1);
+  int seen[3] = {};
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    WriteBytes(file, oldBytes);
+    const auto delay =
+        std::chrono::microseconds(static_cast<long long>(static_cast<double>(timed.afterMarker.count()) * at(rng)));
+    const TRun r = RunAndKill({JW_SAVE_DRIVER, file.string()}, true, delay);
+    const TSeen s = hostSees();
+    ++seen[s];
+    EXPECT_NE(kTorn, s);
+    if (r.exited) {
+      EXPECT_EQ(kWholeAnswer, s);
+    } else {
+      for (const std::u16string& name : platform::StagingLeftovers(dir.path().u16string()))
+        fs::remove(dir.path() / name);
+    }
+  }
+  std::cout << "[ kills    ] in-place save of " << timed.afterMarker.count() / 1000 << " ms: not executed " << seen[0]
+            << ", whole answer " << seen[1] << ", torn " << seen[2] << "\n";
 }
 
 #ifdef JW_CLI

@@ -160,7 +160,7 @@ bool FileExist(const std::u16string& name);
 bool FileDel(const std::u16string& name);
 /// @brief Whether the Escape key is held down at this moment.
 /// @return the key's state now on Windows; elsewhere false, or what a probe
-/// set with platform::SetEscapeKeyProbe answers. A press that is over before
+/// that a test sets answers. A press that is over before
 /// the call is not seen.
 bool EscPressed();
 

@@ -43,6 +43,10 @@
 #include "tsurane/exchange/Containers.h"
 #include "tsurane/exchange/Records.h"
 
+namespace platform {
+struct TSaveOptions;
+}  // namespace platform
+
 // ---- Result of a read ------------------------------------------------------------
 
 /// @brief How far a read of the exchange file got.
@@ -324,6 +328,11 @@ class TJGdata {
   /// input alone (the command line); the host's own exchange file is saved
   /// with SaveTempFile.
   bool SaveTempFileKeepingOld(const std::u16string& fn);
+  /// @brief SaveTempFile with save options of this call's own (a read-only
+  /// file replaced or not) instead of the process's default.
+  bool SaveTempFile(const std::u16string& fn, const platform::TSaveOptions& options);
+  /// @brief SaveTempFileKeepingOld with save options of this call's own.
+  bool SaveTempFileKeepingOld(const std::u16string& fn, const platform::TSaveOptions& options);
   /// @}
 
   /// @name Attribute commands

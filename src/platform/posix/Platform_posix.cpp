@@ -1,4 +1,5 @@
 // POSIX platform layer: POSIX file calls, iconv for the ANSI code page.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
@@ -7,18 +8,21 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
-#include "../AsciiRuns.h"
-#include "../Utf8.h"
 #include "platform/LargePages.h"
 #include "platform/Portable.h"
+#include "text/AsciiRuns.h"
+#include "text/Utf8.h"
 #include "tsurane/platform/Platform.h"
 
 namespace platform {
@@ -94,9 +98,6 @@ bool CopyAll(int in, int out) {
 
 // ---- temporary files ----------------------------------------------------------------
 
-constexpr std::string_view kTempPrefix = "~tsr", kTempSuffix = ".tmp";
-constexpr size_t kTempRandomDigits = 8;
-
 // Random enough to make collisions rare; exclusive creation makes them harmless.
 uint64_t RandomBits() {
   static std::atomic<uint64_t> state{0};
@@ -109,14 +110,7 @@ uint64_t RandomBits() {
   return x ^ (x >> 31);
 }
 
-std::string TemporaryName() {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name(kTempPrefix);
-  uint64_t bits = RandomBits();
-  for (size_t i = 0; i < kTempRandomDigits; ++i, bits >>= 4) name.push_back(kHex[bits & 15]);
-  name.append(kTempSuffix);
-  return name;
-}
+std::string TemporaryName() { return PathToUtf8(portable::TemporaryName(RandomBits())); }
 
 std::string InFolder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -202,6 +196,9 @@ int CreateTemporary(const std::string& folder, std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       RememberTemporary(path);
+      // Held while it is written, so that StagingLeftovers of another run
+      // tells it from a killed run's; a lock not taken only weakens that.
+      (void)::flock(fd, LOCK_EX | LOCK_NB);
       return fd;
     }
     if (errno != EEXIST) break;
@@ -250,13 +247,38 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+bool PReadAll(int fd, char* p, size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, p, n, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r < 0 ? FailErrno() : Fail(EIO);
+    p += r;
+    n -= static_cast<size_t>(r);
+    at += r;
+  }
+  return true;
+}
+
+bool PWriteAll(int fd, const char* p, size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? FailErrno() : Fail(ENOSPC);
+    p += w;
+    n -= static_cast<size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
 // Writes the file staged over the file to itself, for a file of more than
 // one name (hard links), so that all of them see the new bytes; it keeps its
 // owner, permissions and everything else it has. Staged is complete and on
 // disk by now, so a failure to open the file or to find room for a longer
-// content leaves it as it was, and interrupts wait until it is done. Only a
-// write error or a crash on the way can leave it part new (staged then stays
-// beside it, complete, after a crash).
+// content leaves it as it was, and interrupts wait until it is done. The
+// first kInPlaceCommitBytes bytes go last, once the rest is on disk (see
+// ReplaceWithFile): a write error or a crash before them leaves the old
+// first bytes in front of new ones, and staged beside it, complete.
 bool OverwriteInPlace(const std::string& from, const std::string& to) {
   const TInterruptsHeld held;
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -279,9 +301,20 @@ bool OverwriteInPlace(const std::string& from, const std::string& to) {
       ok = Fail(error);
     }
   }
+  // The first bytes that both the old and the new content have stay old
+  // until everything after them is on disk.
+  const off_t kept = std::min<off_t>({static_cast<off_t>(kInPlaceCommitBytes), inStat.st_size, outStat.st_size});
+  char head[kInPlaceCommitBytes] = {};
+  ok = ok && PReadAll(in, head, static_cast<size_t>(kept), 0);
+  ok = ok && ((::lseek(in, kept, SEEK_SET) == kept && ::lseek(out, kept, SEEK_SET) == kept) || FailErrno());
   ok = ok && CopyAll(in, out);
+  if (ok) portable::TellInPlaceStep(TInPlaceStep::kBodyWritten);
   ok = ok && (::ftruncate(out, inStat.st_size) == 0 || FailErrno());
   ok = ok && (::fsync(out) == 0 || FailErrno());
+  if (ok) portable::TellInPlaceStep(TInPlaceStep::kBodyOnDisk);
+  ok = ok && PWriteAll(out, head, static_cast<size_t>(kept), 0);
+  ok = ok && (::fsync(out) == 0 || FailErrno());
+  if (ok) portable::TellInPlaceStep(TInPlaceStep::kCommitted);
   ok = (::close(out) == 0 || FailErrno()) && ok;
   ::close(in);
   return ok;
@@ -501,11 +534,11 @@ uint16_t Cp932Code(char16_t c) {
 
 // ReplaceWithFile on a target whose links are followed already (FollowLinks).
 // A link found there now was put there since, and is no file to replace.
-bool ReplaceFollowed(const std::string& from, const std::string& to) {
+bool ReplaceFollowed(const std::string& from, const std::string& to, const TSaveOptions& options) {
   struct stat st {};
   if (::lstat(to.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
-    if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(to, st)) return Fail(kReadOnlyFile);
+    if (!options.replaceReadOnly && IsReadOnly(to, st)) return Fail(kReadOnlyFile);
     // A rename would give only this name the new bytes and leave the file's
     // other names with the old ones.
     if (st.st_nlink > 1) {
@@ -588,7 +621,7 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   return true;
 }
 
-bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
+bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next, const TSaveOptions& options) {
   if (path.empty() || path.back() == u'/') return Fail(path.empty() ? ENOENT : EISDIR);
   std::string target;
   if (!FollowLinks(PathToUtf8(path), target)) return false;
@@ -596,7 +629,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
     // Refused before anything is written (ReplaceWithFile refuses it too).
-    if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(target, st)) return Fail(kReadOnlyFile);
+    if (!options.replaceReadOnly && IsReadOnly(target, st)) return Fail(kReadOnlyFile);
   }
   const std::string folder = FolderOf(target);
 
@@ -614,7 +647,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   }
   ok = ok && (::fsync(fd) == 0 || FailErrno());
   ok = (::close(fd) == 0 || FailErrno()) && ok;
-  ok = ok && ReplaceFollowed(temp, target);
+  ok = ok && ReplaceFollowed(temp, target, options);
   if (!ok) {
     const int error = tLastError;
     ::unlink(temp.c_str());
@@ -640,48 +673,135 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
   return true;
 }
 
-bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
+bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target, const TSaveOptions& options) {
   std::string to;
   if (!FollowLinks(PathToUtf8(target), to)) return false;
-  return ReplaceFollowed(PathToUtf8(staged), to);
+  return ReplaceFollowed(PathToUtf8(staged), to, options);
 }
 
-bool TFileLock::Lock(const std::u16string& path) {
+std::vector<std::u16string> StagingLeftovers(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : PathToUtf8(folder).c_str());
+  if (dir == nullptr) {
+    FailErrno();
+    return names;
+  }
+  const int dfd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    std::u16string name = Utf8ToPath(entry->d_name);
+    if (!portable::IsTemporaryName(name)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    // A save that is writing it holds its lock (CreateTemporary).
+    const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const bool live = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    if (!live) names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// Opens the file to lock: for reading and writing where this user may, so
+// that the lock is a write lock (LockDescriptor), else for reading only. Not
+// blocking on a FIFO, which is no file to lock.
+int OpenToLock(const std::string& name, bool& writable) {
+  int fd = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  writable = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
+// Locks the open file fd, waiting or not: 0 when held, EWOULDBLOCK when
+// another holds it (and not waiting), else the error. A write lock of the
+// open file description where fd is writable and the system has them (one
+// that a reader's flock does not hold up); else flock.
+int LockDescriptor(int fd, bool writable, bool wait) {
+#ifdef F_OFD_SETLKW
+  if (writable) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    for (;;) {
+      if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole) == 0) return 0;
+      if (errno == EINTR) continue;
+      if (errno == EACCES || errno == EAGAIN) return EWOULDBLOCK;
+      if (errno != EINVAL) return errno;
+      break;  // no such locks on this system or file system
+    }
+  }
+#else
+  (void)writable;
+#endif
+  for (;;) {
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
+    if (errno != EINTR) return errno == EAGAIN ? EWOULDBLOCK : errno;
+  }
+}
+
+}  // namespace
+
+TFileLock::TTry TFileLock::Take(const std::u16string& path, bool wait, const std::function<void()>& onLongWait) {
   Unlock();
   const std::string name = PathToUtf8(path);
+  bool told = !onLongWait;  // nothing to tell: wait at once
   for (;;) {
-    // Not blocking on a FIFO, which is no file to lock.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return FailErrno();
+    bool writable = false;
+    const int fd = OpenToLock(name, writable);
+    if (fd < 0) {
+      FailErrno();
+      return TTry::kFailed;
+    }
     struct stat held {
     }, named{};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
       const int error = S_ISREG(held.st_mode) ? errno : kNotRegularFile;
       ::close(fd);
-      return Fail(error);
+      Fail(error);
+      return TTry::kFailed;
     }
-    int locked = -1;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    int error = LockDescriptor(fd, writable, false);
+    if (error == EWOULDBLOCK && wait) {
+      // Asked again and again until the notice is due, then waited for.
+      const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitNoticeMilliseconds);
+      while (error == EWOULDBLOCK && !told) {
+        if (std::chrono::steady_clock::now() >= due) {
+          told = true;
+          onLongWait();
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        error = LockDescriptor(fd, writable, false);
+      }
+      if (error == EWOULDBLOCK) error = LockDescriptor(fd, writable, true);
     }
-    if (locked != 0) {
-      const int error = errno;
+    if (error != 0) {
       ::close(fd);
-      return Fail(error);
+      if (error == EWOULDBLOCK) return TTry::kBusy;
+      Fail(error);
+      return TTry::kFailed;
     }
     // The holder before may have renamed a new file over the name: then that
     // one is the file to lock.
     if (::stat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-      fd_ = fd;
-      return true;
+      held_ = fd;
+      return TTry::kHeld;
     }
     ::close(fd);
   }
 }
 
 void TFileLock::Unlock() {
-  if (fd_ < 0) return;
-  ::close(fd_);  // releases the flock
-  fd_ = -1;
+  if (held_ < 0) return;
+  ::close(static_cast<int>(held_));  // releases the lock
+  held_ = -1;
 }
 
 TPathKind PathKind(const std::u16string& path) {

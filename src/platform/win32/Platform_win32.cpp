@@ -159,9 +159,6 @@ bool FollowLinks(const std::u16string& path, std::u16string& followed) {
 
 // ---- temporary files ----------------------------------------------------------------
 
-constexpr std::u16string_view kTempPrefix = u"~tsr", kTempSuffix = u".tmp";
-constexpr size_t kTempRandomDigits = 8;
-
 // Random enough to make collisions rare; exclusive creation makes them harmless.
 uint64_t RandomBits() {
   static std::atomic<uint64_t> state{0};
@@ -174,14 +171,7 @@ uint64_t RandomBits() {
   return x ^ (x >> 31);
 }
 
-std::u16string TemporaryName() {
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
-  std::u16string name(kTempPrefix);
-  uint64_t bits = RandomBits();
-  for (size_t i = 0; i < kTempRandomDigits; ++i, bits >>= 4) name.push_back(kHex[bits & 15]);
-  name.append(kTempSuffix);
-  return name;
-}
+std::u16string TemporaryName() { return portable::TemporaryName(RandomBits()); }
 
 // The temporary files of this process, for the console control handler
 // (which runs on a thread of its own).
@@ -305,12 +295,30 @@ HANDLE OpenToRead(const std::u16string& path) {
                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
+bool SeekTo(HANDLE h, LONGLONG at) {
+  LARGE_INTEGER to{};
+  to.QuadPart = at;
+  return SetFilePointerEx(h, to, nullptr, FILE_BEGIN) || FailLast();
+}
+
+bool WriteAllTo(HANDLE h, const char* p, DWORD n) {
+  while (n > 0) {
+    DWORD written = 0;
+    if (!WriteOnce(h, p, n, written)) return false;
+    p += written;
+    n -= written;
+  }
+  return true;
+}
+
 // Writes the file staged over the file to itself, for a file of more than
 // one name (hard links), so that all of them see the new bytes; it keeps
 // everything else it has. Staged is complete and on disk by now, so a failure
 // to open the file or to find room for a longer content leaves it as it was.
-// The console handler waits until it is done (it takes the same lock). Only a
-// write error or a crash on the way can leave it part new.
+// The console handler waits until it is done (it takes the same lock). The
+// first kInPlaceCommitBytes bytes go last, once the rest is on disk (see
+// ReplaceWithFile): a write error or a crash before them leaves the old first
+// bytes in front of new ones, and staged beside it, complete.
 bool OverwriteInPlace(const std::u16string& staged, const std::u16string& target) {
   std::lock_guard<std::mutex> lock(gTemporariesMutex);
   THandle in(OpenToRead(staged));
@@ -318,7 +326,7 @@ bool OverwriteInPlace(const std::u16string& staged, const std::u16string& target
   THandle out(CreateFileW(W(LongForm(target)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, 0, nullptr));
   if (!out.ok()) return FailLast();
-  LARGE_INTEGER inSize{}, outSize{}, start{};
+  LARGE_INTEGER inSize{}, outSize{};
   if (!GetFileSizeEx(in.get(), &inSize) || !GetFileSizeEx(out.get(), &outSize)) return FailLast();
   if (inSize.QuadPart > outSize.QuadPart) {
     // Room first: a full disk then stops the save before a byte is changed.
@@ -328,11 +336,22 @@ bool OverwriteInPlace(const std::u16string& staged, const std::u16string& target
       SetEndOfFile(out.get());
       return failed;
     }
-    if (!SetFilePointerEx(out.get(), start, nullptr, FILE_BEGIN)) return FailLast();
   }
-  if (!CopyHandle(in.get(), out.get())) return false;
+  // The first bytes that both the old and the new content have stay old
+  // until everything after them is on disk.
+  const LONGLONG kept = std::min({static_cast<LONGLONG>(kInPlaceCommitBytes), inSize.QuadPart, outSize.QuadPart});
+  char head[kInPlaceCommitBytes] = {};
+  DWORD got = 0;
+  if (!ReadFile(in.get(), head, static_cast<DWORD>(kept), &got, nullptr)) return FailLast();
+  if (got != static_cast<DWORD>(kept)) return Fail(ERROR_HANDLE_EOF);
+  if (!SeekTo(out.get(), kept) || !CopyHandle(in.get(), out.get())) return false;
+  portable::TellInPlaceStep(TInPlaceStep::kBodyWritten);
   if (!SetFilePointerEx(out.get(), inSize, nullptr, FILE_BEGIN) || !SetEndOfFile(out.get())) return FailLast();
   if (!FlushFileBuffers(out.get())) return FailLast();
+  portable::TellInPlaceStep(TInPlaceStep::kBodyOnDisk);
+  if (!SeekTo(out.get(), 0) || !WriteAllTo(out.get(), head, static_cast<DWORD>(kept))) return false;
+  if (!FlushFileBuffers(out.get())) return FailLast();
+  portable::TellInPlaceStep(TInPlaceStep::kCommitted);
   return out.Close() || FailLast();
 }
 
@@ -368,14 +387,14 @@ bool PutInPlace(const std::u16string& staged, const std::u16string& to) {
 }
 
 // ReplaceWithFile on a target whose links are followed already (FollowLinks).
-bool ReplaceFollowed(const std::u16string& staged, const std::u16string& to) {
+bool ReplaceFollowed(const std::u16string& staged, const std::u16string& to, const TSaveOptions& options) {
   if (IsDeviceName(to)) return Fail(kNotRegularFile);
   // Windows refuses to replace a read-only file; so does this, whoever runs
   // it (Wine run by root would), unless allowed: then the new file is
   // read-only in its turn.
   const DWORD attrs = GetFileAttributesW(W(LongForm(to)));
   const bool readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
-  if (readOnly && !portable::ReplaceReadOnlyAllowed()) return Fail(kReadOnlyFile);
+  if (readOnly && !options.replaceReadOnly) return Fail(kReadOnlyFile);
   if (readOnly && !SetFileAttributesW(W(LongForm(to)), attrs & ~DWORD{FILE_ATTRIBUTE_READONLY})) return FailLast();
   const bool ok = PutInPlace(staged, to);
   if (readOnly) {
@@ -430,7 +449,7 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes) {
   return true;
 }
 
-bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) {
+bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next, const TSaveOptions& options) {
   if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   if (IsSeparator(path.back())) return Fail(kIsDirectory);
   if (IsDeviceName(path)) return Fail(kNotRegularFile);
@@ -445,7 +464,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
     default:
       break;
   }
-  if (!portable::ReplaceReadOnlyAllowed() && IsReadOnly(target)) return Fail(kReadOnlyFile);
+  if (!options.replaceReadOnly && IsReadOnly(target)) return Fail(kReadOnlyFile);
   const std::u16string folder = FolderOf(target);
 
   std::u16string temp;
@@ -472,7 +491,7 @@ bool WriteFileAtomicPieces(const std::u16string& path, const TBytePieces& next) 
   }
   ok = ok && (FlushFileBuffers(h.get()) || FailLast());
   ok = (h.Close() || FailLast()) && ok;
-  ok = ok && ReplaceFollowed(temp, target);
+  ok = ok && ReplaceFollowed(temp, target, options);
   if (!ok) {
     const DWORD error = tLastError;
     DeleteFileW(W(LongForm(temp)));
@@ -496,14 +515,104 @@ bool CreateTemporaryFile(const std::u16string& beside, std::u16string& name) {
   return h.ok();
 }
 
-bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target) {
+bool ReplaceWithFile(const std::u16string& staged, const std::u16string& target, const TSaveOptions& options) {
   std::u16string to;
-  return FollowLinks(target, to) && ReplaceFollowed(staged, to);
+  return FollowLinks(target, to) && ReplaceFollowed(staged, to, options);
 }
 
-bool TFileLock::Lock(const std::u16string&) { return Fail(ERROR_NOT_SUPPORTED); }
+std::vector<std::u16string> StagingLeftovers(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  const std::u16string in = folder.empty() ? u"." : folder;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(W(LongForm(InFolder(in, u"~tsr*.tmp"))), &found);
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) FailLast();
+    return names;
+  }
+  do {
+    std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (!portable::IsTemporaryName(name)) continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    // A save that is writing it has it open without sharing it for reading.
+    THandle h(CreateFileW(W(LongForm(InFolder(in, name))), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (h.ok()) names.push_back(std::move(name));
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-void TFileLock::Unlock() {}
+namespace {
+
+// Who the file at path is, as the name of its lock: its volume's serial
+// number and its file index, the same under every name of the file and
+// another for a new file renamed over it. False (the reason kept) when path
+// names no regular file that can be opened for reading.
+bool LockName(const std::u16string& path, std::u16string& name) {
+  if (IsDeviceName(path)) return Fail(kNotRegularFile);
+  THandle h(CreateFileW(W(LongForm(path)), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!h.ok()) return FailLast();
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) return Fail(kNotRegularFile);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h.get(), &info)) return FailLast();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(kIsDirectory);
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  name = u"Local\\tsurane-file-lock-";
+  for (const DWORD part : {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}) {
+    for (int shift = 28; shift >= 0; shift -= 4) name.push_back(kHex[(part >> shift) & 15]);
+  }
+  return true;
+}
+
+}  // namespace
+
+TFileLock::TTry TFileLock::Take(const std::u16string& path, bool wait, const std::function<void()>& onLongWait) {
+  Unlock();
+  bool told = !onLongWait;  // nothing to tell: wait at once
+  for (;;) {
+    std::u16string name, now;
+    if (!LockName(path, name)) return TTry::kFailed;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, W(name));
+    if (mutex == nullptr) {
+      FailLast();
+      return TTry::kFailed;
+    }
+    DWORD waited = WaitForSingleObject(mutex, wait && !told ? kLockWaitNoticeMilliseconds : 0);
+    if (waited == WAIT_TIMEOUT && wait) {
+      if (!told) {
+        told = true;
+        onLongWait();
+      }
+      waited = WaitForSingleObject(mutex, INFINITE);
+    }
+    // An abandoned mutex is one whose holder ended without releasing it:
+    // the system's release, as at the end of any process.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      if (waited == WAIT_FAILED) FailLast();
+      CloseHandle(mutex);
+      return waited == WAIT_TIMEOUT ? TTry::kBusy : TTry::kFailed;
+    }
+    // The holder before may have renamed a new file over the name: then that
+    // one is the file to lock.
+    if (LockName(path, now) && now == name) {
+      held_ = reinterpret_cast<std::intptr_t>(mutex);
+      return TTry::kHeld;
+    }
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+}
+
+void TFileLock::Unlock() {
+  if (held_ == -1) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(held_);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  held_ = -1;
+}
 
 TPathKind PathKind(const std::u16string& path) {
   if (IsDeviceName(path)) return TPathKind::kDevice;

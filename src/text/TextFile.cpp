@@ -1,10 +1,10 @@
 // Text files in and out.
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 #include <algorithm>
 
-#include "AsciiRuns.h"
-#include "Utf8.h"
+#include "text/AsciiRuns.h"
+#include "text/Utf8.h"
 #include "tsurane/platform/Platform.h"
 
 namespace textfile {

@@ -1,9 +1,9 @@
 // The UTF-8 codec of text files and POSIX paths (Utf8.h).
-#include "Utf8.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 
-#include "AsciiRuns.h"
+#include "text/AsciiRuns.h"
 
 namespace utf8 {
 
