@@ -50,6 +50,7 @@ class TGdiMeasure : public TTextMeasure {
   // at least one line high.
   TSize Line(const std::u16string& text, HFONT font) const;
   TSize Title(const TForm& f) const;
+  static int ReportedBoxes(const TForm& f);
   HFONT font_;
   HFONT captionFont_ = nullptr;
 };
@@ -190,7 +191,28 @@ TSize TGdiMeasure::Title(const TForm& f) const {
   const int icon = f.BorderIcons.SystemMenu ? GetSystemMetrics(SM_CXSMICON) + 4 : 0;
   // The close box, and both the minimise and maximise boxes when either is on.
   const int boxes = (f.BorderIcons.SystemMenu ? 1 : 0) + (f.BorderIcons.Minimize || f.BorderIcons.Maximize ? 2 : 0);
-  return TSize{icon + text + 8 + boxes * GetSystemMetrics(SM_CXSIZE), 0};
+  return TSize{icon + text + 8 + std::max(boxes * GetSystemMetrics(SM_CXSIZE), ReportedBoxes(f)), 0};
+}
+
+// The width that the caption buttons take from the client area's right
+// end, where the window reports their places (WM_GETTITLEBARINFOEX, from
+// Vista on: the composited frame draws wider buttons than the system
+// metrics say); 0 where it reports none (Wine).
+int TGdiMeasure::ReportedBoxes(const TForm& f) {
+  const TWin* w = Win(f);
+  if (w == nullptr || w->hwnd == nullptr) return 0;
+  TITLEBARINFOEX tb{};
+  tb.cbSize = sizeof tb;
+  SendMessageW(w->hwnd, WM_GETTITLEBARINFOEX, 0, reinterpret_cast<LPARAM>(&tb));
+  RECT window{}, client{};
+  if (!GetWindowRect(w->hwnd, &window) || !GetClientRect(w->hwnd, &client)) return 0;
+  LONG first = window.right;
+  for (int i = 2; i <= 5; ++i) {
+    const RECT& b = tb.rgrect[i];
+    if ((tb.rgstate[i] & STATE_SYSTEM_INVISIBLE) == 0 && b.right > b.left) first = std::min(first, b.left);
+  }
+  const LONG frame = (window.right - window.left - client.right) / 2;
+  return first < window.right ? static_cast<int>(window.right - frame - first) : 0;
 }
 
 TSize TGdiMeasure::Needed(const TControl& c) const {
