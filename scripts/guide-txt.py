@@ -164,7 +164,11 @@ def convert(lines, version):
             out += [title, "=" * width(title), version]
         elif line.startswith("## "):
             heading = inline(line[3:])
+            if out and out[-1]:
+                out.append("")  # a heading stands apart even where the source runs on
             out += [heading, "-" * width(heading)]
+        elif re.fullmatch(r"<!--.*-->", line.strip()):
+            pass  # a mark for the tools (the contents table's), not for the reader
         elif not line.strip():
             out.append("")
         else:

@@ -102,6 +102,10 @@ for f in "$out"/*.txt; do
   [[ $(head -c 3 "$f") == "$bom" ]] || die "$f lacks the UTF-8 signature"
 done
 
+# The contents tables of the guides and README.md are this folder's list.
+python3 scripts/zip-dist.py --contents --check "$out" packaging/README.en.md packaging/README.ja.md README.md ||
+  die "a contents table differs from the zip's files"
+
 # Names in code page 932 with their UTF-8 form beside: see zip-dist.py.
 python3 scripts/zip-dist.py "$zip" "$out"
 echo "package.sh: $out/ ($(du -sh "$out" | cut -f1)) and $zip ($(du -h "$zip" | cut -f1)):"

@@ -1,5 +1,8 @@
 // The char-text forms of the reads and the save (UTF-8 names, as main's
-// argv gives them) and the results' messages in UTF-8.
+// argv gives them) and the results' messages in UTF-8; and the form layer's
+// growing of a window to the measured size of its texts.
+#include "ui/Forms.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +85,148 @@ TEST(MessageUtf8, IsMessageInUtf8) {
   save.status = TJwwSaveStatus::Unwritable;
   save.systemMessage = u"ディスクがいっぱいです";
   EXPECT_EQ("cannot be written (ディスクがいっぱいです)", save.MessageUtf8());
+}
+
+// ---- growing to the texts -----------------------------------------------------
+
+// The tool's window as designed at 96 dpi: a radio group above a status
+// line, and two buttons in a panel at the bottom.
+struct TWindow {
+  TForm form;
+  TPanel* top;
+  TRadioGroup* group;
+  TLabel* label;
+  TPanel* bottom;
+  TButton* ok;
+  TButton* cancel;
+
+  TWindow() {
+    form.SetBounds(50, 50, 285, 128);
+    top = form.Add<TPanel>();
+    top->Align = TAlign::alClient;
+    top->SetBounds(0, 0, 285, 87);
+    group = top->Add<TRadioGroup>();
+    group->SetBounds(8, 8, 273, 49);
+    label = top->Add<TLabel>();
+    label->Align = TAlign::alBottom;
+    label->SetBounds(1, 70, 283, 16);
+    bottom = form.Add<TPanel>();
+    bottom->Align = TAlign::alBottom;
+    bottom->SetBounds(0, 87, 285, 41);
+    ok = bottom->Add<TButton>();
+    ok->SetBounds(4, 4, 85, 35);
+    cancel = bottom->Add<TButton>();
+    cancel->SetBounds(100, 4, 130, 35);
+    form.Realign();
+  }
+};
+
+// What each control needs, as a font would make of its texts.
+struct TNeeds : TTextMeasure {
+  std::vector<std::pair<const TControl*, TSize>> sizes;
+  TSize Needed(const TControl& c) const override {
+    for (const auto& [control, size] : sizes)
+      if (control == &c) return size;
+    return TSize{};
+  }
+};
+
+struct TBox {
+  int32_t left, top, width, height;
+  bool operator==(const TBox&) const = default;
+};
+TBox BoxOf(const TControl& c) { return TBox{c.StoredLeft(), c.StoredTop(), c.Width(), c.Height()}; }
+std::ostream& operator<<(std::ostream& o, const TBox& b) {
+  return o << "(" << b.left << ", " << b.top << ", " << b.width << " x " << b.height << ")";
+}
+
+TEST(GrowToFit, GrowsOnlyWhatATextNeedsAndKeepsTheSmallestMargins) {
+  enum TWhat { kTitle, kLabel, kGroup, kOk, kCancel };
+  struct TRow {
+    const char* name;
+    std::vector<std::pair<TWhat, TSize>> needs;
+    TBox form, label, group, ok, cancel;
+  };
+  const TBox form{50, 50, 285, 128}, label{1, 70, 283, 16}, group{8, 8, 273, 49}, ok{4, 4, 85, 35},
+      cancel{100, 4, 130, 35};
+  const TRow rows[] = {
+      {"every text fits as designed",
+       {{kTitle, {200, 0}}, {kLabel, {180, 16}}, {kGroup, {273, 49}}, {kOk, {85, 35}}, {kCancel, {90, 30}}},
+       form,
+       label,
+       group,
+       ok,
+       cancel},
+      // A font with a taller line: the status line takes it from the gap
+      // above it, which is wider than the group's margin at the top.
+      {"a taller status line", {{kLabel, {180, 19}}}, form, {1, 67, 283, 19}, group, ok, cancel},
+      {"a much taller status line: the window grows",
+       {{kLabel, {180, 30}}},
+       {50, 50, 285, 136},
+       {1, 64, 283, 30},
+       group,
+       ok,
+       cancel},
+      {"a long title widens the window, the docked controls with it",
+       {{kTitle, {310, 0}}},
+       {50, 50, 310, 128},
+       {1, 70, 308, 16},
+       group,
+       ok,
+       cancel},
+      {"a long status text widens the window",
+       {{kLabel, {300, 16}}},
+       {50, 50, 302, 128},
+       {1, 70, 300, 16},
+       group,
+       ok,
+       cancel},
+      {"a wider OK pushes Cancel along, within the panel",
+       {{kOk, {100, 35}}},
+       form,
+       label,
+       group,
+       {4, 4, 100, 35},
+       {115, 4, 130, 35}},
+      {"a wider Cancel pushed past the edge keeps OK's margin of 4 pixels",
+       {{kOk, {100, 35}}, {kCancel, {200, 35}}},
+       {50, 50, 319, 128},
+       {1, 70, 317, 16},
+       group,
+       {4, 4, 100, 35},
+       {115, 4, 200, 35}},
+      {"taller buttons make the bottom panel taller",
+       {{kOk, {85, 40}}},
+       {50, 50, 285, 133},
+       label,
+       group,
+       {4, 4, 85, 40},
+       cancel},
+      {"a taller group keeps its margin above the status line",
+       {{kGroup, {273, 60}}},
+       {50, 50, 285, 133},
+       {1, 75, 283, 16},
+       {8, 8, 273, 60},
+       ok,
+       cancel},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    TWindow w;
+    TNeeds needs;
+    const TControl* of[] = {&w.form, w.label, w.group, w.ok, w.cancel};
+    for (const auto& [what, size] : r.needs) needs.sizes.emplace_back(of[what], size);
+    const bool grew = w.form.GrowToFit(needs);
+    EXPECT_EQ(r.form, BoxOf(w.form));
+    EXPECT_EQ(r.label, BoxOf(*w.label));
+    EXPECT_EQ(r.group, BoxOf(*w.group));
+    EXPECT_EQ(r.ok, BoxOf(*w.ok));
+    EXPECT_EQ(r.cancel, BoxOf(*w.cancel));
+    EXPECT_EQ(!(r.form == form && r.label == label && r.group == group && r.ok == ok && r.cancel == cancel), grew);
+    // The docked controls follow the window: the panels share its height.
+    EXPECT_EQ(w.form.Height(), w.top->Height() + w.bottom->Height());
+    EXPECT_EQ(w.form.Width(), w.bottom->Width());
+  }
 }
 
 }  // namespace

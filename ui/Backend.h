@@ -18,6 +18,9 @@ void Changed(TControl& control);
 // The position the native side holds now (a form the user moved); false when
 // the control's own fields are current.
 bool Position(const TControl& control, int32_t& left, int32_t& top);
+// The measure of the form's texts in the font it is drawn with; nullptr when
+// nothing is drawn (the form then keeps its designed size).
+const TTextMeasure* Measure(TForm& form);
 // Paints the control and its children synchronously.
 void Repaint(TControl& control);
 // Makes the form visible.

@@ -3,6 +3,7 @@
 #include "ui/Forms.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "ui/Backend.h"
 
@@ -41,7 +42,9 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
 
 void TControl::SetCaption(const std::u16string& s) {
   caption_ = s;
-  if (native_ != nullptr) ui_backend::Changed(*this);
+  if (native_ == nullptr) return;
+  ui_backend::Changed(*this);
+  if (TForm* f = OwnerForm(); f != nullptr && f->Visible()) f->FitToText();
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -104,6 +107,102 @@ void TControl::Realign() {
   }
 }
 
+namespace {
+
+// The edges of a child as they were before anything grew.
+struct TEdges {
+  int32_t left, top, right, bottom;
+};
+
+bool Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) { return a0 < b1 && b0 < a1; }
+
+}  // namespace
+
+bool TControl::GrowToFit(const TTextMeasure& m) {
+  const int32_t inset = AlignInset();
+  // The designed layout: every child's edges, the docked heights, and the
+  // smallest margin that the free children keep from the right and from
+  // the docked ones below (or the bottom edge).
+  std::vector<TEdges> was;
+  int32_t bottomDocked = 0;
+  for (const auto& c : children_) {
+    was.push_back(TEdges{c->left_, c->top_, c->left_ + c->width_, c->top_ + c->height_});
+    if (c->Align == TAlign::alBottom) bottomDocked += c->height_;
+  }
+  int32_t marginRight = INT32_MAX, marginBottom = INT32_MAX;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->Align != TAlign::alNone) continue;
+    marginRight = std::min(marginRight, width_ - inset - was[i].right);
+    marginBottom = std::min(marginBottom, height_ - inset - bottomDocked - was[i].bottom);
+  }
+  // A margin wider than the one on the other side is room to grow into.
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->Align != TAlign::alNone) continue;
+    marginRight = std::min(marginRight, was[i].left - inset);
+    marginBottom = std::min(marginBottom, was[i].top - inset);
+  }
+  marginRight = std::max(marginRight, 0);
+  marginBottom = std::max(marginBottom, 0);
+
+  bool grew = false;
+  for (const auto& c : children_) grew = c->GrowToFit(m) || grew;
+
+  // A free child moves by as much as a free child wholly before it (to its
+  // left and beside it, or above it and in its column) grew and moved; the
+  // pass repeats until nothing changes, so that a push travels along a row.
+  const size_t n = children_.size();
+  std::vector<int32_t> dx(n, 0), dy(n, 0);
+  auto isFree = [this](size_t i) { return children_[i]->Align == TAlign::alNone; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t j = 0; j < n; ++j) {
+        if (j == i || !isFree(i) || !isFree(j)) continue;
+        const TControl& o = *children_[j];
+        const int32_t pushX = dx[j] + o.width_ - (was[j].right - was[j].left);
+        const int32_t pushY = dy[j] + o.height_ - (was[j].bottom - was[j].top);
+        if (was[j].right <= was[i].left && Overlap(was[i].top, was[i].bottom, was[j].top, was[j].bottom) &&
+            pushX > dx[i]) {
+          dx[i] = pushX;
+          changed = true;
+        }
+        if (was[j].bottom <= was[i].top && Overlap(was[i].left, was[i].right, was[j].left, was[j].right) &&
+            pushY > dy[i]) {
+          dy[i] = pushY;
+          changed = true;
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (dx[i] == 0 && dy[i] == 0) continue;
+    children_[i]->left_ += dx[i];
+    children_[i]->top_ += dy[i];
+    grew = true;
+  }
+
+  const TSize own = m.Needed(*this);
+  int32_t w = std::max(width_, own.width), h = std::max(height_, own.height);
+  int32_t docked = 0, dockedBottom = 0;
+  for (const auto& c : children_) {
+    if (c->Align == TAlign::alNone) continue;
+    w = std::max(w, c->width_ + 2 * inset);
+    docked += c->height_;
+    if (c->Align == TAlign::alBottom) dockedBottom += c->height_;
+  }
+  if (docked > 0) h = std::max(h, docked + 2 * inset);
+  for (const auto& c : children_) {
+    if (c->Align != TAlign::alNone) continue;
+    w = std::max(w, c->left_ + c->width_ + marginRight + inset);
+    h = std::max(h, c->top_ + c->height_ + marginBottom + dockedBottom + inset);
+  }
+  if (w != width_ || h != height_) grew = true;
+  width_ = w;
+  height_ = h;
+  Realign();
+  return grew;
+}
+
 // ---- controls --------------------------------------------------------------------
 
 void TButton::Click() {
@@ -129,8 +228,16 @@ void TForm::Show() {
   Realign();
   if (Native() == nullptr) ui_backend::Create(*this);
   if (OnShow) OnShow(this);
+  FitToText();
   visible_ = true;
   ui_backend::Show(*this);
+}
+
+void TForm::FitToText() {
+  const TTextMeasure* m = Native() == nullptr ? nullptr : ui_backend::Measure(*this);
+  if (m == nullptr || !GrowToFit(*m)) return;
+  // Realign has told every child; the form's own size is left.
+  ui_backend::Changed(*this);
 }
 
 void TForm::Close() {

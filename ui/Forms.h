@@ -54,6 +54,21 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 class TForm;
+class TControl;
+
+// A size in pixels.
+struct TSize {
+  int32_t width = 0, height = 0;
+};
+
+// What the font in use makes of a control's texts: the smallest size at
+// which a control shows its caption (and items) whole, as the backend draws
+// it; for a form, the client width at which its title is whole (height 0).
+// Containers need nothing of their own.
+struct TTextMeasure {
+  virtual ~TTextMeasure() = default;
+  virtual TSize Needed(const TControl& c) const = 0;
+};
 
 // The backend's side of a control (a window handle and what goes with it).
 struct TNativeControl {
@@ -121,6 +136,15 @@ class TControl : public TObject {
   void Realign();
   // The inner edge that aligned children keep from this control's border.
   virtual int32_t AlignInset() const { return 0; }
+
+  // Grows the control, its children first, until every text fits: a control
+  // never gets smaller than it is. A child that grows pushes the children
+  // beside it (to its right or below) along; the container grows only as far
+  // as its free children need to keep the smallest margin they had on any
+  // side (from its edges, or from the docked children below them), so the
+  // window stays as small as its texts allow.
+  // True when anything grew.
+  bool GrowToFit(const TTextMeasure& m);
 
   TNativeControl* Native() const { return native_.get(); }
   void SetNative(std::unique_ptr<TNativeControl> n) { native_ = std::move(n); }
@@ -197,6 +221,11 @@ class TForm : public TControl {
   void Close();
   bool Visible() const { return visible_; }
   bool Closed() const { return closed_; }
+
+  // Grows the form so that its title and every text in it are whole in the
+  // font in use (nothing to do without a native side that measures); runs
+  // before the form first appears and whenever a caption changes.
+  void FitToText();
 
   // The buttons that Enter and Escape press.
   TButton* DefaultButton();

@@ -114,6 +114,10 @@ expect_ok() {  # enabled | disabled
   [[ $got == "$1" ]] || fail "OK is $got, not $1"
 }
 ok_disabled() { expect_ok disabled; }
+# Every text of the window whole, measured in the fonts it is drawn with.
+fits() {
+  wine "$winpost" fits | tr -d '\r' >"$dir/fits.log" || { fail "a text is cut"; grep CUT "$dir/fits.log"; }
+}
 ok_enabled() { expect_ok enabled; }
 # Enter on a disabled OK: nothing happens, the window stays.
 still_open() {
@@ -138,7 +142,7 @@ echo "e2e: Tsurane.exe on display :$display"
 original="$data/JWC_TEMP.TXT"
 
 # Enter right after start: OK with the choice of the settings file (none: 0).
-run_case enter "" check_size screenshot Return
+run_case enter "" check_size fits screenshot Return
 expect_file JWC_TEMP.TXT "$data/expected_horizontal.txt"; expect_settings 50 50 0
 
 # Choose "垂直揃え" with the mouse, then OK by its accelerator.
@@ -181,18 +185,18 @@ expect_file JWC_TEMP.TXT "$data/expected_vertical.txt"; expect_settings 50 50 1
 # Enter does nothing; Escape and the close box end the tool as always.
 no_file_label() { expect_label "JWC_TEMP.TXT がありません"; }
 input=""
-run_case no-file "" no_file_label ok_disabled Return still_open shot Escape
+run_case no-file "" no_file_label ok_disabled fits Return still_open shot Escape
 expect_status 0; expect_no_file JWC_TEMP.TXT; expect_settings 50 50 0
 ended_label() { expect_label "JWC_TEMP.TXT が途中で終わっています"; }
 { head -c 200 "$original"; printf '\0'; tail -c +201 "$original"; } >"$work/nul-ended.txt"
 input="$work/nul-ended.txt"
-run_case ends-early "" ended_label ok_disabled Return still_open shot close_box
+run_case ends-early "" ended_label ok_disabled fits Return still_open shot close_box
 expect_status 0; expect_file JWC_TEMP.TXT "$work/nul-ended.txt"; expect_settings 50 50 0
 
 # A file already answered (first line "hd"): a warning, OK as always.
 answered_label() { expect_label "注意：処理済みです（先頭が hd）"; }
 input="$data/expected_horizontal.txt"
-run_case warning "" answered_label ok_enabled shot Return
+run_case warning "" answered_label ok_enabled fits shot Return
 expect_status 0; expect_file JWC_TEMP.TXT "$data/expected_answered_again.txt"; expect_settings 50 50 0
 
 # A read-only exchange file cannot be replaced: the window stays with the
@@ -200,7 +204,7 @@ expect_status 0; expect_file JWC_TEMP.TXT "$data/expected_answered_again.txt"; e
 # and ends with exit status 1.
 save_failed_label() { label_starts "保存失敗："; }
 prepare="chmod a-w JWC_TEMP.TXT"
-run_case save-failed "" Return still_open save_failed_label ok_disabled shot Return still_open Escape
+run_case save-failed "" Return still_open save_failed_label ok_disabled fits shot Return still_open Escape
 expect_status 1; expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0
 
 if ((failures > 0)); then

@@ -92,6 +92,8 @@ for bat in "$packaging"/Tsurane?*.bat; do
 
   start_window "$dir" "$title" "${options[@]}" || continue
   import -window "$wid" "$work/screenshot-$key.png"
+  # The title with the mode's name and the status line whole in the fonts in use.
+  wine "$winpost" fits | tr -d '\r' >"$dir/fits.log" || { fail "a text is cut"; grep CUT "$dir/fits.log"; }
   xdotool key Return
   if ! wait_end 10; then
     fail "the tool did not end after Enter"

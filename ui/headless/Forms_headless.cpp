@@ -38,6 +38,8 @@ void Initialize(TApplication&) {}
 void Create(TForm&) {}
 void Changed(TControl&) {}
 bool Position(const TControl&, int32_t&, int32_t&) { return false; }
+// Nothing is drawn, so every text fits the designed size.
+const TTextMeasure* Measure(TForm&) { return nullptr; }
 void Repaint(TControl& control) { LogLabels(control); }
 void Show(TForm&) {}
 void Hide(TForm&, bool) {}

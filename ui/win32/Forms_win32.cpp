@@ -27,14 +27,43 @@ constexpr wchar_t kPanelClass[] = L"TsuranePanel";
 constexpr int kFirstItemId = 1000;
 constexpr int kFirstButtonId = 100;
 
+// The texts' sizes in the fonts the window is drawn with: the controls'
+// font for what is inside, the system's caption font for the title.
+class TGdiMeasure : public TTextMeasure {
+ public:
+  explicit TGdiMeasure(HFONT font) : font_(font) {
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+      captionFont_ = CreateFontIndirectW(&ncm.lfCaptionFont);
+  }
+  ~TGdiMeasure() override {
+    if (captionFont_ != nullptr) DeleteObject(captionFont_);
+  }
+  TGdiMeasure(const TGdiMeasure&) = delete;
+  TGdiMeasure& operator=(const TGdiMeasure&) = delete;
+
+  TSize Needed(const TControl& c) const override;
+
+ private:
+  // One line of text as the controls draw it ("&" marks the accelerator),
+  // at least one line high.
+  TSize Line(const std::u16string& text, HFONT font) const;
+  TSize Title(const TForm& f) const;
+  static int ReportedBoxes(const TForm& f);
+  HFONT font_;
+  HFONT captionFont_ = nullptr;
+};
+
 struct TWin : TNativeControl {
   HWND hwnd = nullptr;
-  HWND groupBox = nullptr;   // radio group: the frame with the caption
-  std::vector<HWND> items;   // radio group: one button per item
-  HBRUSH brush = nullptr;    // background
-  HFONT font = nullptr;      // form: the font every control uses
-  HWND lastFocus = nullptr;  // form: focus to restore on activation
-  bool ownsWindow = false;   // form: destroys the window tree
+  HWND groupBox = nullptr;               // radio group: the frame with the caption
+  std::vector<HWND> items;               // radio group: one button per item
+  HBRUSH brush = nullptr;                // background
+  HFONT font = nullptr;                  // form: the font every control uses
+  HWND lastFocus = nullptr;              // form: focus to restore on activation
+  bool ownsWindow = false;               // form: destroys the window tree
+  std::unique_ptr<TGdiMeasure> measure;  // form: its texts' sizes
 
   ~TWin() override {
     if (ownsWindow && hwnd != nullptr) {
@@ -128,6 +157,88 @@ void KeepOnScreen(TForm& form, HWND h) {
   int32_t left = form.StoredLeft(), top = form.StoredTop();
   PlaceOnWorkArea(left, top, s.cx, s.cy, areas, FromRect(mi.rcWork));
   if (left != form.StoredLeft() || top != form.StoredTop()) form.SetBounds(left, top, form.Width(), form.Height());
+}
+
+// ---- fitting the texts -----------------------------------------------------------
+
+// What a push button keeps around its caption: its edge, the focus
+// rectangle and a pixel of air each side.
+constexpr int kButtonPadX = 6, kButtonPadY = 4;
+// The gap between a radio button's circle and its text.
+constexpr int kRadioGap = 6;
+// The radio group's caption stands this far in from the frame's left edge.
+constexpr int kGroupCaptionInset = 8;
+
+TSize TGdiMeasure::Line(const std::u16string& text, HFONT font) const {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  RECT r{0, 0, 0, 0};
+  const std::wstring w = W(text);
+  if (!w.empty()) DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return TSize{r.right - r.left, std::max<int32_t>(r.bottom - r.top, tm.tmHeight)};
+}
+
+// The client width at which the title is whole: its text in the caption
+// font between the small icon and the caption buttons (the frame lies
+// outside the client area on both sides).
+TSize TGdiMeasure::Title(const TForm& f) const {
+  if (captionFont_ == nullptr) return TSize{};
+  const int text = Line(f.Caption(), captionFont_).width;
+  const int icon = f.BorderIcons.SystemMenu ? GetSystemMetrics(SM_CXSMICON) + 4 : 0;
+  // The close box, and both the minimise and maximise boxes when either is on.
+  const int boxes = (f.BorderIcons.SystemMenu ? 1 : 0) + (f.BorderIcons.Minimize || f.BorderIcons.Maximize ? 2 : 0);
+  return TSize{icon + text + 8 + std::max(boxes * GetSystemMetrics(SM_CXSIZE), ReportedBoxes(f)), 0};
+}
+
+// The width that the caption buttons take from the client area's right
+// end, where the window reports their places (WM_GETTITLEBARINFOEX, from
+// Vista on: the composited frame draws wider buttons than the system
+// metrics say); 0 where it reports none (Wine).
+int TGdiMeasure::ReportedBoxes(const TForm& f) {
+  const TWin* w = Win(f);
+  if (w == nullptr || w->hwnd == nullptr) return 0;
+  TITLEBARINFOEX tb{};
+  tb.cbSize = sizeof tb;
+  SendMessageW(w->hwnd, WM_GETTITLEBARINFOEX, 0, reinterpret_cast<LPARAM>(&tb));
+  RECT window{}, client{};
+  if (!GetWindowRect(w->hwnd, &window) || !GetClientRect(w->hwnd, &client)) return 0;
+  LONG first = window.right;
+  for (int i = 2; i <= 5; ++i) {
+    const RECT& b = tb.rgrect[i];
+    if ((tb.rgstate[i] & STATE_SYSTEM_INVISIBLE) == 0 && b.right > b.left) first = std::min(first, b.left);
+  }
+  const LONG frame = (window.right - window.left - client.right) / 2;
+  return first < window.right ? static_cast<int>(window.right - frame - first) : 0;
+}
+
+TSize TGdiMeasure::Needed(const TControl& c) const {
+  if (dynamic_cast<const TLabel*>(&c) != nullptr) return Line(c.Caption(), font_);
+  if (dynamic_cast<const TButton*>(&c) != nullptr) {
+    const TSize t = Line(c.Caption(), font_);
+    return TSize{t.width + 2 * kButtonPadX, t.height + 2 * kButtonPadY};
+  }
+  if (const auto* g = dynamic_cast<const TRadioGroup*>(&c)) {
+    // As LayoutItems places them: the caption's line, then rows of items
+    // in columns, 10 pixels of frame across and 5 down.
+    const TSize caption = Line(g->Caption(), font_);
+    int itemWidth = 0, itemHeight = GetSystemMetrics(SM_CYMENUCHECK);
+    for (const std::u16string& item : g->Items) {
+      const TSize t = Line(item, font_);
+      itemWidth = std::max(itemWidth, GetSystemMetrics(SM_CXMENUCHECK) + kRadioGap + t.width);
+      itemHeight = std::max(itemHeight, t.height);
+    }
+    const int n = static_cast<int>(g->Items.size());
+    const int cols = std::max(1, std::min(g->Columns, n));
+    const int perCol = n == 0 ? 0 : (n + cols - 1) / cols;
+    return TSize{std::max(caption.width + 2 * kGroupCaptionInset, cols * itemWidth + 10),
+                 caption.height + 5 + perCol * itemHeight};
+  }
+  if (const auto* f = dynamic_cast<const TForm*>(&c)) return Title(*f);
+  return TSize{};
 }
 
 // ---- command routing -----------------------------------------------------------
@@ -477,6 +588,7 @@ void Create(TForm& form) {
       CreateWindowExW(exStyle, kFormClass, W(form.Caption()).c_str(), style, r.left, r.top, r.right - r.left,
                       r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), static_cast<TControl*>(&form));
   SetFont(win->hwnd, win->font);
+  win->measure = std::make_unique<TGdiMeasure>(win->font);
   int nextId = kFirstButtonId;
   CreateChildren(form, win->hwnd, win->font, nextId);
 }
@@ -495,11 +607,21 @@ void Changed(TControl& c) {
   if (auto* g = dynamic_cast<TRadioGroup*>(&c)) {
     SetWindowTextW(w->groupBox, W(c.Caption()).c_str());
     MoveWindow(w->groupBox, 0, 0, c.Width(), c.Height(), TRUE);
+    HDC dc = GetDC(w->hwnd);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w->groupBox, WM_GETFONT, 0, 0)));
+    LayoutItems(*g, dc);
+    SelectObject(dc, old);
+    ReleaseDC(w->hwnd, dc);
     UpdateItems(*g);
   } else if (dynamic_cast<TPanel*>(&c) == nullptr) {
     SetWindowTextW(w->hwnd, W(c.Caption()).c_str());
   }
   Enable(c, *w);
+}
+
+const TTextMeasure* Measure(TForm& form) {
+  TWin* w = Win(form);
+  return w == nullptr ? nullptr : w->measure.get();
 }
 
 bool Position(const TControl& c, int32_t& left, int32_t& top) {
