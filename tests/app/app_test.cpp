@@ -62,7 +62,7 @@ TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
   EXPECT_EQ(dir.File("Tsurane.dat"), f->DatFile);
   EXPECT_EQ(u"", f->LabelM->Caption());
   EXPECT_FALSE(f->OKflag);
-  ASSERT_NE(nullptr, f->JG);
+  ASSERT_NE(nullptr, f->Job);
   EXPECT_FALSE(f->Closed());
   // Defaults without a settings file.
   EXPECT_EQ(50, f->Left());
@@ -134,7 +134,7 @@ TEST_F(TForm1Test, EveryWayOfClosing) {
     f->RadioGroup1->SetItemIndex(1);
     r.close(*f);
     EXPECT_TRUE(f->Closed());
-    EXPECT_EQ(nullptr, f->JG);
+    EXPECT_EQ(nullptr, f->Job);
     const std::string after = ReadBytes(Temp());
     if (r.written) {
       EXPECT_EQ("hd\r\n", after.substr(0, 4));
@@ -210,9 +210,7 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
       {u"注意：2 文字は「?」になります", utf16},
       {u"注意：1 文字は「?」になります", "hq\r\nhp1 1 2\r\nch 0 0 1 0 \"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x81\r\n"},
       {u"", FixtureBytes("app_mixed.txt")},
-      {u"注意：処理済みです（先頭が hd）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
       {u"注意：先頭が hq ではありません", "hp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
-      {u"注意：指示点1がありません", "hq\r\nch 0 0 1 0 \"a\r\n"},
       // What the answer cannot write back, the host removes.
       {u"注意：6 個の図形は書き戻せず消えます",
        "hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 "
@@ -233,6 +231,37 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
     // The count at show made an answer and threw it away: one answer only.
     EXPECT_EQ(std::string::npos, answer.find("hd\r\n", 1));
     EXPECT_EQ(r.bytes == utf16, answer.find("\"??\r\n") != std::string::npos);
+  }
+}
+
+// A file OK cannot answer, as the command line refuses it: already answered
+// (OK would answer the answer), or without point 1 (every text would go to
+// the origin). The status line says why, OK is disabled, Cancel writes the
+// settings and leaves the file as it was.
+TEST_F(TForm1Test, AFileOkCannotAnswerIsRefused) {
+  struct TRow {
+    std::u16string label;
+    std::string bytes;
+  };
+  const TRow rows[] = {
+      {u"処理済みのファイルです（先頭が hd、OKは無効）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
+      {u"処理済みのファイルです（先頭が hd、OKは無効）", "hd\r\nch 0 0 1 0 \"a\r\n"},
+      {u"指示点1がありません（OKは無効）", "hq\r\nch 0 0 1 0 \"a\r\n"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.bytes);
+    Application->Reset();
+    WriteBytes(Temp(), r.bytes);
+    TForm1* f = Start();
+    EXPECT_EQ(r.label, f->LabelM->Caption());
+    EXPECT_FALSE(f->Button1->Enabled());
+    f->Button1->Click();
+    f->DefaultButton()->Click();
+    EXPECT_FALSE(f->Closed());
+    f->Button2->Click();
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ(0, f->ExitCode());
+    EXPECT_EQ(r.bytes, ReadBytes(Temp()));
   }
 }
 
@@ -271,7 +300,7 @@ TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
   EXPECT_FALSE(Form1->Button1->Enabled());
   EXPECT_TRUE(Form1->OkResult.outOfMemory);
   EXPECT_FALSE(Form1->OkResult.saved);
-  EXPECT_EQ(nullptr, Form1->JG);
+  EXPECT_EQ(nullptr, Form1->Job);
   EXPECT_FALSE(std::filesystem::exists(Dat()));
   Form1->Close();
   EXPECT_TRUE(Form1->Closed());
@@ -298,7 +327,7 @@ TEST_F(TForm1Test, AFailedSaveIsToldAndTheWindowStays) {
   const bool deleted = false;
 #else
   ASSERT_TRUE(testutil::WithSmallFiles([f] { f->Button1->Click(); }));
-  EXPECT_EQ(u"保存失敗：File too large", f->LabelM->Caption());
+  EXPECT_EQ(u"保存失敗：ファイルが大きすぎます", f->LabelM->Caption());
   const bool deleted = true;
 #endif
   EXPECT_FALSE(f->Closed());

@@ -14,6 +14,7 @@
 #endif
 
 #include "app/Job.h"
+#include "app/Words.h"
 #include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -251,23 +252,13 @@ bool WriteStandardOutput(const std::string& bytes, std::string& reason) {
   return true;
 }
 
-// The problems that make the file look like no file from the host; each is
-// one line of err. g is the store just read.
-bool Refused(const TJGdata& g, const TJwwReadResult& r, const std::string& name, std::ostream& err) {
-  bool refused = false;
-  auto refuse = [&](const char* what) {
-    err << "tsurane-cli: " << name << ": " << what << " (--force goes ahead)\n";
-    refused = true;
-  };
-  if (r.beganWithHd) {
-    refuse("already processed by this tool: its first line is \"hd\"");
-  } else if (!r.beganWithHq) {
-    refuse("not an exchange file from the host: its first line is not \"hq\"");
+// The problems that make the file look like no file from the host, each
+// one line of err; false when there are none.
+bool Refused(const TPrepared& p, const std::string& name, std::ostream& err) {
+  for (const TFileRefusal r : p.refusals) {
+    err << "tsurane-cli: " << name << ": " << FileRefusalText(r) << " (--force goes ahead)\n";
   }
-  if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) refuse("has no indicated point 1");
-  if (r.status == TJwwReadStatus::EndedAtNul) refuse("ends early at a NUL byte");
-  if (r.hadInvalid) refuse("has bytes that are invalid in its encoding");
-  return refused;
+  return !p.refusals.empty();
 }
 
 // The system's reason for a read that did not count, else the read's own.
@@ -303,16 +294,19 @@ class TRun {
     // this run's answer (and refuses it) instead of losing it.
     platform::TFileLock lock;
     if (file_ != kStandardStream) lock.Lock(file_);
-    TJGdata g;
-    g.StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
     platform::ClearLastError();
-    const TJobResult job = RunJob(g, source, Steps(), Target());
-    if (!readError_.empty()) {
-      err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(readError_) << "\n";
+    // No keyboard of its own: the desktop's Escape key is someone else's.
+    TPrepared prepared = Prepare(source, TJobRequest{o_.choice, o_.modes.mode, {}});
+    if (!prepared.read.countsAsRead()) {
+      err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(ReadFailure(prepared.read)) << "\n";
       return 1;
     }
-    if (shown_) return showFailed_ ? 1 : 0;  // the dry run: nothing written
-    if (!job.went) return 1;                 // refused
+    if (!o_.force && Refused(prepared, fileName_, err_)) return 1;
+    if (!ModeAccepted(prepared.plan, fileName_, err_)) return 1;
+    // The dry run and the preview show the plan, on the store as read.
+    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_.modes, out_, err_)) return 1;
+    if (o_.modes.dryRun && !prepared.outOfMemory) return 0;  // nothing written
+    const TJobResult job = Commit(prepared, Target());
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
     if (!job.saved || !Deliver()) {
       err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(writeError_) << "\n";
@@ -320,31 +314,11 @@ class TRun {
     }
     ReportLeftInPlace(job.textsLeftInPlace);
     ReportOmitted(job.omitted);
-    ReportReplaced(job.save.replaced, g.MojiCode);
+    ReportReplaced(job.save.replaced, prepared.store->MojiCode);
     return 0;
   }
 
  private:
-  // The command line's policy: a read that did not count is an error, a file
-  // that is no host's is refused unless --force; then the choice's move.
-  TJobSteps Steps() {
-    TJobSteps steps;
-    steps.policy = [this](const TJGdata& g, const TJwwReadResult& r) {
-      if (!r.countsAsRead()) {
-        readError_ = ReadFailure(r);
-        return false;
-      }
-      if (!o_.force && Refused(g, r, fileName_, err_)) return false;
-      if (!ModeAccepted(g, o_.modes, fileName_, err_)) return false;
-      // The dry run and the preview see the store as read, before the move.
-      showFailed_ = !ShowMoves(g, o_.choice, o_.modes, out_, err_);
-      shown_ = o_.modes.dryRun;
-      return !showFailed_ && !o_.modes.dryRun;
-    };
-    steps.move = [choice = o_.choice, mode = o_.modes.mode](TJGdata& g) { return MoveTextsInMode(g, choice, mode); };
-    return steps;
-  }
-
   // A file is replaced in one step and stays as it was on failure; a device
   // cannot be replaced, so its bytes are staged in the temporary folder and
   // copied in; standard output gets them from memory.
@@ -414,15 +388,13 @@ class TRun {
   const std::u16string& file_;
   std::ostream& out_;
   std::ostream& err_;
-  bool shown_ = false;       // the dry run listed the moves: the job ends there
-  bool showFailed_ = false;  // the preview could not be written
   const std::string fileName_;
   const std::u16string dest_;
   TOutput kind_ = TOutput::kReplace;
   TScratch scratch_;
   std::u16string staging_;
   std::string bytes_;
-  std::string readError_, writeError_;
+  std::string writeError_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/cli/CliModes.h"
 
 #include "app/Preview.h"
+#include "app/Words.h"
 
 namespace cli {
 namespace {
@@ -81,16 +82,14 @@ bool CheckModeOptions(const TModeOptions& o, std::ostream& err) {
   return true;
 }
 
-bool ModeAccepted(const TJGdata& g, const TModeOptions& o, const std::string& fileName, std::ostream& err) {
-  const TAlignRefusal refusal = AlignRefusalOf(g, o.mode);
-  if (refusal == TAlignRefusal::None) return true;
-  err << "tsurane-cli: " << fileName << ": " << AlignRefusalText(refusal) << "\n";
+bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostream& err) {
+  if (plan.refusal == TAlignRefusal::None) return true;
+  err << "tsurane-cli: " << fileName << ": " << AlignRefusalText(plan.refusal) << "\n";
   return false;
 }
 
-bool ShowMoves(const TJGdata& g, int32_t choice, const TModeOptions& o, std::ostream& out, std::ostream& err) {
+bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TModeOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.dryRun && !o.havePreview) return true;
-  const TAlignPlan plan = PlanAlignment(g, choice, o.mode);
   if (o.dryRun) out << (o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves));
   if (o.havePreview) {
     std::string error;

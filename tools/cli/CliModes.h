@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "app/Options.h"
 
 namespace cli {
 
@@ -42,14 +43,14 @@ bool TakeFileName(const std::vector<std::u16string>& args, size_t& i, std::u16st
 // for --format without --dry-run.
 bool CheckModeOptions(const TModeOptions& o, std::ostream& err);
 
-// The store as read, before anything moves: false (one line on err, naming
-// fileName) when the mode is refused on it.
-bool ModeAccepted(const TJGdata& g, const TModeOptions& o, const std::string& fileName, std::ostream& err);
+// The plan of the store as read: false (one line on err, naming fileName)
+// when the mode is refused on it.
+bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostream& err);
 
-// The dry run and the preview on the store as read, with the choice: the
-// list on out, the picture at its path. False (one line on err) when the
-// picture cannot be written.
-bool ShowMoves(const TJGdata& g, int32_t choice, const TModeOptions& o, std::ostream& out, std::ostream& err);
+// The dry run and the preview of the plan on the store as read: the list on
+// out, the picture at its path. False (one line on err) when the picture
+// cannot be written.
+bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TModeOptions& o, std::ostream& out, std::ostream& err);
 
 // The mode options, the dry run and the preview as --help lists them.
 std::string ModeOptionsHelp();
