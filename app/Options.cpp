@@ -324,10 +324,18 @@ std::string OptionsHelp(TOptionGroup group) {
   std::string help;
   for (const TOptionRow& r : kRows) {
     if (r.group != group) continue;
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string here.
     std::string label(r.label.empty() ? r.name : r.label);
-    if (r.label.empty() && !r.value.empty()) label += " " + std::string(r.value);
-    if (r.shortName != '\0') label += std::string(", -") + r.shortName;
-    help += "  " + label;
+    if (r.label.empty() && !r.value.empty()) {
+      label += ' ';
+      label += r.value;
+    }
+    if (r.shortName != '\0') {
+      label += ", -";
+      label += r.shortName;
+    }
+    help += "  ";
+    help += label;
     std::string_view lines = r.help;
     bool first = true;
     while (!lines.empty()) {

@@ -435,6 +435,60 @@ TEST(AlignModes, DefaultModeWritesTheWindowsExpectedFiles) {
   }
 }
 
+std::vector<std::filesystem::path> Fixtures() {
+  const std::filesystem::path data(JW_TEST_DATA_DIR);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(data)) {
+    if (e.is_regular_file()) files.push_back(e.path());
+  }
+  files.push_back(data / ".." / "e2e" / "data" / "JWC_TEMP.TXT");
+  files.push_back(data / ".." / ".." / "packaging" / "example" / "JWC_TEMP.TXT");
+  return files;
+}
+
+// What a dry run lists is what OK does: on every fixture, in every mode, the
+// texts whose start the commit changed are exactly the plan's moves, each
+// by its anchor's move.
+TEST(AlignModes, TheCommitMovesExactlyThePlannedTexts) {
+  std::vector<TAlignMode> modes = {TAlignMode{},
+                                   Mode(kCentre),
+                                   Mode(kEnd, kNearest),
+                                   Mode(kStart, kPoint, kEven),
+                                   Mode(kCentre, kNearest, kStep, kAxes, 1.5, true),
+                                   Mode(kStart, kPoint, kNone, kPoints),
+                                   Mode(kEnd, kPoint, kEven, kPoints)};
+  for (const auto& f : Fixtures()) {
+    for (size_t m = 0; m < modes.size(); ++m) {
+      for (int32_t choice : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << f.string() << ", mode " << m << ", choice " << choice);
+        TPrepared before = Prepare(TJobSource{f.u16string()}, TJobRequest{choice, modes[m], {}});
+        TPrepared p = Prepare(TJobSource{f.u16string()}, TJobRequest{choice, modes[m], {}});
+        if (!p.Committable()) continue;
+        const std::vector<TTextMove> moves = p.plan.moves;
+        std::string bytes;
+        ASSERT_TRUE(Commit(p, TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes}).saved);
+        const auto was = before.store->Texts();
+        const auto now = p.store->Texts();
+        ASSERT_EQ(was.size(), now.size());
+        std::vector<size_t> changed, planned;
+        for (size_t i = 0; i < now.size(); ++i) {
+          if (std::memcmp(&was[i].x1, &now[i].x1, sizeof(double)) != 0 ||
+              std::memcmp(&was[i].y1, &now[i].y1, sizeof(double)) != 0) {
+            changed.push_back(i);
+          }
+        }
+        for (const TTextMove& mv : moves) {
+          planned.push_back(mv.text);
+          const TTextPoint to = AnchorOf(now[mv.text], modes[m].anchor);
+          EXPECT_NEAR(mv.toX, to.x, 1e-9 * (1 + std::fabs(mv.toX)));
+          EXPECT_NEAR(mv.toY, to.y, 1e-9 * (1 + std::fabs(mv.toY)));
+        }
+        EXPECT_EQ(planned, changed);
+      }
+    }
+  }
+}
+
 // ---- Options and the window's words -------------------------------------------
 
 // Every argument parsed as the front ends do; the first problem is returned.
