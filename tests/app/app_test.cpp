@@ -2,6 +2,8 @@
 // exchange file and the settings file, on real files in a fresh folder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "app/Words.h"
 #include "tests/app/small_files.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
@@ -563,6 +566,89 @@ namespace {
 
 // Where a stored window place opens: on a work area it touches, else moved
 // onto the nearest one; no overflow at the ends of the 32-bit range.
+// No ASCII letter: the words are Japanese (digits, signs and file names
+// like JWC_TEMP.TXT aside).
+bool Japanese(const std::u16string& s) {
+  bool any = false;
+  for (char16_t c : s) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return false;
+    any = any || c >= 0x3000;
+  }
+  return any;
+}
+
+// Every reason the window can show for a failed save is Japanese: the save
+// layer's own statuses, the platform layer's own reasons, and what the
+// system says for each error a save can meet (the C library's own words).
+TEST(SaveReasons, EveryReasonTheWindowCanShowIsJapanese) {
+  std::vector<std::u16string> reasons = {u"the file is read-only", u"not a regular file", u"is a directory",
+                                         u"refusing to follow a symbolic link that another user owns in a sticky "
+                                         u"world-writable folder"};
+#ifndef _WIN32
+  for (int e : {ENOSPC, EFBIG, EDQUOT, EACCES, EPERM, EROFS, ENOENT, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EIO, ETXTBSY,
+                EBUSY, ENOMEM}) {
+    reasons.push_back(platform::PathFromBytes(std::strerror(e)));
+  }
+#endif
+  for (const std::u16string& r : reasons) {
+    SCOPED_TRACE(testutil::Utf8(r));
+    TJobResult job;
+    job.ran = true;
+    job.save.status = TJwwSaveStatus::Unwritable;
+    job.save.systemMessage = r;
+    const std::u16string words = OkFailureWords(job);
+    EXPECT_EQ(0u, words.find(u"保存失敗：")) << testutil::Utf8(words);
+    EXPECT_TRUE(Japanese(words)) << testutil::Utf8(words);
+  }
+  for (TJwwSaveStatus status : {TJwwSaveStatus::NotAFile, TJwwSaveStatus::Unwritable, TJwwSaveStatus::NoEncoder,
+                                TJwwSaveStatus::OutOfMemory, TJwwSaveStatus::NotSaved}) {
+    TJobResult job;
+    job.ran = true;
+    job.save.status = status;
+    EXPECT_TRUE(Japanese(OkFailureWords(job))) << testutil::Utf8(OkFailureWords(job));
+  }
+  TJobResult memory;
+  memory.outOfMemory = true;
+  EXPECT_EQ(u"保存失敗：メモリが足りません", OkFailureWords(memory));
+}
+
+#ifndef _WIN32
+// Real saves that fail, as the window meets them: the reason it shows is
+// Japanese every time.
+TEST(SaveReasons, RealFailedSavesAreToldInJapanese) {
+  testutil::TempDir dir;
+  std::filesystem::create_directory(dir.FilePath("folder"));
+  WriteBytes(dir.FilePath("read-only.txt"), "old");
+  std::filesystem::permissions(dir.FilePath("read-only.txt"), std::filesystem::perms::owner_read);
+  struct TRow {
+    std::u16string expected;
+    std::u16string target;
+    bool small;
+  };
+  const TRow rows[] = {
+      {u"保存失敗：読み取り専用のファイルです", dir.File("read-only.txt"), false},
+      {u"保存失敗：ファイルではありません", dir.File("folder"), false},
+      {u"保存失敗：ファイルまたはフォルダーがありません", dir.File("nowhere/JWC_TEMP.TXT"), false},
+      {u"保存失敗：ファイルが大きすぎます", dir.File("JWC_TEMP.TXT"), true},
+  };
+  const std::string input = FixtureBytes("app_mixed.txt");
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testutil::Utf8(r.expected));
+    TPrepared p = Prepare(TJobSource{u"", &input}, TJobRequest{});
+    TJobResult job;
+    const TJobTarget target{TJobTarget::TKind::kHostFile, r.target};
+    if (r.small) {
+      ASSERT_TRUE(testutil::WithSmallFiles([&] { job = Commit(p, target); }));
+    } else {
+      job = Commit(p, target);
+    }
+    EXPECT_FALSE(job.saved);
+    EXPECT_EQ(r.expected, OkFailureWords(job)) << testutil::Utf8(job.save.systemMessage);
+  }
+  std::filesystem::permissions(dir.FilePath("read-only.txt"), std::filesystem::perms::owner_all);
+}
+#endif
+
 TEST(PlaceOnWorkArea, StoredPlacesOffEveryScreenAreBroughtBack) {
   const TScreenRect primary{0, 0, 1920, 1040};  // work area, taskbar below
   const TScreenRect right{1920, 0, 3200, 1024};
