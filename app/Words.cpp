@@ -91,7 +91,7 @@ std::string FileRefusalText(TFileRefusal refusal) {
 std::u16string FileRefusalWords(TFileRefusal refusal) {
   switch (refusal) {
     case TFileRefusal::kAnswered:
-      return u"処理済みのファイルです（先頭が hd、OKは無効）";
+      return u"処理済みです（先頭が hd、OKは無効）";
     case TFileRefusal::kNotFromHost:
       return u"先頭が hq ではありません（OKは無効）";
     case TFileRefusal::kNoPoint1:
@@ -183,4 +183,4 @@ std::u16string OkFailureWords(const TJobResult& job) {
   return u"保存失敗：" + reason;
 }
 
-std::u16string ChoiceIgnoredWords() { return u"向きは点1-2、水平・垂直は無効"; }
+std::u16string ChoiceIgnoredWords() { return u"水平・垂直は不要"; }

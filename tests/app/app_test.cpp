@@ -247,8 +247,8 @@ TEST_F(TForm1Test, AFileOkCannotAnswerIsRefused) {
     std::string bytes;
   };
   const TRow rows[] = {
-      {u"処理済みのファイルです（先頭が hd、OKは無効）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
-      {u"処理済みのファイルです（先頭が hd、OKは無効）", "hd\r\nch 0 0 1 0 \"a\r\n"},
+      {u"処理済みです（先頭が hd、OKは無効）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
+      {u"処理済みです（先頭が hd、OKは無効）", "hd\r\nch 0 0 1 0 \"a\r\n"},
       {u"指示点1がありません（OKは無効）", "hq\r\nch 0 0 1 0 \"a\r\n"},
   };
   for (const TRow& r : rows) {

@@ -69,7 +69,7 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
       {u"Tsurane - 文字位置整理 [間隔1.5H]", u"始点を点1に揃え間隔1.5Hにします", {u"--step", u"1.5h"}},
       // The line through points 1 and 2 has its own direction: no choice.
       {u"Tsurane - 文字位置整理 [2点の線上]",
-       u"始点を点1-2の線に揃えます（向きは点1-2、水平・垂直は無効）",
+       u"始点を点1-2の線に揃えます（水平・垂直は不要）",
        {u"--along", u"p1p2"},
        false},
   };

@@ -82,8 +82,7 @@ TEST(Window, WhatOkCannotDoIsToldAndTheFileStays) {
     std::u16string label;
   };
   const TRow rows[] = {
-      {"answered", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n", false, false,
-       u"処理済みのファイルです（先頭が hd、OKは無効）"},
+      {"answered", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n", false, false, u"処理済みです（先頭が hd、OKは無効）"},
       {"no point 1", "hq\r\nch 0 0 1 0 \"a\r\n", false, false, u"指示点1がありません（OKは無効）"},
       {"read-only", "hq\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n", true, true, u"保存失敗：読み取り専用のファイルです"},
   };

@@ -186,7 +186,7 @@ expect_status 0; expect_file JWC_TEMP.TXT "$work/nul-ended.txt"; expect_settings
 
 # A file already answered (first line "hd"), refused as tsurane-cli refuses
 # it: OK disabled, Enter does nothing, Escape leaves the file as it was.
-answered_label() { expect_label "処理済みのファイルです（先頭が hd、OKは無効）"; }
+answered_label() { expect_label "処理済みです（先頭が hd、OKは無効）"; }
 input="$data/expected_horizontal.txt"
 run_case answered "" answered_label ok_disabled Return still_open shot Escape
 expect_status 0; expect_file JWC_TEMP.TXT "$data/expected_horizontal.txt"; expect_settings 50 50 0
