@@ -1,7 +1,8 @@
 // Unit1: the tool's one window. The show handler loads the window settings
-// and reads the exchange file; the close handler, when the user confirmed,
-// finishes the tool's job (app/Job.h): the selected texts lined up with
-// indicated point 1 and the exchange file written back for the host.
+// and prepares the tool's job (app/Job.h: the exchange file read once, the
+// plan made); the close handler, when the user confirmed, commits that plan:
+// the selected texts lined up and the exchange file written back for the
+// host.
 #pragma once
 
 #include <cstdint>
@@ -79,8 +80,9 @@ class TForm1 : public TForm {
   // name in the title and what OK will do in the status line.
   TAlignMode AlignMode;
   std::string AlignModeError;  // the options could not be read: OK does nothing
-  // OK can run: the options were read and the mode can run on the store (a
-  // mode along points 1 and 2 needs point 2); otherwise OK does nothing.
+  // OK can run: the options were read, the read was complete, the file is
+  // one OK can answer and the mode can run on the store (a mode along
+  // points 1 and 2 needs point 2); otherwise OK does nothing.
   bool OkAllowed() const;
 
  private:
