@@ -202,6 +202,9 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
     }
   }
 
+  // Room for every text at once: a growing list would copy itself into fresh
+  // pages over and over on a large drawing.
+  plan.moves.reserve(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     // The reference text stays, unless even spacing moves it along the line.
     if (plan.hasReferenceText && i == plan.referenceText && SameBits(along[i], pos[i].along)) continue;

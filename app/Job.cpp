@@ -89,7 +89,7 @@ TPrepared Prepare(const TJobSource& source, const TJobRequest& request) {
     p.refusals = RefusalsOf(g, p.read);
     p.plan = PlanAlignment(g, request.choice, request.mode);
     p.omitted = g.OmittedByEmission();
-    p.replaced = ReplacedInAnswer(g, p.read);
+    if (request.countReplaced) p.replaced = ReplacedInAnswer(g, p.read);
   } catch (...) {
     // The store as read stays for the front end to tell; nothing is planned.
     p.outOfMemory = true;

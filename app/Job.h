@@ -42,6 +42,11 @@ struct TJobRequest {
   // Asked during the answer's emission; true stops it (the store's
   // StopEmission). Empty: never stopped.
   std::function<bool()> stopEmission;
+  // Prepare counts the characters the answer's encoding cannot hold, for a
+  // front end that tells them before the answer is made (the window). Where
+  // there can be any, that makes the answer once more in memory; a front end
+  // that tells them after the save (the command line) has them there.
+  bool countReplaced = false;
 };
 
 // What makes a complete read look like no file from the host, in the order

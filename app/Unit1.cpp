@@ -191,7 +191,7 @@ void TForm1::FormShow(TObject*) {
     // Prepared with the choice the settings gave; a change of the choice
     // before OK prepares the plan again from the same store.
     Job = std::make_unique<TPrepared>(
-        Prepare(TJobSource{TempFileIn()}, TJobRequest{RadioGroup1->ItemIndex(), AlignMode, StopEmission}));
+        Prepare(TJobSource{TempFileIn()}, TJobRequest{RadioGroup1->ItemIndex(), AlignMode, StopEmission, true}));
     TempFileRead = Job->read;
     if (Job->outOfMemory) TempFileRead.status = TJwwReadStatus::OutOfMemory;
     ShowAlignMode();

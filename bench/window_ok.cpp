@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int choice = std::string_view(argv[1]) == "--horizontal" ? 0 : 1;
-  TPrepared p = Prepare(TJobSource{std::filesystem::path(argv[2]).u16string()}, TJobRequest{choice, {}, {}});
+  TPrepared p = Prepare(TJobSource{std::filesystem::path(argv[2]).u16string()}, TJobRequest{choice, {}, {}, true});
   if (!p.read.complete()) return 1;
   const TJobResult r = Commit(p, TJobTarget{TJobTarget::TKind::kHostFile, std::filesystem::path(argv[3]).u16string()});
   return r.saved ? 0 : 1;

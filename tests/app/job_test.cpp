@@ -122,7 +122,7 @@ TEST(Job, PrepareTellsWhatCommitWillDo) {
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.what);
-    const TPrepared p = Prepare(TJobSource{u"", &r.input}, TJobRequest{0, r.mode, {}});
+    const TPrepared p = Prepare(TJobSource{u"", &r.input}, TJobRequest{0, r.mode, {}, true});
     ASSERT_TRUE(p.read.countsAsRead());
     EXPECT_EQ(r.encoding, p.read.encoding);
     EXPECT_EQ(r.refusals, p.refusals);
