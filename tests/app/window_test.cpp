@@ -55,18 +55,17 @@ TEST(Window, StoredPlaceOffEveryScreenOpensOnTheNearestWorkArea) {
 }
 
 // The window's OK button, found as a user finds it: by its caption.
+BOOL CALLBACK FindOk(HWND child, LPARAM out) {
+  wchar_t text[32] = {};
+  GetWindowTextW(child, text, 32);
+  if (std::wstring(text) != L"\xFF2F\xFF2B (&Y)") return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
 HWND OkButton(HWND form) {
   HWND found = nullptr;
-  EnumChildWindows(
-      form,
-      [](HWND child, LPARAM out) -> BOOL {
-        wchar_t text[32] = {};
-        GetWindowTextW(child, text, 32);
-        if (std::wstring(text) != L"\xFF2F\xFF2B (&Y)") return TRUE;
-        *reinterpret_cast<HWND*>(out) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumChildWindows(form, FindOk, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
