@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-#include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 
 namespace {
@@ -332,6 +330,9 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
     }
   }
 
+  // Room for every text at once: a growing list would copy itself into fresh
+  // pages over and over on a large drawing.
+  plan.moves.reserve(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     // The reference text stays, unless even spacing moves it along the line.
     if (plan.hasReferenceText && i == plan.referenceText && SameBits(along[i], pos[i].along)) continue;
@@ -362,215 +363,6 @@ void ApplyAlignment(TJGdata& g, const TAlignPlan& plan) {
   }
 }
 
-// ---- The mode on a command line and in the window ----------------------------
-
-namespace {
-
-// The argument as ASCII; anything else makes it no value of ours.
-std::string Ascii(std::u16string_view s) {
-  std::string out;
-  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '\x7F');
-  return out;
-}
-
-// A step: a positive finite number, "h" after it for a factor of the height.
-bool ParseStep(const std::string& text, TAlignMode& mode) {
-  std::string number = text;
-  const bool perHeight = !number.empty() && (number.back() == 'h' || number.back() == 'H');
-  if (perHeight) number.pop_back();
-  if (number.empty() || number.front() == '+' || number.front() == '-') return false;
-  double v = 0.0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-  if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v) || !(v > 0.0)) return false;
-  mode.step = v;
-  mode.stepPerHeight = perHeight;
-  return true;
-}
-
-struct TOptionValue {
-  bool ok = false;
-  std::string text;
-};
-
-// The value of option name at args[i]: after "=" or the next argument.
-TOptionValue ValueOf(const std::vector<std::u16string>& args, size_t& i, std::string_view name) {
-  const std::string a = Ascii(args[i]);
-  if (a.size() > name.size()) return {true, a.substr(name.size() + 1)};
-  if (i + 1 >= args.size()) return {};
-  ++i;
-  return {true, Ascii(args[i])};
-}
-
-bool IsOption(const std::u16string& a, std::string_view name) {
-  const std::string s = Ascii(a);
-  return s == name || (s.size() > name.size() && s.starts_with(name) && s[name.size()] == '=');
-}
-
-}  // namespace
-
-TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size_t& i, TAlignMode& mode,
-                                   std::string& error) {
-  static constexpr std::string_view kNames[] = {"--anchor", "--to", "--spacing", "--step", "--along"};
-  if (i >= args.size()) return TAlignOptionParse::NotMine;
-  std::string_view name;
-  for (std::string_view n : kNames) {
-    if (IsOption(args[i], n)) name = n;
-  }
-  if (name.empty()) return TAlignOptionParse::NotMine;
-  const size_t first = i;
-  const TOptionValue v = ValueOf(args, i, name);
-  auto bad = [&](const char* expected) {
-    error = std::string(name) + (v.ok ? " '" + v.text + "'" : std::string()) + ": " + expected;
-    i = first;
-    return TAlignOptionParse::Bad;
-  };
-  if (!v.ok) return bad("needs a value (see --help)");
-  const std::string& x = v.text;
-  if (name == "--anchor") {
-    if (x == "start") {
-      mode.anchor = TAlignAnchor::Start;
-    } else if (x == "centre" || x == "center") {
-      mode.anchor = TAlignAnchor::Centre;
-    } else if (x == "end") {
-      mode.anchor = TAlignAnchor::End;
-    } else {
-      return bad("give start, centre or end");
-    }
-  } else if (name == "--to") {
-    if (x == "point") {
-      mode.reference = TAlignReference::Point1;
-    } else if (x == "nearest-text") {
-      mode.reference = TAlignReference::NearestText;
-    } else {
-      return bad("give point or nearest-text");
-    }
-  } else if (name == "--spacing") {
-    if (x != "none" && x != "even") return bad("give none or even");
-    if (x == "even" && mode.spacing == TAlignSpacing::Step) return bad("choose one of --spacing even and --step");
-    mode.spacing = x == "even" ? TAlignSpacing::Even : TAlignSpacing::None;
-  } else if (name == "--step") {
-    if (mode.spacing == TAlignSpacing::Even) return bad("choose one of --spacing even and --step");
-    if (!ParseStep(x, mode)) return bad("give a number greater than 0, or such a number and h (1.5h)");
-    mode.spacing = TAlignSpacing::Step;
-  } else {
-    if (x == "axes") {
-      mode.direction = TAlignDirection::Axes;
-    } else if (x == "p1p2") {
-      mode.direction = TAlignDirection::Points12;
-    } else {
-      return bad("give axes or p1p2");
-    }
-  }
-  return TAlignOptionParse::Taken;
-}
-
-bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    switch (ParseAlignOption(args, i, mode, error)) {
-      case TAlignOptionParse::Taken:
-        break;
-      case TAlignOptionParse::NotMine:
-        error = "unknown option '" + Ascii(args[i]) + "'";
-        return false;
-      case TAlignOptionParse::Bad:
-        return false;
-    }
-  }
-  return true;
-}
-
-namespace {
-
-std::u16string AnchorWord(TAlignAnchor a) {
-  switch (a) {
-    case TAlignAnchor::Centre:
-      return u"中心";
-    case TAlignAnchor::End:
-      return u"終点";
-    case TAlignAnchor::Start:
-      break;
-  }
-  return u"始点";
-}
-
-std::u16string StepWords(const TAlignMode& mode) {
-  return mode.stepPerHeight ? u"間隔" + FToStr(mode.step) + u"H" : u"間隔" + FToStr(mode.step);
-}
-
-}  // namespace
-
-std::u16string AlignModeName(const TAlignMode& mode) {
-  std::vector<std::u16string> parts;
-  if (mode.anchor != TAlignAnchor::Start) parts.push_back(AnchorWord(mode.anchor) + u"揃え");
-  if (mode.reference == TAlignReference::NearestText) parts.push_back(u"最寄りの文字へ");
-  if (mode.direction == TAlignDirection::Points12) parts.push_back(u"2点の線上");
-  if (mode.spacing == TAlignSpacing::Even) parts.push_back(u"等間隔");
-  if (mode.spacing == TAlignSpacing::Step) parts.push_back(StepWords(mode));
-  std::u16string name;
-  for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"・") + p;
-  return name;
-}
-
-std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
-  if (refusal == TAlignRefusal::NoPoint2) return u"指示点2がありません（OKは無効）";
-  if (refusal == TAlignRefusal::Point2AtPoint1) return u"指示点2が指示点1と同じです（OKは無効）";
-  const bool nearest = mode.reference == TAlignReference::NearestText;
-  const bool points = mode.direction == TAlignDirection::Points12;
-  std::u16string s = AnchorWord(mode.anchor) + u"を";
-  if (nearest) {
-    s += points ? u"最寄りの文字に点1-2の向きで揃え" : u"最寄りの文字に揃え";
-  } else {
-    s += points ? u"点1-2の線に揃え" : u"点1に揃え";
-  }
-  if (mode.spacing == TAlignSpacing::Even) return s + u"等間隔にします";
-  if (mode.spacing == TAlignSpacing::Step) return s + StepWords(mode) + u"にします";
-  return s + u"ます";
-}
-
-std::string AlignRefusalText(TAlignRefusal refusal) {
-  switch (refusal) {
-    case TAlignRefusal::NoPoint2:
-      return "has no indicated point 2, which --along p1p2 needs";
-    case TAlignRefusal::Point2AtPoint1:
-      return "indicated point 2 is point 1 (or not finite): --along p1p2 has no line";
-    case TAlignRefusal::None:
-      break;
-  }
-  return {};
-}
-
-std::u16string TitleWithMode(std::u16string_view title, const TAlignMode& mode) {
-  std::u16string t(title);
-  if (!mode.IsDefault()) t += u" [" + AlignModeName(mode) + u"]";
-  return t;
-}
-
 TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode) {
   return mode.direction == TAlignDirection::Points12 ? CheckPoints(g) : TAlignRefusal::None;
 }
-
-int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode) {
-  if (mode.IsDefault()) return MoveTexts(g, choice);
-  const TAlignPlan plan = PlanAlignment(g, choice, mode);
-  ApplyAlignment(g, plan);
-  return plan.leftInPlace;
-}
-
-const char kAlignOptionsHelp[] =
-    "Modes (the window program takes them too; without them, the tool's own):\n"
-    "  --anchor start|centre|end\n"
-    "                the point of each text that lands on the line: its start\n"
-    "                (the default), the middle of its baseline, or its end (the\n"
-    "                start plus the direction vector the host wrote; for a zero\n"
-    "                vector, the length the host draws from the text's sizes)\n"
-    "  --to point|nearest-text\n"
-    "                the line runs through point 1 (the default), or through\n"
-    "                the text nearest to point 1, which stays where it is\n"
-    "  --spacing even\n"
-    "                spread the texts along the line: the first and the last\n"
-    "                stay, the others get equal steps between them\n"
-    "  --step N, --step Nh\n"
-    "                a fixed step along the line, N drawing units or N times\n"
-    "                each text's height, from the text nearest to point 1\n"
-    "  --along p1p2  the line through points 1 and 2 instead of the axis\n"
-    "                system; a file without point 2 is refused\n";

@@ -35,8 +35,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/TextMove.h"
@@ -100,55 +98,5 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
 // the move's "to" exactly; with another anchor it moves by to - from.
 void ApplyAlignment(TJGdata& g, const TAlignPlan& plan);
 
-// ---- The mode on a command line and in the window ----------------------------
-// The options, the same for tsurane-cli and the window program:
-//   --anchor start|centre|end   which point of each text lands on the line
-//   --to point|nearest-text     onto point 1, or onto the text nearest to it
-//   --spacing none|even         spread evenly along the line
-//   --step N | --step Nh        a fixed step: N drawing units, or N times each
-//                               text's height
-//   --along axes|p1p2           the axis system, or the line through points 1 and 2
-// A value follows as the next argument or after "=" (--anchor=centre). The
-// last of a repeated option holds; --spacing even and --step together are an
-// error.
-
-// What ParseAlignOption did with an argument.
-enum class TAlignOptionParse { NotMine, Taken, Bad };
-
-// Reads the mode option args[i] into mode and moves i to the last argument
-// it took (its value, when that is the next one). NotMine leaves both as
-// they are; Bad sets error to one line for the user (without a program name
-// or line end).
-TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size_t& i, TAlignMode& mode,
-                                   std::string& error);
-
-// Reads a whole command line of mode options (the window program's): false
-// at the first argument that is no mode option or a bad one, with error
-// saying which; mode then holds what came before it.
-bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error);
-
-// The mode in a few words for the window's title ("中心・等間隔"); empty for
-// the default mode.
-std::u16string AlignModeName(const TAlignMode& mode);
-
-// What OK will do, in one short line for the window's status line; when the
-// mode is refused on the store, why, and that OK does nothing.
-std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal);
-
-// Why a mode is refused, in one English line for the command line.
-std::string AlignRefusalText(TAlignRefusal refusal);
-
-// The window's title with the mode: title, then the mode's name in square
-// brackets; title alone for the default mode.
-std::u16string TitleWithMode(std::u16string_view title, const TAlignMode& mode);
-
 // Whether mode can run on g (PlanAlignment refuses with the same reason).
 TAlignRefusal AlignRefusalOf(const TJGdata& g, const TAlignMode& mode);
-
-// The moving step of the job in mode: the tool's own step (MoveTexts) for
-// the default mode, else PlanAlignment, then ApplyAlignment. Returns the
-// number of texts left in place, as the tool's own step does.
-int32_t MoveTextsInMode(TJGdata& g, int32_t choice, const TAlignMode& mode);
-
-// The options above as --help lists them (lines of at most 78 columns).
-extern const char kAlignOptionsHelp[];

@@ -1,10 +1,9 @@
 // The tool's window: settings, the exchange file's read at show, the job on OK.
 #include "app/Unit1.h"
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "app/Words.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
 #include "tsurane/platform/TextFile.h"
@@ -38,25 +37,12 @@ std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& e
 // them take in any encoding, and bounds what a large file costs.
 constexpr size_t kSettingsBytes = 4096;
 
-// The file's name as the C++ library opens it.
-std::filesystem::path NativePath(const std::u16string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(std::wstring(path.begin(), path.end()));
-#else
-  return std::filesystem::path(platform::PathToBytes(path));
-#endif
-}
-
-// The first three lines of the settings file, read from at most its first
-// kSettingsBytes bytes (a line that the bound cuts is not one of them).
-// False if the file cannot be opened or read.
+// The first three lines of the settings file, decoded from at most its
+// first kSettingsBytes bytes (a line that the bound cuts is not one of them).
+// False if the file cannot be read.
 bool LoadSettingsLines(const std::u16string& path, std::vector<std::u16string>& lines) {
-  std::ifstream in(NativePath(path), std::ios::binary);
-  if (!in) return false;
-  std::string bytes(kSettingsBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return false;
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  std::string bytes;
+  if (!platform::ReadFileBytes(path, bytes)) return false;
   const bool cut = bytes.size() > kSettingsBytes;
   if (cut) bytes.resize(kSettingsBytes);
   textfile::TLoadedText text;
@@ -71,97 +57,32 @@ bool LoadSettingsLines(const std::u16string& path, std::vector<std::u16string>& 
   return true;
 }
 
-// The file begins with a UTF-16 signature (FF FE or FE FF).
-bool BeginsAsUtf16(const std::u16string& path) {
-  std::ifstream in(NativePath(path), std::ios::binary);
-  char b[2] = {};
-  if (!in.read(b, 2)) return false;
-  const auto u0 = static_cast<unsigned char>(b[0]), u1 = static_cast<unsigned char>(b[1]);
-  return (u0 == 0xFF && u1 == 0xFE) || (u0 == 0xFE && u1 == 0xFF);
-}
-
-// The characters that the answer's encoding cannot hold, counted by making
-// the answer once in memory and throwing it away (moving changes numbers
-// only, never a string). Only where there can be any: an answer in the ANSI
-// code page from a UTF-16 file or from bytes that did not decode; a UTF-8
-// file's answer is UTF-8 again, an ANSI file's characters all round-trip.
-size_t ReplacedInAnswer(TJGdata& g, const TJwwReadResult& r, const std::u16string& path) {
-  if (g.MojiCode || (!r.hadInvalid && !BeginsAsUtf16(path))) return 0;
-  size_t replaced = 0;
-  try {
-    EmitAnswer(g);
-    std::string bytes;
-    if (g.SaveTempBytes(bytes)) replaced = g.LastSave().replaced;
-  } catch (...) {
-    // memory: nothing to tell; the store is made ready for OK below all the same
-  }
-  g.StopJwwGaibu();
-  g.S_Init();
-  return replaced;
-}
-
 // A count in decimal digits, for the status label.
 std::u16string CountText(uint64_t n) {
   const std::string digits = std::to_string(n);
   return std::u16string(digits.begin(), digits.end());
 }
 
-// What keeps OK from doing its job after this read; empty when the read
-// was complete. Short enough for the status label.
-std::u16string ReadProblem(const TJwwReadResult& r) {
-  switch (r.status) {
-    case TJwwReadStatus::Complete:
-      return u"";
-    case TJwwReadStatus::Missing:
-      return u"JWC_TEMP.TXT がありません";
-    case TJwwReadStatus::NotAFile:
-      return u"JWC_TEMP.TXT はファイルではありません";
-    case TJwwReadStatus::OutOfMemory:
-      return u"メモリが足りず JWC_TEMP.TXT を読めません";
-    case TJwwReadStatus::EndedAtNul:
-      return u"JWC_TEMP.TXT が途中で終わっています";
-    case TJwwReadStatus::NotRead:
-    case TJwwReadStatus::Unreadable:
-      break;
+// What keeps OK from doing its job on a read that counts: a file already
+// answered or without point 1 (OK would put every text at the origin), or a
+// mode that cannot run. Empty when OK can go.
+std::u16string Refusal(const TPrepared& p) {
+  for (const TFileRefusal r : {TFileRefusal::kAnswered, TFileRefusal::kNoPoint1}) {
+    if (p.Refuses(r)) return FileRefusalWords(r);
   }
-  return r.systemMessage.empty() ? u"JWC_TEMP.TXT を読めません" : u"JWC_TEMP.TXT を読めません：" + r.systemMessage;
-}
-
-// A complete read of a file that does not look like one from the host:
-// OK works as always, the user is warned. Empty when nothing is odd.
-// Entities that the answer cannot write back (the host then removes them
-// from the drawing) are told too.
-std::u16string ReadWarning(const TJGdata& g, const TJwwReadResult& r) {
-  if (r.beganWithHd) return u"注意：処理済みです（先頭が hd）";
-  if (!r.beganWithHq) return u"注意：先頭が hq ではありません";
-  if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) return u"注意：指示点1がありません";
-  const int64_t omitted = g.OmittedByEmission().Entities();
-  if (omitted > 0) return u"注意：" + CountText(static_cast<uint64_t>(omitted)) + u" 個の図形は書き戻せず消えます";
   return u"";
 }
 
-// Why OK wrote nothing: the system's own words where it gave some.
-std::u16string OkFailure(const TJobResult& job) {
-  std::u16string reason = job.save.systemMessage;
-  if (job.outOfMemory) {
-    reason = u"メモリが足りません";
-  } else if (reason.empty()) {
-    switch (job.save.status) {
-      case TJwwSaveStatus::NotAFile:
-        reason = u"ファイルではありません";
-        break;
-      case TJwwSaveStatus::NoEncoder:
-        reason = u"文字コードを変換できません";
-        break;
-      case TJwwSaveStatus::OutOfMemory:
-        reason = u"メモリが足りません";
-        break;
-      default:
-        reason = u"書き込めません";
-        break;
-    }
-  }
-  return u"保存失敗：" + reason;
+// A file that does not look like one from the host in a way OK can live
+// with, entities that the answer cannot write back (the host then removes
+// them from the drawing), characters that become "?": OK works as always,
+// the user is warned. Empty when nothing is odd.
+std::u16string Warning(const TPrepared& p) {
+  if (p.Refuses(TFileRefusal::kNotFromHost)) return u"注意：先頭が hq ではありません";
+  const int64_t omitted = p.omitted.Entities();
+  if (omitted > 0) return u"注意：" + CountText(static_cast<uint64_t>(omitted)) + u" 個の図形は書き戻せず消えます";
+  if (p.replaced > 0) return u"注意：" + CountText(p.replaced) + u" 文字は「?」になります";
+  return u"";
 }
 
 }  // namespace
@@ -267,9 +188,12 @@ void TForm1::FormShow(TObject*) {
     if (Files.UseDatFile) OpenDatFile();
     LabelM->SetCaption(u"");
     OKflag = false;
-    JG = std::make_unique<TJGdata>();
-    JG->StopEmission = StopEmission;
-    TempFileRead = ReadExchange(*JG, TJobSource{TempFileIn()});
+    // Prepared with the choice the settings gave; a change of the choice
+    // before OK prepares the plan again from the same store.
+    Job = std::make_unique<TPrepared>(
+        Prepare(TJobSource{TempFileIn()}, TJobRequest{RadioGroup1->ItemIndex(), AlignMode, StopEmission, true}));
+    TempFileRead = Job->read;
+    if (Job->outOfMemory) TempFileRead.status = TJwwReadStatus::OutOfMemory;
     ShowAlignMode();
   } catch (...) {
     TempFileRead.status = TJwwReadStatus::OutOfMemory;
@@ -277,61 +201,63 @@ void TForm1::FormShow(TObject*) {
   ShowRead();
 }
 
-// What the read means for OK, in the status line: a problem disables OK; a
-// warning takes the place of the mode's status, not of its refusal.
+// What the read means for OK, in the status line: a problem or a refusal
+// disables OK; a warning takes the place of the mode's status.
 void TForm1::ShowRead() {
   try {
-    const std::u16string problem = ReadProblem(TempFileRead);
-    Button1->SetEnabled(problem.empty());
+    std::u16string problem = ReadProblemWords(TempFileRead);
+    if (problem.empty() && Job != nullptr && AlignModeError.empty()) problem = Refusal(*Job);
+    Button1->SetEnabled(problem.empty() && OkAllowed());
     if (!problem.empty()) {
       LabelM->SetCaption(problem);
       return;
     }
-    if (JG == nullptr || !OkAllowed()) return;
-    std::u16string warning = ReadWarning(*JG, TempFileRead);
-    if (warning.empty()) {
-      const size_t replaced = ReplacedInAnswer(*JG, TempFileRead, TempFileIn());
-      if (replaced > 0) warning = u"注意：" + CountText(replaced) + u" 文字は「?」になります";
-    }
+    if (Job == nullptr || !OkAllowed()) return;
+    const std::u16string warning = Warning(*Job);
     if (!warning.empty()) LabelM->SetCaption(warning);
   } catch (...) {
-    Button1->SetEnabled(TempFileRead.complete());
+    Button1->SetEnabled(false);
   }
 }
 
+// The plan for the choice on OK: the one prepared at show, or, when the user
+// changed the choice (which only the axes direction looks at), the same
+// store planned again.
+void TForm1::PlanChoice() {
+  const int32_t choice = RadioGroup1->ItemIndex();
+  if (Job->request.choice == choice || !Job->Committable()) return;
+  Job->request.choice = choice;
+  Job->plan = PlanAlignment(*Job->store, choice, AlignMode);
+}
+
 void TForm1::FormClose(TObject*, TCloseAction& Action) {
-  if (OKflag && JG != nullptr) {
+  if (OKflag && Job != nullptr) {
     try {
-      const int32_t choice = RadioGroup1->ItemIndex();
-      TJobSteps steps;
-      // The window's policy: OK after an incomplete read is Cancel, so the
-      // file stays as the host wrote it.
-      steps.policy = [this](const TJGdata&, const TJwwReadResult&) { return TempFileRead.complete(); };
-      steps.move = [choice, mode = AlignMode](TJGdata& g) { return MoveTextsInMode(g, choice, mode); };
-      steps.progress = [this](TJobSteps::TStage stage) {
-        LabelM->SetCaption(stage == TJobSteps::TStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
+      PlanChoice();
+      OkResult = Commit(*Job, TJobTarget{TJobTarget::TKind::kHostFile, TempFileOut()}, [this](TJobStage stage) {
+        LabelM->SetCaption(stage == TJobStage::kMoving ? u"文字位置変更中です" : u"ファイル生成中です");
         Repaint();
-      };
-      OkResult = FinishJob(*JG, steps, TJobTarget{TJobTarget::TKind::kHostFile, TempFileOut()});
+      });
     } catch (...) {
       // Out of memory before the job began: the exchange file is untouched.
+      OkResult.ran = true;
       OkResult.outOfMemory = true;
     }
     if (OkFailed()) {
       // The window stays with the reason; closing it then writes nothing.
       Action = TCloseAction::caNone;
       OKflag = false;
-      JG.reset();
+      Job.reset();
       Button1->SetEnabled(false);
       try {
-        LabelM->SetCaption(OkFailure(OkResult));
+        LabelM->SetCaption(OkFailureWords(OkResult));
       } catch (...) {
         LabelM->SetCaption(u"");
       }
       return;
     }
   }
-  JG.reset();
+  Job.reset();
   if (Files.UseDatFile) {
     try {
       SaveDatFile();
@@ -342,23 +268,29 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
 
 bool TForm1::OkAllowed() const {
   if (!AlignModeError.empty()) return false;
-  return JG == nullptr || AlignRefusalOf(*JG, AlignMode) == TAlignRefusal::None;
+  if (Job == nullptr) return true;
+  return TempFileRead.complete() && Job->plan.refusal == TAlignRefusal::None && Refusal(*Job).empty();
 }
 
 // With a mode: its name in the title, and in the status line what OK will
-// do, or why it will do nothing.
+// do, or why it will do nothing. Along points 1 and 2 the choice does not
+// matter: it is disabled, and the status line says why.
 void TForm1::ShowAlignMode() {
+  const bool line = AlignMode.direction == TAlignDirection::Points12;
+  RadioGroup1->SetEnabled(!line);
   if (AlignMode.IsDefault() && AlignModeError.empty()) return;
   SetCaption(TitleWithMode(kWindowTitle, AlignMode));
   if (!AlignModeError.empty()) {
     LabelM->SetCaption(u"オプションが正しくありません（OKは無効）");
+  } else if (line && Job->plan.refusal == TAlignRefusal::None) {
+    LabelM->SetCaption(AlignModeStatus(AlignMode, TAlignRefusal::None) + u"（" + ChoiceIgnoredWords() + u"）");
   } else {
-    LabelM->SetCaption(AlignModeStatus(AlignMode, AlignRefusalOf(*JG, AlignMode)));
+    LabelM->SetCaption(AlignModeStatus(AlignMode, Job->plan.refusal));
   }
 }
 
 void TForm1::Button1Click(TObject*) {
-  if (!OkAllowed()) return;
+  if (!Button1->Enabled() || !OkAllowed()) return;
   OKflag = true;
   Close();
 }

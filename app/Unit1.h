@@ -1,7 +1,8 @@
 // Unit1: the tool's one window. The show handler loads the window settings
-// and reads the exchange file; the close handler, when the user confirmed,
-// finishes the tool's job (app/Job.h): the selected texts lined up with
-// indicated point 1 and the exchange file written back for the host.
+// and prepares the tool's job (app/Job.h: the exchange file read once, the
+// plan made); the close handler, when the user confirmed, commits that plan:
+// the selected texts lined up and the exchange file written back for the
+// host.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "app/Align.h"
 #include "app/Job.h"
+#include "app/Words.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "ui/Forms.h"
@@ -39,10 +41,10 @@ class TForm1 : public TForm {
   TButton* Button1;
   TButton* Button2;
 
-  std::u16string AppPath;  // the program's folder, with the trailing separator
-  std::u16string DatFile;  // the program's path with the extension ".dat"
-  bool OKflag = false;     // the window is closing through OK
-  std::unique_ptr<TJGdata> JG;
+  std::u16string AppPath;          // the program's folder, with the trailing separator
+  std::u16string DatFile;          // the program's path with the extension ".dat"
+  bool OKflag = false;             // the window is closing through OK
+  std::unique_ptr<TPrepared> Job;  // prepared at show: the store as read and the plan for OK
 
   void OpenDatFile();
   void SaveDatFile();
@@ -60,14 +62,15 @@ class TForm1 : public TForm {
 
   // What happened to the exchange file. OK writes nothing unless the read
   // was complete (a missing, unreadable, cut-short or NUL-ended file would
-  // otherwise come back as part of itself): the label then says why and OK
-  // is disabled. A file that does not look like the host's (first line not
-  // "hq", already answered, no indicated point 1) gets a warning, OK stays.
+  // otherwise come back as part of itself) and the file is one OK can answer
+  // (not already answered, with an indicated point 1): the label then says
+  // why and OK is disabled. A first line other than "hq" gets a warning, OK
+  // stays.
   TJwwReadResult TempFileRead;  // the read at show
   TJobResult OkResult;          // the job that OK finished (went false: OK did not run it)
   // OK ran the job and it wrote nothing: the window stayed open with the
   // reason in its label, OK disabled.
-  bool OkFailed() const { return OkResult.outOfMemory || (OkResult.went && !OkResult.saved); }
+  bool OkFailed() const { return OkResult.outOfMemory || (OkResult.ran && !OkResult.saved); }
   // The program's exit status: 0 when the file was answered or the user
   // cancelled, 1 when OK could not do its job.
   int ExitCode() const { return OkFailed() ? 1 : 0; }
@@ -77,8 +80,9 @@ class TForm1 : public TForm {
   // name in the title and what OK will do in the status line.
   TAlignMode AlignMode;
   std::string AlignModeError;  // the options could not be read: OK does nothing
-  // OK can run: the options were read and the mode can run on the store (a
-  // mode along points 1 and 2 needs point 2); otherwise OK does nothing.
+  // OK can run: the options were read, the read was complete, the file is
+  // one OK can answer and the mode can run on the store (a mode along
+  // points 1 and 2 needs point 2); otherwise OK does nothing.
   bool OkAllowed() const;
 
  private:
@@ -86,6 +90,7 @@ class TForm1 : public TForm {
   std::u16string TempFileIn() const;
   std::u16string TempFileOut() const;
   void ShowAlignMode();
+  void PlanChoice();
 };
 
 extern TForm1* Form1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
 #include "app/Unit1.h"
 
 namespace {

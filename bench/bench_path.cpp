@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     g->OpenTempFile(Path16(argv[2]));
     lap("read");
     g->S_Init();
-    MoveTexts(*g, 0);
+    ApplyAlignment(*g, PlanAlignment(*g, 0, TAlignMode{}));
     EmitAnswer(*g);
     lap("align and emit");
     g->SaveTempFile(out);

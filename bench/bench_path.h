@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Job.h"        // EmitAnswer: the tool's own answer
-#include "app/MoveTexts.h"  // MoveTexts: the tool's own moving step
+#include "app/Align.h"  // PlanAlignment, ApplyAlignment: the tool's own moving step
+#include "app/Job.h"    // EmitAnswer: the tool's own answer
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -76,7 +76,7 @@ inline bool WholePath(const std::u16string& in, const std::u16string& outFile) {
   auto g = std::make_unique<TJGdata>();
   if (!g->OpenTempFile(in)) return false;
   g->S_Init();
-  MoveTexts(*g, 0);
+  ApplyAlignment(*g, PlanAlignment(*g, 0, TAlignMode{}));
   EmitAnswer(*g);
   const bool saved = g->SaveTempFile(outFile);
   g.reset();

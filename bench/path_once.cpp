@@ -7,7 +7,7 @@
 // Cross-build by hand against the win64 library (the benchmarks are native
 // only in CMake):
 //   x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -I. bench/path_once.cpp
-//     build/win64/app/libtsurane_app.a build/win64/ui/libtsurane_ui_headless.a
+//     build/win64/app/libtsurane_window.a build/win64/app/libtsurane_core.a build/win64/ui/libtsurane_ui_headless.a
 //     build/win64/libjwexchange.a -static -o build/win64/path_once.exe
 // (one command line), then: wine build/win64/path_once.exe Z:/tmp/FILE
 #include <chrono>

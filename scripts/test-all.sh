@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every test, on a fresh Debian 12 machine: installs what is missing, builds
-# the native and Windows presets (64- and 32-bit), runs the native tests and
+# the native preset (as Release) and the Windows presets (64- and 32-bit), runs the native tests and
 # the same tests under Wine, compares the three builds' outputs, packs the
 # zip, then the fuzzer (when present) and the sanitizer build.
 # Exits non-zero if any step fails; a summary of every step comes last.
@@ -50,10 +50,10 @@ export TSURANE_WERROR=ON
 export TSURANE_CRASH_SEED=${TSURANE_CRASH_SEED:-42}
 export TSURANE_FUZZ_SEED=${TSURANE_FUZZ_SEED:-1}
 
-# preset NAME: configure, build and test one preset; a failed step stops it.
+# preset NAME [CMAKE_ARGS...]: configure, build and test one preset; a failed step stops it.
 preset() {
   local name=$1
-  step "${name}-configure" cmake --preset "${name}" -DTSURANE_WERROR=ON &&
+  step "${name}-configure" cmake --preset "${name}" -DTSURANE_WERROR=ON "${@:2}" &&
     step "${name}-build" cmake --build "build/${name}" -j "${jobs}" &&
     step "${name}-test" ctest --preset "${name}"
 }
@@ -96,7 +96,10 @@ mkdir -p "${logs}"
 
 step format format_check
 step leftovers leftover_check
-preset native
+# The native build as Release: GCC 12 warns on more at -O3 (-Wrestrict among
+# them), so the warnings-as-errors build is the optimised one, at no extra
+# build; its tests run as before.
+preset native -DCMAKE_BUILD_TYPE=Release
 step docs cmake --build build/native --target docs
 step clang clang_build
 step wine-prefix wine_prefix && preset win64

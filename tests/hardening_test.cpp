@@ -895,7 +895,7 @@ class FailingDiskApp : public testing::Test {
     EXPECT_TRUE(f->TempFileRead.countsAsRead());
     EXPECT_FALSE(f->OkResult.saved);
     EXPECT_TRUE(f->Closed());
-    EXPECT_EQ(nullptr, f->JG);
+    EXPECT_EQ(nullptr, f->Job);
     EXPECT_EQ(kBom + "50\r\n50\r\n0\r\n", ReadBytes(dir.FilePath("Tsurane.dat")));
   }
 

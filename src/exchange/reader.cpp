@@ -704,6 +704,24 @@ const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   }
 }
 
+namespace {
+
+TJwwEncoding EncodingOf(textfile::TEncoding e) {
+  switch (e) {
+    case textfile::TEncoding::Utf8Bom:
+      return TJwwEncoding::Utf8;
+    case textfile::TEncoding::Utf16LE:
+      return TJwwEncoding::Utf16LE;
+    case textfile::TEncoding::Utf16BE:
+      return TJwwEncoding::Utf16BE;
+    case textfile::TEncoding::Ansi:
+      break;
+  }
+  return TJwwEncoding::Ansi;
+}
+
+}  // namespace
+
 // The one line loop of the reader, for a file's bytes and for bytes in memory.
 const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
   MojiCode = false;
@@ -742,6 +760,7 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
     r_LinesRead = lines;
     r_BytesRead = bytes.size();
     r.hadInvalid = facts.hadInvalid;
+    r.encoding = EncodingOf(encoding);
     r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;
     return r;
   } catch (...) {

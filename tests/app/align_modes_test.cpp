@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "app/Job.h"
+#include "app/Options.h"
+#include "app/Words.h"
 #include "tsurane/common/MyFunc.h"
 
 namespace {
@@ -560,32 +563,28 @@ TEST(AlignModes, TheRulesHoldToTheBit) {
 // ---- The default mode is the tool's own arithmetic ---------------------------
 
 // The alignment as the tool has always done it, written out here on its own.
-void ToolsOwnAlignment(TJGdata& g, int32_t choice) {
-  double bx = 0.0, by = 0.0;
-  RotPoint(g.IPoints[1].x, g.IPoints[1].y, 0.0, 0.0, -g.Jikukaku, bx, by);
-  for (TJwwEntText& t : g.Texts()) {
-    double tx = 0.0, ty = 0.0;
-    RotPoint(t.x1, t.y1, 0.0, 0.0, -g.Jikukaku, tx, ty);
-    if (choice == 0) {
-      tx = bx;
-    } else {
-      ty = by;
-    }
-    double nx = 0.0, ny = 0.0;
-    RotPoint(tx, ty, 0.0, 0.0, g.Jikukaku, nx, ny);
-    if (!std::isfinite(nx) || !std::isfinite(ny)) continue;
-    t.x1 = nx;
-    t.y1 = ny;
-  }
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Emitted(TJGdata& g) {
-  g.StopEmission = {};
-  g.SendMem(u"hd");
-  g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
-  std::string bytes;
-  g.SaveTempBytes(bytes);
-  return bytes;
+// The default mode's plan, committed as OK commits it, writes the answers
+// the host expects, byte for byte (the expected files were made apart from
+// this code).
+TEST(AlignModes, DefaultModeWritesTheWindowsExpectedFiles) {
+  const std::filesystem::path e2e = std::filesystem::path(JW_TEST_DATA_DIR) / ".." / "e2e" / "data";
+  const struct {
+    int32_t choice;
+    const char* expected;
+  } rows[] = {{0, "expected_horizontal.txt"}, {1, "expected_vertical.txt"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.expected);
+    TPrepared p = Prepare(TJobSource{(e2e / "JWC_TEMP.TXT").u16string()}, TJobRequest{r.choice, {}, {}});
+    ASSERT_TRUE(p.Committable());
+    std::string bytes;
+    ASSERT_TRUE(Commit(p, TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes}).saved);
+    EXPECT_EQ(FileBytes(e2e / r.expected), bytes);
+  }
 }
 
 std::vector<std::filesystem::path> Fixtures() {
@@ -599,50 +598,46 @@ std::vector<std::filesystem::path> Fixtures() {
   return files;
 }
 
-TEST(AlignModes, DefaultModeIsTheToolsOwnOnEveryFixture) {
-  const std::vector<std::filesystem::path> files = Fixtures();
-  ASSERT_GE(files.size(), 10u);
-  for (const auto& f : files) {
-    for (double jikukaku : {0.0, 30.0, 90.0, -135.5}) {
+// What a dry run lists is what OK does: on every fixture, in every mode, the
+// texts whose start the commit changed are exactly the plan's moves, each
+// by its anchor's move.
+TEST(AlignModes, TheCommitMovesExactlyThePlannedTexts) {
+  std::vector<TAlignMode> modes = {TAlignMode{},
+                                   Mode(kCentre),
+                                   Mode(kEnd, kNearest),
+                                   Mode(kStart, kPoint, kEven),
+                                   Mode(kCentre, kNearest, kStep, kAxes, 1.5, true),
+                                   Mode(kStart, kPoint, kNone, kPoints),
+                                   Mode(kEnd, kPoint, kEven, kPoints)};
+  for (const auto& f : Fixtures()) {
+    for (size_t m = 0; m < modes.size(); ++m) {
       for (int32_t choice : {0, 1}) {
-        SCOPED_TRACE(testing::Message() << f.string() << ", angle " << jikukaku << ", choice " << choice);
-        TJGdata own, engine;
-        own.ReadTempFile(f);
-        engine.ReadTempFile(f);
-        // The angle as read, and turned ones too.
-        if (jikukaku != 0.0) own.Jikukaku = engine.Jikukaku = jikukaku;
-        own.S_Init();
-        engine.S_Init();
-        ToolsOwnAlignment(own, choice);
-        ApplyAlignment(engine, PlanAlignment(engine, choice, TAlignMode{}));
-        for (size_t i = 0; i < own.Texts().size(); ++i) {
-          EXPECT_EQ(0, std::memcmp(&own.Texts()[i].x1, &engine.Texts()[i].x1, sizeof(double))) << i;
-          EXPECT_EQ(0, std::memcmp(&own.Texts()[i].y1, &engine.Texts()[i].y1, sizeof(double))) << i;
+        SCOPED_TRACE(testing::Message() << f.string() << ", mode " << m << ", choice " << choice);
+        TPrepared before = Prepare(TJobSource{f.u16string()}, TJobRequest{choice, modes[m], {}});
+        TPrepared p = Prepare(TJobSource{f.u16string()}, TJobRequest{choice, modes[m], {}});
+        if (!p.Committable()) continue;
+        const std::vector<TTextMove> moves = p.plan.moves;
+        std::string bytes;
+        ASSERT_TRUE(Commit(p, TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes}).saved);
+        const auto was = before.store->Texts();
+        const auto now = p.store->Texts();
+        ASSERT_EQ(was.size(), now.size());
+        std::vector<size_t> changed, planned;
+        for (size_t i = 0; i < now.size(); ++i) {
+          if (std::memcmp(&was[i].x1, &now[i].x1, sizeof(double)) != 0 ||
+              std::memcmp(&was[i].y1, &now[i].y1, sizeof(double)) != 0) {
+            changed.push_back(i);
+          }
         }
-        EXPECT_EQ(Emitted(own), Emitted(engine));
+        for (const TTextMove& mv : moves) {
+          planned.push_back(mv.text);
+          const TTextPoint to = AnchorOf(now[mv.text], modes[m].anchor);
+          EXPECT_NEAR(mv.toX, to.x, 1e-9 * (1 + std::fabs(mv.toX)));
+          EXPECT_NEAR(mv.toY, to.y, 1e-9 * (1 + std::fabs(mv.toY)));
+        }
+        EXPECT_EQ(planned, changed);
       }
     }
-  }
-}
-
-std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST(AlignModes, DefaultModeWritesTheWindowsExpectedFiles) {
-  const std::filesystem::path e2e = std::filesystem::path(JW_TEST_DATA_DIR) / ".." / "e2e" / "data";
-  const struct {
-    int32_t choice;
-    const char* expected;
-  } rows[] = {{0, "expected_horizontal.txt"}, {1, "expected_vertical.txt"}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.expected);
-    TJGdata g;
-    ASSERT_TRUE(g.ReadTempFile(e2e / "JWC_TEMP.TXT").complete());
-    g.S_Init();
-    ApplyAlignment(g, PlanAlignment(g, r.choice, TAlignMode{}));
-    EXPECT_EQ(FileBytes(e2e / r.expected), Emitted(g));
   }
 }
 

@@ -1,4 +1,6 @@
-// The moving step and the answer on a store filled in place.
+// The default mode's moves and the answer on a store filled in place.
+#include "app/Align.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "app/Job.h"
-#include "app/MoveTexts.h"
 
 namespace {
 
@@ -30,9 +31,17 @@ void Fill(TJGdata& g, double jikukaku, bool hasPoint, TPt p, const std::vector<T
   }
 }
 
+// The tool's own move: the default mode's plan, applied; the texts left in
+// place.
+int32_t DefaultMove(TJGdata& g, int32_t choice) {
+  const TAlignPlan plan = PlanAlignment(g, choice, TAlignMode{});
+  ApplyAlignment(g, plan);
+  return plan.leftInPlace;
+}
+
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(MoveTexts, AxisAngleZeroMovesOneCoordinateExactly) {
+TEST(DefaultMove, AxisAngleZeroMovesOneCoordinateExactly) {
   struct TRow {
     std::vector<TPt> expected;
     int32_t choice;
@@ -58,7 +67,7 @@ TEST(MoveTexts, AxisAngleZeroMovesOneCoordinateExactly) {
                                     << r.starts[0].y);
     TJGdata g;
     Fill(g, 0.0, r.hasPoint, r.point, r.starts);
-    MoveTexts(g, r.choice);
+    DefaultMove(g, r.choice);
     ASSERT_EQ(static_cast<int32_t>(r.expected.size()), g.EntTextN);
     for (size_t i = 0; i < r.expected.size(); ++i) {
       EXPECT_TRUE(SameBits(r.expected[i].x, g.EntText[i].x1)) << i << ": x " << g.EntText[i].x1;
@@ -69,7 +78,7 @@ TEST(MoveTexts, AxisAngleZeroMovesOneCoordinateExactly) {
 
 // In a turned axis system the texts move along one axis of that system only,
 // onto the line through point 1 along the other.
-TEST(MoveTexts, TurnedAxisSystem) {
+TEST(DefaultMove, TurnedAxisSystem) {
   struct TRow {
     TPt expected;  // NAN where only the geometric conditions are checked
     double jikukaku;
@@ -88,7 +97,7 @@ TEST(MoveTexts, TurnedAxisSystem) {
     SCOPED_TRACE(testing::Message() << "angle " << r.jikukaku << ", choice " << r.choice);
     TJGdata g;
     Fill(g, r.jikukaku, true, r.point, {r.start});
-    MoveTexts(g, r.choice);
+    DefaultMove(g, r.choice);
     const double x = g.EntText[0].x1, y = g.EntText[0].y1;
     if (!std::isnan(r.expected.x)) {
       EXPECT_NEAR(r.expected.x, x, 1e-12);
@@ -103,13 +112,13 @@ TEST(MoveTexts, TurnedAxisSystem) {
   }
 }
 
-TEST(MoveTexts, KeepsDirectionsAndDimensionTextsAndTheAnswerBeginsWithHd) {
+TEST(DefaultMove, KeepsDirectionsAndDimensionTextsAndTheAnswerBeginsWithHd) {
   TJGdata g;
   Fill(g, 30, true, {10, 20}, {{3, 4}, {-8, 2}});
   TJwwEntDim& d = GrowByBlock(g.EntDim, g.EntDimN);
   d.txt.x1 = 1.25;
   d.txt.y1 = 2.5;
-  MoveTexts(g, 0);
+  DefaultMove(g, 0);
   EXPECT_EQ(0, g.t_MemN);  // moving writes nothing
   EmitAnswer(g);
   EXPECT_EQ(3.0, g.EntText[0].x2);
@@ -131,7 +140,7 @@ namespace {
 
 // A turn near the largest double overflows; such a text must stay put, or
 // the file gets "INF"/"NAN", which the host cannot read.
-TEST(MoveTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
+TEST(DefaultMove, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
   struct TRow {
     const char* how;
     double jikukaku;
@@ -151,7 +160,7 @@ TEST(MoveTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
     Fill(g, r.jikukaku, true, r.point, r.starts);
     g.StopEmission = {};
     g.S_Init();
-    EXPECT_EQ(r.left, MoveTexts(g, r.choice));
+    EXPECT_EQ(r.left, DefaultMove(g, r.choice));
     EmitAnswer(g);
     for (int32_t i = 0; i < g.EntTextN; ++i) {
       const TJwwEntText& t = g.EntText[static_cast<size_t>(i)];
@@ -166,7 +175,7 @@ TEST(MoveTexts, ATextWhosePlaceWouldNotBeFiniteStaysAndIsCounted) {
   // The unmoved text keeps its place bit for bit.
   TJGdata g;
   Fill(g, 45.0, true, {0, 0}, {{1.7e308, 1.6e308}});
-  EXPECT_EQ(1, MoveTexts(g, 1));
+  EXPECT_EQ(1, DefaultMove(g, 1));
   EXPECT_TRUE(SameBits(1.7e308, g.EntText[0].x1));
   EXPECT_TRUE(SameBits(1.6e308, g.EntText[0].y1));
 }

@@ -2,6 +2,8 @@
 // exchange file and the settings file, on real files in a fresh folder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "app/Words.h"
 #include "src/platform/TestHooks.h"
 #include "tests/app/small_files.h"
 #include "tests/testutil.h"
@@ -63,7 +66,7 @@ TEST_F(TForm1Test, ShowSetsPathsAndEmptiesTheLabel) {
   EXPECT_EQ(dir.File("Tsurane.dat"), f->DatFile);
   EXPECT_EQ(u"", f->LabelM->Caption());
   EXPECT_FALSE(f->OKflag);
-  ASSERT_NE(nullptr, f->JG);
+  ASSERT_NE(nullptr, f->Job);
   EXPECT_FALSE(f->Closed());
   // Defaults without a settings file.
   EXPECT_EQ(50, f->Left());
@@ -135,7 +138,7 @@ TEST_F(TForm1Test, EveryWayOfClosing) {
     f->RadioGroup1->SetItemIndex(1);
     r.close(*f);
     EXPECT_TRUE(f->Closed());
-    EXPECT_EQ(nullptr, f->JG);
+    EXPECT_EQ(nullptr, f->Job);
     const std::string after = ReadBytes(Temp());
     if (r.written) {
       EXPECT_EQ("hd\r\n", after.substr(0, 4));
@@ -211,9 +214,7 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
       {u"注意：2 文字は「?」になります", utf16},
       {u"注意：1 文字は「?」になります", "hq\r\nhp1 1 2\r\nch 0 0 1 0 \"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x81\r\n"},
       {u"", FixtureBytes("app_mixed.txt")},
-      {u"注意：処理済みです（先頭が hd）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
       {u"注意：先頭が hq ではありません", "hp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
-      {u"注意：指示点1がありません", "hq\r\nch 0 0 1 0 \"a\r\n"},
       // What the answer cannot write back, the host removes.
       {u"注意：6 個の図形は書き戻せず消えます",
        "hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nci 5 5 0\r\nch 1 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nsl 0 0 0 0\r\nhp1 50 "
@@ -234,6 +235,37 @@ TEST_F(TForm1Test, AFileNotFromTheHostIsWarnedOf) {
     // The count at show made an answer and threw it away: one answer only.
     EXPECT_EQ(std::string::npos, answer.find("hd\r\n", 1));
     EXPECT_EQ(r.bytes == utf16, answer.find("\"??\r\n") != std::string::npos);
+  }
+}
+
+// A file OK cannot answer, as the command line refuses it: already answered
+// (OK would answer the answer), or without point 1 (every text would go to
+// the origin). The status line says why, OK is disabled, Cancel writes the
+// settings and leaves the file as it was.
+TEST_F(TForm1Test, AFileOkCannotAnswerIsRefused) {
+  struct TRow {
+    std::u16string label;
+    std::string bytes;
+  };
+  const TRow rows[] = {
+      {u"処理済みです（先頭が hd、OKは無効）", "hd\r\nhp1 1 2\r\nch 0 0 1 0 \"a\r\n"},
+      {u"処理済みです（先頭が hd、OKは無効）", "hd\r\nch 0 0 1 0 \"a\r\n"},
+      {u"指示点1がありません（OKは無効）", "hq\r\nch 0 0 1 0 \"a\r\n"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.bytes);
+    Application->Reset();
+    WriteBytes(Temp(), r.bytes);
+    TForm1* f = Start();
+    EXPECT_EQ(r.label, f->LabelM->Caption());
+    EXPECT_FALSE(f->Button1->Enabled());
+    f->Button1->Click();
+    f->DefaultButton()->Click();
+    EXPECT_FALSE(f->Closed());
+    f->Button2->Click();
+    EXPECT_TRUE(f->Closed());
+    EXPECT_EQ(0, f->ExitCode());
+    EXPECT_EQ(r.bytes, ReadBytes(Temp()));
   }
 }
 
@@ -272,7 +304,7 @@ TEST_F(TForm1Test, OutOfMemoryDuringOkLeavesTheFileAsTheHostWroteIt) {
   EXPECT_FALSE(Form1->Button1->Enabled());
   EXPECT_TRUE(Form1->OkResult.outOfMemory);
   EXPECT_FALSE(Form1->OkResult.saved);
-  EXPECT_EQ(nullptr, Form1->JG);
+  EXPECT_EQ(nullptr, Form1->Job);
   EXPECT_FALSE(std::filesystem::exists(Dat()));
   Form1->Close();
   EXPECT_TRUE(Form1->Closed());
@@ -299,7 +331,7 @@ TEST_F(TForm1Test, AFailedSaveIsToldAndTheWindowStays) {
   const bool deleted = false;
 #else
   ASSERT_TRUE(testutil::WithSmallFiles([f] { f->Button1->Click(); }));
-  EXPECT_EQ(u"保存失敗：File too large", f->LabelM->Caption());
+  EXPECT_EQ(u"保存失敗：ファイルが大きすぎます", f->LabelM->Caption());
   const bool deleted = true;
 #endif
   EXPECT_FALSE(f->Closed());
@@ -535,6 +567,89 @@ namespace {
 
 // Where a stored window place opens: on a work area it touches, else moved
 // onto the nearest one; no overflow at the ends of the 32-bit range.
+// No ASCII letter: the words are Japanese (digits, signs and file names
+// like JWC_TEMP.TXT aside).
+bool Japanese(const std::u16string& s) {
+  bool any = false;
+  for (char16_t c : s) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return false;
+    any = any || c >= 0x3000;
+  }
+  return any;
+}
+
+// Every reason the window can show for a failed save is Japanese: the save
+// layer's own statuses, the platform layer's own reasons, and what the
+// system says for each error a save can meet (the C library's own words).
+TEST(SaveReasons, EveryReasonTheWindowCanShowIsJapanese) {
+  std::vector<std::u16string> reasons = {u"the file is read-only", u"not a regular file", u"is a directory",
+                                         u"refusing to follow a symbolic link that another user owns in a sticky "
+                                         u"world-writable folder"};
+#ifndef _WIN32
+  for (int e : {ENOSPC, EFBIG, EDQUOT, EACCES, EPERM, EROFS, ENOENT, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EIO, ETXTBSY,
+                EBUSY, ENOMEM}) {
+    reasons.push_back(platform::PathFromBytes(std::strerror(e)));
+  }
+#endif
+  for (const std::u16string& r : reasons) {
+    SCOPED_TRACE(testutil::Utf8(r));
+    TJobResult job;
+    job.ran = true;
+    job.save.status = TJwwSaveStatus::Unwritable;
+    job.save.systemMessage = r;
+    const std::u16string words = OkFailureWords(job);
+    EXPECT_EQ(0u, words.find(u"保存失敗：")) << testutil::Utf8(words);
+    EXPECT_TRUE(Japanese(words)) << testutil::Utf8(words);
+  }
+  for (TJwwSaveStatus status : {TJwwSaveStatus::NotAFile, TJwwSaveStatus::Unwritable, TJwwSaveStatus::NoEncoder,
+                                TJwwSaveStatus::OutOfMemory, TJwwSaveStatus::NotSaved}) {
+    TJobResult job;
+    job.ran = true;
+    job.save.status = status;
+    EXPECT_TRUE(Japanese(OkFailureWords(job))) << testutil::Utf8(OkFailureWords(job));
+  }
+  TJobResult memory;
+  memory.outOfMemory = true;
+  EXPECT_EQ(u"保存失敗：メモリが足りません", OkFailureWords(memory));
+}
+
+#ifndef _WIN32
+// Real saves that fail, as the window meets them: the reason it shows is
+// Japanese every time.
+TEST(SaveReasons, RealFailedSavesAreToldInJapanese) {
+  testutil::TempDir dir;
+  std::filesystem::create_directory(dir.FilePath("folder"));
+  WriteBytes(dir.FilePath("read-only.txt"), "old");
+  std::filesystem::permissions(dir.FilePath("read-only.txt"), std::filesystem::perms::owner_read);
+  struct TRow {
+    std::u16string expected;
+    std::u16string target;
+    bool small;
+  };
+  const TRow rows[] = {
+      {u"保存失敗：読み取り専用のファイルです", dir.File("read-only.txt"), false},
+      {u"保存失敗：ファイルではありません", dir.File("folder"), false},
+      {u"保存失敗：ファイルまたはフォルダーがありません", dir.File("nowhere/JWC_TEMP.TXT"), false},
+      {u"保存失敗：ファイルが大きすぎます", dir.File("JWC_TEMP.TXT"), true},
+  };
+  const std::string input = FixtureBytes("app_mixed.txt");
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testutil::Utf8(r.expected));
+    TPrepared p = Prepare(TJobSource{u"", &input}, TJobRequest{});
+    TJobResult job;
+    const TJobTarget target{TJobTarget::TKind::kHostFile, r.target};
+    if (r.small) {
+      ASSERT_TRUE(testutil::WithSmallFiles([&] { job = Commit(p, target); }));
+    } else {
+      job = Commit(p, target);
+    }
+    EXPECT_FALSE(job.saved);
+    EXPECT_EQ(r.expected, OkFailureWords(job)) << testutil::Utf8(job.save.systemMessage);
+  }
+  std::filesystem::permissions(dir.FilePath("read-only.txt"), std::filesystem::perms::owner_all);
+}
+#endif
+
 TEST(PlaceOnWorkArea, StoredPlacesOffEveryScreenAreBroughtBack) {
   const TScreenRect primary{0, 0, 1920, 1040};  // work area, taskbar below
   const TScreenRect right{1920, 0, 3200, 1024};

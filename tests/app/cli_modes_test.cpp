@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "app/Options.h"
 #include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tools/cli/Cli.h"

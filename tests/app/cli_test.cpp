@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "app/Options.h"
 #include "app/Unit1.h"
 #include "src/platform/TestHooks.h"
 #include "tests/app/cli_run.h"
@@ -105,6 +106,60 @@ TEST(Cli, OptionForms) {
   const TResult b = RunCli({u"--horizontal", u"--out=", dir.File("-in.txt")});
   EXPECT_EQ(2, b.status);
   EXPECT_EQ("tsurane-cli: --out needs a file name\n", b.err);
+}
+
+// Long names shortened to a beginning that names one option alone, as GNU
+// getopt_long takes them; a beginning that names several is refused with
+// them; a near miss gets the nearest name; -h is --help.
+TEST(Cli, ShortenedAndMistypedNames) {
+  testutil::TempDir dir;
+  WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
+  const std::u16string in = dir.File("in.txt");
+  const TResult whole = RunCli({u"--vertical", u"--anchor=centre", u"--out", dir.File("whole.txt"), in});
+  ASSERT_EQ(0, whole.status) << whole.err;
+  const TResult shortened = RunCli({u"--vert", u"--anch", u"centre", u"--ou=" + dir.File("short.txt"), in});
+  EXPECT_EQ(0, shortened.status) << shortened.err;
+  EXPECT_EQ(ReadBytes(dir.FilePath("whole.txt")), ReadBytes(dir.FilePath("short.txt")));
+  struct TRow {
+    std::string err;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {"tsurane-cli: option '--s' is ambiguous: --spacing or --step\n", {u"--vertical", u"--s=1", in}},
+      {"tsurane-cli: option '--ver' is ambiguous: --vertical or --version\n", {u"--ver", in}},
+      {"tsurane-cli: unknown option '--horizonal' (see --help); did you mean --horizontal?\n", {u"--horizonal", in}},
+      {"tsurane-cli: unknown option '--ancor=end' (see --help); did you mean --anchor?\n",
+       {u"--vertical", u"--ancor=end", in}},
+      {"tsurane-cli: unknown option '--force=yes' (see --help); did you mean --force?\n",
+       {u"--vertical", u"--force=yes", in}},
+      {"tsurane-cli: unknown option '-x' (see --help)\n", {u"--vertical", u"-x", in}},
+      {"tsurane-cli: --spacing 'odd': give none or even\n", {u"--vertical", u"--spac", u"odd", in}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.err);
+    const TResult res = RunCli(r.args);
+    EXPECT_EQ(2, res.status);
+    EXPECT_EQ(r.err, res.err);
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
+  }
+  const TResult help = RunCli({u"-h"});
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(RunCli({u"--help"}).out, help.out);
+}
+
+// --help lists every value an option takes, from the same table the parser
+// reads.
+TEST(Cli, HelpListsEveryValue) {
+  const std::string help = RunCli({u"--help"}).out;
+  for (const char* line : {"  --anchor start|centre|end\n", "  --to point|nearest-text\n", "  --spacing none|even\n",
+                           "  --along axes|p1p2\n", "  --format table|tsv\n", "  --help, -h    show this help\n"}) {
+    EXPECT_NE(std::string::npos, help.find(line)) << line;
+  }
+  for (const TOptionRow& row : OptionRows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NE(std::string::npos, help.find("  " + std::string(row.label.empty() ? row.name : row.label)));
+    EXPECT_NE(std::string::npos, help.find(row.help.substr(0, row.help.find('\n'))));
+  }
 }
 
 // The system's reason, as the test's own C library or Windows words it.

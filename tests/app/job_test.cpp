@@ -1,5 +1,5 @@
-// The tool's job on real files: what each step is told, what the policy
-// stops, and where each kind of target leaves a failed save.
+// The tool's job on real files: what Prepare tells, what cannot be
+// committed, and where each kind of target leaves a failed save.
 #include "app/Job.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MoveTexts.h"
 #include "tests/app/small_files.h"
 #include "tests/testutil.h"
 
@@ -20,16 +19,8 @@ using testutil::FixtureBytes;
 using testutil::ReadBytes;
 using testutil::WriteBytes;
 
-TJobSteps Steps(std::vector<std::string>& log, int32_t choice = 0) {
-  TJobSteps steps;
-  steps.move = [&log, choice](TJGdata& g) {
-    log.push_back("move");
-    return MoveTexts(g, choice);
-  };
-  steps.progress = [&log](TJobSteps::TStage s) {
-    log.push_back(s == TJobSteps::TStage::kMoving ? "moving" : "saving");
-  };
-  return steps;
+TJobProgress Progress(std::vector<std::string>& log) {
+  return [&log](TJobStage s) { log.push_back(s == TJobStage::kMoving ? "moving" : "saving"); };
 }
 
 // Every step in order; the bytes of a save to memory are those of the file.
@@ -37,62 +28,148 @@ TEST(Job, StepsInOrderAndTheSameBytesInMemoryAsInTheFile) {
   testutil::TempDir dir;
   WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
   std::vector<std::string> log;
-  TJGdata g;
-  const TJobResult file = RunJob(g, TJobSource{dir.File("in.txt")}, Steps(log),
-                                 TJobTarget{TJobTarget::TKind::kHostFile, dir.File("out.txt")});
-  EXPECT_TRUE(file.went);
+  TPrepared p = Prepare(TJobSource{dir.File("in.txt")}, TJobRequest{});
+  const TJobResult file = Commit(p, TJobTarget{TJobTarget::TKind::kHostFile, dir.File("out.txt")}, Progress(log));
+  EXPECT_TRUE(file.ran);
   EXPECT_TRUE(file.saved);
-  EXPECT_EQ((std::vector<std::string>{"moving", "move", "saving"}), log);
+  EXPECT_EQ((std::vector<std::string>{"moving", "saving"}), log);
+  EXPECT_TRUE(p.plan.moves.empty());  // released once applied
   const std::string input = FixtureBytes("app_mixed.txt");
   std::string bytes;
-  TJGdata h;
-  const TJobResult memory =
-      RunJob(h, TJobSource{u"", &input}, Steps(log), TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes});
+  TPrepared q = Prepare(TJobSource{u"", &input}, TJobRequest{});
+  const TJobResult memory = Commit(q, TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes});
   EXPECT_TRUE(memory.saved);
   EXPECT_EQ(0u, bytes.find("hd\r\n"));
   EXPECT_TRUE(ReadBytes(dir.FilePath("out.txt")) == bytes);
 }
 
-// The policy says no (by default: a read that is not complete): nothing
-// moves, nothing is emitted, the target stays as it was.
-TEST(Job, WhatThePolicyStopsWritesNothing) {
+// What Prepare tells before anything is written: the read's facts, what
+// makes the file look like no host's, the mode's refusal, the plan, what the
+// answer leaves out and replaces; Commit then writes what the plan says.
+TEST(Job, PrepareTellsWhatCommitWillDo) {
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"hq\r\nhp1 1 2\r\nch 5 6 3 0 \"한\r\n"))
+    utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   struct TRow {
-    const char* how;
+    const char* what;
     std::string input;
-    bool usePolicy;
+    TAlignMode mode;
+    TJwwEncoding encoding;
+    std::vector<TFileRefusal> refusals;
+    TAlignRefusal modeRefusal;
+    size_t moves;
+    int64_t omitted;
+    size_t replaced;
   };
+  TAlignMode line;
+  line.direction = TAlignDirection::Points12;
   const TRow rows[] = {
-      {"default policy, NUL-ended", std::string("hq\r\nhp1 1 2\r\n\0ci 0 0 1\r\n", 24), false},
-      {"a policy that refuses", FixtureBytes("app_mixed.txt"), true},
+      {"host file",
+       "hq\r\nhp1 1 2\r\nch 5 6 3 0 \"a\r\nch 1 6 3 0 \"b\r\n",
+       {},
+       TJwwEncoding::Ansi,
+       {},
+       TAlignRefusal::None,
+       1,
+       0,
+       0},
+      {"UTF-16, a character the code page lacks", utf16, {}, TJwwEncoding::Utf16LE, {}, TAlignRefusal::None, 1, 0, 1},
+      {"UTF-8",
+       "\xEF\xBB\xBFhq\r\nhp1 1 2\r\nch 1 6 3 0 \"\xE6\x97\xA5\r\n",
+       {},
+       TJwwEncoding::Utf8,
+       {},
+       TAlignRefusal::None,
+       0,
+       0,
+       0},
+      {"answered, no point 1",
+       "hd\r\nch 5 6 3 0 \"a\r\n",
+       {},
+       TJwwEncoding::Ansi,
+       {TFileRefusal::kAnswered, TFileRefusal::kNoPoint1},
+       TAlignRefusal::None,
+       1,
+       0,
+       0},
+      {"not from the host, left out, invalid bytes",
+       "hp1 1 2\r\nch 5 6 3 0 \"\r\nch 5 6 3 0 \"\x81\r\n",
+       {},
+       TJwwEncoding::Ansi,
+       {TFileRefusal::kNotFromHost, TFileRefusal::kInvalidBytes},
+       TAlignRefusal::None,
+       2,
+       1,
+       1},
+      {"ended at NUL",
+       std::string("hq\r\nhp1 1 2\r\n\0ci 0 0 1\r\n", 24),
+       {},
+       TJwwEncoding::Ansi,
+       {TFileRefusal::kEndedAtNul},
+       TAlignRefusal::None,
+       0,
+       0,
+       0},
+      {"line mode without point 2",
+       "hq\r\nhp1 1 2\r\nch 5 6 3 0 \"a\r\n",
+       line,
+       TJwwEncoding::Ansi,
+       {},
+       TAlignRefusal::NoPoint2,
+       0,
+       0,
+       0},
   };
   for (const TRow& r : rows) {
-    SCOPED_TRACE(r.how);
-    testutil::TempDir dir;
-    WriteBytes(dir.FilePath("in.txt"), r.input);
-    std::vector<std::string> log;
-    TJobSteps steps = Steps(log);
-    if (r.usePolicy) steps.policy = [](const TJGdata&, const TJwwReadResult& read) { return !read.complete(); };
-    TJGdata g;
-    const TJobResult res =
-        RunJob(g, TJobSource{dir.File("in.txt")}, steps, TJobTarget{TJobTarget::TKind::kHostFile, dir.File("in.txt")});
-    EXPECT_FALSE(res.went);
-    EXPECT_FALSE(res.saved);
-    EXPECT_EQ(std::vector<std::string>{}, log);
-    EXPECT_EQ(0, g.t_MemN);
-    EXPECT_TRUE(r.input == ReadBytes(dir.FilePath("in.txt")));
+    SCOPED_TRACE(r.what);
+    const TPrepared p = Prepare(TJobSource{u"", &r.input}, TJobRequest{0, r.mode, {}, true});
+    ASSERT_TRUE(p.read.countsAsRead());
+    EXPECT_EQ(r.encoding, p.read.encoding);
+    EXPECT_EQ(r.refusals, p.refusals);
+    EXPECT_EQ(r.modeRefusal, p.plan.refusal);
+    EXPECT_EQ(r.moves, p.plan.moves.size());
+    EXPECT_EQ(r.omitted, p.omitted.Entities());
+    EXPECT_EQ(r.replaced, p.replaced);
+    EXPECT_EQ(r.modeRefusal == TAlignRefusal::None, p.Committable());
+    EXPECT_EQ(0, p.store->t_MemN);  // nothing of an answer is left in the store
   }
 }
 
-// Memory running out in a step ends the job before the save.
-TEST(Job, OutOfMemoryInAStepLeavesTheTarget) {
+// A prepared value that cannot be committed (a read that does not count, a
+// mode that cannot run) writes nothing; the target stays as it was.
+TEST(Job, WhatCannotBeCommittedWritesNothing) {
+  TAlignMode line;
+  line.direction = TAlignDirection::Points12;
+  struct TRow {
+    const char* how;
+    bool missing;
+    TAlignMode mode;
+  };
+  for (const TRow& r : {TRow{"missing file", true, {}}, TRow{"mode refused", false, line}}) {
+    SCOPED_TRACE(r.how);
+    testutil::TempDir dir;
+    if (!r.missing) WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
+    std::vector<std::string> log;
+    TPrepared p = Prepare(TJobSource{dir.File("in.txt")}, TJobRequest{0, r.mode, {}});
+    EXPECT_FALSE(p.Committable());
+    const TJobResult res = Commit(p, TJobTarget{TJobTarget::TKind::kHostFile, dir.File("in.txt")}, Progress(log));
+    EXPECT_FALSE(res.ran);
+    EXPECT_FALSE(res.saved);
+    EXPECT_EQ(std::vector<std::string>{}, log);
+    EXPECT_EQ(r.missing, !std::filesystem::exists(dir.FilePath("in.txt")));
+    if (!r.missing) {
+      EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
+    }
+  }
+}
+
+// Memory running out in the emission ends the job before the save.
+TEST(Job, OutOfMemoryInTheEmissionLeavesTheTarget) {
   testutil::TempDir dir;
   WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
-  TJobSteps steps;
-  steps.move = [](TJGdata&) -> int32_t { throw std::bad_alloc(); };
-  TJGdata g;
-  const TJobResult res =
-      RunJob(g, TJobSource{dir.File("in.txt")}, steps, TJobTarget{TJobTarget::TKind::kHostFile, dir.File("in.txt")});
-  EXPECT_TRUE(res.went);
+  TPrepared p = Prepare(TJobSource{dir.File("in.txt")}, TJobRequest{0, {}, []() -> bool { throw std::bad_alloc(); }});
+  const TJobResult res = Commit(p, TJobTarget{TJobTarget::TKind::kHostFile, dir.File("in.txt")});
+  EXPECT_TRUE(res.ran);
   EXPECT_TRUE(res.outOfMemory);
   EXPECT_FALSE(res.saved);
   EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
@@ -111,13 +188,9 @@ TEST(Job, AFailedSaveDeletesOnlyTheHostsFile) {
     testutil::TempDir dir;
     WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
     WriteBytes(dir.FilePath("out.txt"), "old");
-    std::vector<std::string> log;
-    TJGdata g;
-    ReadExchange(g, TJobSource{dir.File("in.txt")});
+    TPrepared p = Prepare(TJobSource{dir.File("in.txt")}, TJobRequest{});
     TJobResult res;
-    ASSERT_TRUE(testutil::WithSmallFiles([&] {
-      res = FinishJob(g, Steps(log), TJobTarget{r.kind, dir.File("out.txt")});
-    }));
+    ASSERT_TRUE(testutil::WithSmallFiles([&] { res = Commit(p, TJobTarget{r.kind, dir.File("out.txt")}); }));
     EXPECT_FALSE(res.saved);
     EXPECT_EQ(TJwwSaveStatus::Unwritable, res.save.status);
     EXPECT_EQ(u"File too large", res.save.systemMessage);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
 #include "app/Unit1.h"
 #include "tests/testutil.h"
 #include "tools/cli/Cli.h"
@@ -58,6 +59,7 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
   struct TRow {
     std::u16string title, status;
     std::vector<std::u16string> options;
+    bool choice = true;  // 水平揃え/垂直揃え can be chosen
   };
   const TRow rows[] = {
       {u"Tsurane - 文字位置整理 [中心揃え]", u"中心を点1に揃えます", {u"--anchor", u"centre"}},
@@ -65,7 +67,11 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
       {u"Tsurane - 文字位置整理 [最寄りの文字へ]", u"始点を最寄りの文字に揃えます", {u"--to", u"nearest-text"}},
       {u"Tsurane - 文字位置整理 [等間隔]", u"始点を点1に揃え等間隔にします", {u"--spacing", u"even"}},
       {u"Tsurane - 文字位置整理 [間隔1.5H]", u"始点を点1に揃え間隔1.5Hにします", {u"--step", u"1.5h"}},
-      {u"Tsurane - 文字位置整理 [2点の線上]", u"始点を点1-2の線に揃えます", {u"--along", u"p1p2"}},
+      // The line through points 1 and 2 has its own direction: no choice.
+      {u"Tsurane - 文字位置整理 [2点の線上]",
+       u"始点を点1-2の線に揃えます（水平・垂直は不要）",
+       {u"--along", u"p1p2"},
+       false},
   };
   const std::string withPoint2 = Fixture() + "hp2 300 100\r\n";
   for (const TRow& r : rows) {
@@ -74,6 +80,7 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
     TForm1* f = Start(r.options, withPoint2);
     EXPECT_EQ(r.title, f->Caption());
     EXPECT_EQ(r.status, f->LabelM->Caption());
+    EXPECT_EQ(r.choice, f->RadioGroup1->Enabled());
     f->Button1->Click();
     EXPECT_TRUE(f->Closed());
     EXPECT_EQ(expected, ReadBytes(dir.FilePath("JWC_TEMP.TXT")));

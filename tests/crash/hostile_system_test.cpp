@@ -127,7 +127,12 @@ class TCli {
 bool AwaitNote(const fs::path& notes, const std::string& line) {
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
-    if (("\n" + ReadBytes(notes)).find("\n" + line + "\n") != std::string::npos) return true;
+    // Appended, not "\n" + ...: GCC 12's -Wrestrict misreads that operator+ on a temporary.
+    std::string text = "\n", wanted = "\n";
+    text += ReadBytes(notes);
+    wanted += line;
+    wanted += '\n';
+    if (text.find(wanted) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;

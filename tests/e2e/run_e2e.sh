@@ -103,11 +103,6 @@ expect_label() {  # TEXT
   got=$(wine "$winpost" label | tr -d '\r')
   [[ $got == "$1" ]] || fail "the label says '$got', not '$1'"
 }
-label_starts() {  # TEXT: the label begins with it and says more
-  local got
-  got=$(wine "$winpost" label | tr -d '\r')
-  [[ $got == "$1"?* ]] || fail "the label says '$got', not '$1...'"
-}
 expect_ok() {  # enabled | disabled
   local got
   got=$(wine "$winpost" ok | tr -d '\r')
@@ -193,16 +188,17 @@ input="$work/nul-ended.txt"
 run_case ends-early "" ended_label ok_disabled fits Return still_open shot close_box
 expect_status 0; expect_file JWC_TEMP.TXT "$work/nul-ended.txt"; expect_settings 50 50 0
 
-# A file already answered (first line "hd"): a warning, OK as always.
-answered_label() { expect_label "注意：処理済みです（先頭が hd）"; }
+# A file already answered (first line "hd"), refused as tsurane-cli refuses
+# it: OK disabled, Enter does nothing, Escape leaves the file as it was.
+answered_label() { expect_label "処理済みです（先頭が hd、OKは無効）"; }
 input="$data/expected_horizontal.txt"
-run_case warning "" answered_label ok_enabled fits shot Return
-expect_status 0; expect_file JWC_TEMP.TXT "$data/expected_answered_again.txt"; expect_settings 50 50 0
+run_case answered "" answered_label ok_disabled fits Return still_open shot Escape
+expect_status 0; expect_file JWC_TEMP.TXT "$data/expected_horizontal.txt"; expect_settings 50 50 0
 
 # A read-only exchange file cannot be replaced: the window stays with the
-# system's reason and OK disabled; closing it then leaves the file as it was
-# and ends with exit status 1.
-save_failed_label() { label_starts "保存失敗："; }
+# reason, in Japanese, and OK disabled; closing it then leaves the file as it
+# was and ends with exit status 1.
+save_failed_label() { expect_label "保存失敗：読み取り専用のファイルです"; }
 prepare="chmod a-w JWC_TEMP.TXT"
 run_case save-failed "" Return still_open save_failed_label ok_disabled fits shot Return still_open Escape
 expect_status 1; expect_file JWC_TEMP.TXT "$original"; expect_settings 50 50 0

@@ -14,6 +14,7 @@
 #endif
 
 #include "app/Job.h"
+#include "app/Words.h"
 #include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -32,23 +33,12 @@ constexpr char kUsage[] =
     "point 1, in the drawing's axis system, and writes the result back for the\n"
     "host, byte for byte as the window's OK does. FILE - reads standard input\n"
     "and then writes standard output. Several FILEs are each handled as one\n"
-    "run would handle it, one after another.\n"
-    "\n"
-    "  --horizontal  every text start takes the x of point 1 (choice 0)\n"
-    "  --vertical    every text start takes the y of point 1 (choice 1)\n"
-    "  --out OUT     write the result to OUT (also --out=OUT) and leave FILE as\n"
-    "                it is (one FILE only); - is standard output, a device or\n"
-    "                FIFO is written into, a symbolic link is written through\n"
-    "  --force       go ahead with a file that does not look like the host's:\n"
-    "                it was already processed by this tool (its first line is\n"
-    "                \"hd\"), its first line is not \"hq\", it has no indicated\n"
-    "                point 1, it ends early at a NUL byte, or it has bytes that\n"
-    "                are invalid in its encoding (each refused without --force);\n"
-    "                and replace a read-only file\n"
-    "  --version     show the version\n"
-    "  --help        show this help\n"
-    "  --            ends the options: what follows are FILEs\n"
+    "run would handle it, one after another. A long option may be shortened\n"
+    "to any beginning that names it alone (--horiz).\n"
     "\n";
+
+// Before the modes' part of the help.
+constexpr char kModesHeading[] = "\nModes (the window program takes them too; without them, the tool's own):\n";
 
 // After the modes' part of the help.
 constexpr char kUsageEnd[] =
@@ -75,51 +65,29 @@ std::string Utf8(const std::u16string& s) {
 // ": reason" when the system gave one.
 std::string Reason(const std::string& text) { return text.empty() ? std::string() : ": " + text; }
 
-struct TOptions {
-  int choice = -1;
-  std::vector<std::u16string> files;
-  std::u16string out;
-  bool haveOut = false;
-  bool force = false;
-  bool help = false;
-  bool version = false;
-  TModeOptions modes;  // the alignment's mode, the dry run and the preview
-};
-
 // Parses args; on a problem writes one line to err and returns nothing.
-std::optional<TOptions> Parse(const std::vector<std::u16string>& args, std::ostream& err) {
-  TOptions o;
+std::optional<TCommandLine> Parse(const std::vector<std::u16string>& args, std::ostream& err) {
+  TCommandLine o;
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::u16string& a = args[i];
     const bool option = options && a.size() > 1 && a[0] == u'-';
-    if (option && (a == u"--help" || a == u"-h")) {
-      o.help = true;
-      return o;
-    }
-    if (option && a == u"--version") {
-      o.version = true;
-      return o;
-    }
     if (option && a == u"--") {
       options = false;
-    } else if (option && (a == u"--horizontal" || a == u"--vertical")) {
-      const int c = a == u"--horizontal" ? 0 : 1;
-      if (o.choice != -1 && o.choice != c) {
-        err << "tsurane-cli: choose one of --horizontal and --vertical\n";
-        return std::nullopt;
-      }
-      o.choice = c;
-    } else if (option && a == u"--force") {
-      o.force = true;
-    } else if (option && (a == u"--out" || a.starts_with(u"--out="))) {
-      if (!TakeFileName(args, i, u"--out", o.haveOut, o.out, err)) return std::nullopt;
     } else if (option) {
-      const TModeParse m = ParseModeOption(args, i, o.modes, err);
-      if (m == TModeParse::Bad) return std::nullopt;
-      if (m == TModeParse::NotMine) {
-        err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)\n";
-        return std::nullopt;
+      std::string error;
+      switch (TakeOption(OptionRows(), args, i, o, error)) {
+        case TOptionParse::Stop:
+          return o;
+        case TOptionParse::Taken:
+          break;
+        case TOptionParse::Bad:
+          err << "tsurane-cli: " << error << "\n";
+          return std::nullopt;
+        case TOptionParse::NotMine:
+          err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)"
+              << (error.empty() ? "" : "; did you mean " + error + "?") << "\n";
+          return std::nullopt;
       }
     } else if (a.empty()) {
       err << "tsurane-cli: FILE is empty\n";
@@ -140,11 +108,11 @@ std::optional<TOptions> Parse(const std::vector<std::u16string>& args, std::ostr
     err << "tsurane-cli: --out takes one FILE only, got " << o.files.size() << "\n";
     return std::nullopt;
   }
-  if (o.modes.havePreview && o.files.size() > 1) {
+  if (o.havePreview && o.files.size() > 1) {
     err << "tsurane-cli: --preview takes one FILE only, got " << o.files.size() << "\n";
     return std::nullopt;
   }
-  if (!CheckModeOptions(o.modes, err)) return std::nullopt;
+  if (!CheckModeOptions(o, err)) return std::nullopt;
   return o;
 }
 
@@ -251,23 +219,13 @@ bool WriteStandardOutput(const std::string& bytes, std::string& reason) {
   return true;
 }
 
-// The problems that make the file look like no file from the host; each is
-// one line of err. g is the store just read.
-bool Refused(const TJGdata& g, const TJwwReadResult& r, const std::string& name, std::ostream& err) {
-  bool refused = false;
-  auto refuse = [&](const char* what) {
-    err << "tsurane-cli: " << name << ": " << what << " (--force goes ahead)\n";
-    refused = true;
-  };
-  if (r.beganWithHd) {
-    refuse("already processed by this tool: its first line is \"hd\"");
-  } else if (!r.beganWithHq) {
-    refuse("not an exchange file from the host: its first line is not \"hq\"");
+// The problems that make the file look like no file from the host, each
+// one line of err; false when there are none.
+bool Refused(const TPrepared& p, const std::string& name, std::ostream& err) {
+  for (const TFileRefusal r : p.refusals) {
+    err << "tsurane-cli: " << name << ": " << FileRefusalText(r) << " (--force goes ahead)\n";
   }
-  if (g.IPoints.size() <= 1 || !g.IPoints[1].flg) refuse("has no indicated point 1");
-  if (r.status == TJwwReadStatus::EndedAtNul) refuse("ends early at a NUL byte");
-  if (r.hadInvalid) refuse("has bytes that are invalid in its encoding");
-  return refused;
+  return !p.refusals.empty();
 }
 
 // The system's reason for a read that did not count, else the read's own.
@@ -279,7 +237,7 @@ std::string ReadFailure(const TJwwReadResult& r) {
 // What one run does with its file, once the command line is understood.
 class TRun {
  public:
-  TRun(const TOptions& o, const std::u16string& file, std::ostream& out, std::ostream& err)
+  TRun(const TCommandLine& o, const std::u16string& file, std::ostream& out, std::ostream& err)
       : o_(o), file_(file), out_(out), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
 
   int Go() {
@@ -303,16 +261,19 @@ class TRun {
     // this run's answer (and refuses it) instead of losing it.
     platform::TFileLock lock;
     if (file_ != kStandardStream) lock.Lock(file_);
-    TJGdata g;
-    g.StopEmission = {};  // no keyboard of its own: the desktop's Escape key is someone else's
     platform::ClearLastError();
-    const TJobResult job = RunJob(g, source, Steps(), Target());
-    if (!readError_.empty()) {
-      err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(readError_) << "\n";
+    // No keyboard of its own: the desktop's Escape key is someone else's.
+    TPrepared prepared = Prepare(source, TJobRequest{o_.choice, o_.mode, {}});
+    if (!prepared.read.countsAsRead()) {
+      err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(ReadFailure(prepared.read)) << "\n";
       return 1;
     }
-    if (shown_) return showFailed_ ? 1 : 0;  // the dry run: nothing written
-    if (!job.went) return 1;                 // refused
+    if (!o_.force && Refused(prepared, fileName_, err_)) return 1;
+    if (!ModeAccepted(prepared.plan, fileName_, err_)) return 1;
+    // The dry run and the preview show the plan, on the store as read.
+    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, out_, err_)) return 1;
+    if (o_.dryRun && !prepared.outOfMemory) return 0;  // nothing written
+    const TJobResult job = Commit(prepared, Target());
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
     if (!job.saved || !Deliver()) {
       err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(writeError_) << "\n";
@@ -320,31 +281,11 @@ class TRun {
     }
     ReportLeftInPlace(job.textsLeftInPlace);
     ReportOmitted(job.omitted);
-    ReportReplaced(job.save.replaced, g.MojiCode);
+    ReportReplaced(job.save.replaced, prepared.store->MojiCode);
     return 0;
   }
 
  private:
-  // The command line's policy: a read that did not count is an error, a file
-  // that is no host's is refused unless --force; then the choice's move.
-  TJobSteps Steps() {
-    TJobSteps steps;
-    steps.policy = [this](const TJGdata& g, const TJwwReadResult& r) {
-      if (!r.countsAsRead()) {
-        readError_ = ReadFailure(r);
-        return false;
-      }
-      if (!o_.force && Refused(g, r, fileName_, err_)) return false;
-      if (!ModeAccepted(g, o_.modes, fileName_, err_)) return false;
-      // The dry run and the preview see the store as read, before the move.
-      showFailed_ = !ShowMoves(g, o_.choice, o_.modes, out_, err_);
-      shown_ = o_.modes.dryRun;
-      return !showFailed_ && !o_.modes.dryRun;
-    };
-    steps.move = [choice = o_.choice, mode = o_.modes.mode](TJGdata& g) { return MoveTextsInMode(g, choice, mode); };
-    return steps;
-  }
-
   // A file is replaced in one step and stays as it was on failure; a device
   // cannot be replaced, so its bytes are staged in the temporary folder and
   // copied in; standard output gets them from memory.
@@ -410,28 +351,27 @@ class TRun {
          << " written as " << (utf8 ? "U+FFFD" : "\"?\"") << "\n";
   }
 
-  const TOptions& o_;
+  const TCommandLine& o_;
   const std::u16string& file_;
   std::ostream& out_;
   std::ostream& err_;
-  bool shown_ = false;       // the dry run listed the moves: the job ends there
-  bool showFailed_ = false;  // the preview could not be written
   const std::string fileName_;
   const std::u16string dest_;
   TOutput kind_ = TOutput::kReplace;
   TScratch scratch_;
   std::u16string staging_;
   std::string bytes_;
-  std::string readError_, writeError_;
+  std::string writeError_;
 };
 
 }  // namespace
 
 int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<TOptions> o = Parse(args, err);
+  const std::optional<TCommandLine> o = Parse(args, err);
   if (!o) return 2;
   if (o->help) {
-    out << kUsage << ModeOptionsHelp() << kUsageEnd;
+    out << kUsage << OptionsHelp(TOptionGroup::kGeneral) << kModesHeading << OptionsHelp(TOptionGroup::kMode) << "\n"
+        << OptionsHelp(TOptionGroup::kShow) << kUsageEnd;
     return 0;
   }
   if (o->version) {

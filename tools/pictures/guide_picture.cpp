@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "app/Options.h"
 #include "app/Preview.h"
+#include "app/Words.h"
 
 namespace {
 

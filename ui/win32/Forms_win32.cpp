@@ -491,7 +491,12 @@ void Enable(const TControl& c, TWin& w) {
   if (w.hwnd == nullptr || dynamic_cast<const TForm*>(&c) != nullptr) return;
   const bool enable = c.Enabled();
   if ((IsWindowEnabled(w.hwnd) != FALSE) == enable) return;
-  const bool hadFocus = GetFocus() == w.hwnd;
+  const HWND focus = GetFocus();
+  const bool hadFocus = focus == w.hwnd || (focus != nullptr && IsChild(w.hwnd, focus));
+  // A radio group's frame and items too: under a disabled parent alone they
+  // would still be drawn as if they could be chosen.
+  if (w.groupBox != nullptr) EnableWindow(w.groupBox, enable ? TRUE : FALSE);
+  for (HWND item : w.items) EnableWindow(item, enable ? TRUE : FALSE);
   EnableWindow(w.hwnd, enable ? TRUE : FALSE);
   if (hadFocus && !enable) {
     HWND top = GetAncestor(w.hwnd, GA_ROOT);

@@ -64,12 +64,21 @@ enum class TJwwReadStatus {
   EndedAtNul,   ///< a NUL byte ended the text early; the lines before it were read
 };
 
+/// @brief The encoding a read found the file in, by its signature (see TextFile.h).
+enum class TJwwEncoding {
+  Ansi,     ///< no signature: the ANSI code page
+  Utf8,     ///< EF BB BF: UTF-8 (MojiCode)
+  Utf16LE,  ///< FF FE: UTF-16 little-endian
+  Utf16BE,  ///< FE FF: UTF-16 big-endian
+};
+
 /// @brief What a read found. Filled by ReadTempFile and ReadTempBytes and kept by the store (TJGdata::LastRead).
 struct TJwwReadResult {
   TJwwReadStatus status = TJwwReadStatus::NotRead;  ///< how far the read got
   bool beganWithHq = false;                         ///< the first line was the host's "hq"
   bool beganWithHd = false;                         ///< the first line was "hd": an answer a tool has already written
   bool hadInvalid = false;                          ///< decoding met bytes that are invalid in the file's encoding
+  TJwwEncoding encoding = TJwwEncoding::Ansi;       ///< the file's encoding (an answer is UTF-8 or ANSI, see MojiCode)
   std::u16string systemMessage;  ///< the system's reason where there is one (Missing, Unreadable), else empty
 
   /// @brief True when the status is Complete.
