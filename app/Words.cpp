@@ -45,12 +45,15 @@ std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
   const bool points = mode.direction == TAlignDirection::Points12;
   std::u16string s = AnchorWord(mode.anchor) + u"を";
   if (nearest) {
-    s += points ? u"最寄りの文字に点1-2の向きで揃え" : u"最寄りの文字に揃え";
+    s += points ? u"最寄りの文字に、指示点1と2を結ぶ線の向きで揃え" : u"最寄りの文字に揃え";
   } else {
-    s += points ? u"点1-2の線に揃え" : u"点1に揃え";
+    s += points ? u"指示点1と2を結ぶ線に揃え" : u"指示点1に揃え";
   }
-  if (mode.spacing == TAlignSpacing::Even) return s + u"等間隔にします";
-  if (mode.spacing == TAlignSpacing::Step) return s + StepWords(mode) + u"にします";
+  if (mode.spacing == TAlignSpacing::Even) return s + u"、等間隔に並べます";
+  if (mode.spacing == TAlignSpacing::Step) {
+    const std::u16string step = FToStr(mode.step);
+    return s + (mode.stepPerHeight ? u"、文字高の" + step + u"倍の間隔で並べます" : u"、間隔" + step + u"で並べます");
+  }
   return s + u"ます";
 }
 

@@ -62,14 +62,16 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
     bool choice = true;  // 水平揃え/垂直揃え can be chosen
   };
   const TRow rows[] = {
-      {u"Tsurane - 文字位置整理 [中心揃え]", u"中心を点1に揃えます", {u"--anchor", u"centre"}},
-      {u"Tsurane - 文字位置整理 [終点揃え]", u"終点を点1に揃えます", {u"--anchor", u"end"}},
+      {u"Tsurane - 文字位置整理 [中心揃え]", u"中心を指示点1に揃えます", {u"--anchor", u"centre"}},
+      {u"Tsurane - 文字位置整理 [終点揃え]", u"終点を指示点1に揃えます", {u"--anchor", u"end"}},
       {u"Tsurane - 文字位置整理 [最寄りの文字へ]", u"始点を最寄りの文字に揃えます", {u"--to", u"nearest-text"}},
-      {u"Tsurane - 文字位置整理 [等間隔]", u"始点を点1に揃え等間隔にします", {u"--spacing", u"even"}},
-      {u"Tsurane - 文字位置整理 [間隔1.5H]", u"始点を点1に揃え間隔1.5Hにします", {u"--step", u"1.5h"}},
+      {u"Tsurane - 文字位置整理 [等間隔]", u"始点を指示点1に揃え、等間隔に並べます", {u"--spacing", u"even"}},
+      {u"Tsurane - 文字位置整理 [間隔1.5H]",
+       u"始点を指示点1に揃え、文字高の1.5倍の間隔で並べます",
+       {u"--step", u"1.5h"}},
       // The line through points 1 and 2 has its own direction: no choice.
       {u"Tsurane - 文字位置整理 [2点の線上]",
-       u"始点を点1-2の線に揃えます（水平・垂直は不要）",
+       u"始点を指示点1と2を結ぶ線に揃えます（水平・垂直は不要）",
        {u"--along", u"p1p2"},
        false},
   };
