@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 
+#include "app/Decimal.h"
 #include "app/MoveTexts.h"
 #include "tsurane/common/MyFunc.h"
 
@@ -153,6 +154,8 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
       return TextCentre(t);
     case TAlignAnchor::End:
       return TextEnd(t);
+    case TAlignAnchor::Decimal:
+      return DecimalAnchor(t);
     case TAlignAnchor::Start:
       break;
   }
@@ -362,6 +365,8 @@ std::u16string AnchorWord(TAlignAnchor a) {
       return u"中心";
     case TAlignAnchor::End:
       return u"終点";
+    case TAlignAnchor::Decimal:
+      return u"小数点";
     case TAlignAnchor::Start:
       break;
   }
