@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "app/Decimal.h"
 #include "tsurane/common/MyFunc.h"
@@ -18,9 +19,7 @@ struct TItem {
   double sx = 0, sy = 0;  // its start
   double length = 0;      // its drawn length
   size_t row = 0, column = 0;
-  double ax = 0;         // its anchor's x
-  bool placed = false;   // its move is finite
-  double newStartX = 0;  // its start's x after the move
+  double ax = 0, ay = 0;  // its anchor
 };
 
 bool Finite(TTextPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -186,7 +185,9 @@ void PlaceColumns(const TJGdata& g, std::vector<TItem>& items, const TTableOptio
   }
   for (TItem& it : items) {
     TTableColumn& c = plan.columns[it.column];
-    it.ax = Turned(AnchorOf(texts[it.text], c.anchor), -g.Jikukaku).x;
+    const TTextPoint a = Turned(AnchorOf(texts[it.text], c.anchor), -g.Jikukaku);
+    it.ax = a.x;
+    it.ay = a.y;
     if (std::isfinite(it.ax)) c.line = std::fmin(c.line, it.ax);
   }
   if (!options.usePoint1 || g.IPoints.size() <= 1 || !g.IPoints[1].flg) return;
@@ -209,28 +210,32 @@ void PlaceColumns(const TJGdata& g, std::vector<TItem>& items, const TTableOptio
 }
 
 // The moves, and each column's span after them.
-void Move(const TJGdata& g, std::vector<TItem>& items, TTablePlan& plan) {
+void Move(const TJGdata& g, const std::vector<TItem>& items, TTablePlan& plan) {
   const auto texts = g.Texts();
   for (TTableColumn& c : plan.columns) {
     c.left = std::numeric_limits<double>::infinity();
     c.right = -std::numeric_limits<double>::infinity();
   }
-  for (TItem& it : items) {
+  for (const TItem& it : items) {
     const TJwwEntText& t = texts[it.text];
     TTableColumn& c = plan.columns[it.column];
-    const double dx = c.line - it.ax, dy = plan.rows[it.row].baseline - it.sy;
-    const TTextPoint d = Turned({dx, dy}, g.Jikukaku);
+    const double baseline = plan.rows[it.row].baseline;
+    const double dx = c.line - it.ax, dy = baseline - it.sy;
+    // The anchor's new place, turned: on the column's line, as far above the
+    // row's baseline as it was above its own (0 for a start or a decimal
+    // point); a coordinate that does not move is kept as it is.
+    const TTextPoint turnedTo{c.line, dy == 0.0 ? it.ay : baseline + (it.ay - it.sy)};
     const TTextPoint from = AnchorOf(t, c.anchor);
-    const TTextPoint to{d.x == 0.0 ? from.x : from.x + d.x, d.y == 0.0 ? from.y : from.y + d.y};
-    const TTextPoint start{t.x1 + (to.x - from.x), t.y1 + (to.y - from.y)};
+    const TTextPoint to = dx == 0.0 && dy == 0.0 ? from : Turned(turnedTo, g.Jikukaku);
+    const TTextPoint start =
+        c.anchor == TAlignAnchor::Start ? to : TTextPoint{t.x1 + (to.x - from.x), t.y1 + (to.y - from.y)};
     if (!std::isfinite(dx) || !std::isfinite(dy) || !Finite(from) || !Finite(to) || !Finite(start)) {
       plan.left.push_back({it.text, TTableLeftReason::NotFinite});
       continue;
     }
-    it.placed = true;
-    it.newStartX = it.sx + dx;
-    c.left = std::fmin(c.left, std::fmin(it.newStartX, it.newStartX + it.length));
-    c.right = std::fmax(c.right, std::fmax(it.newStartX, it.newStartX + it.length));
+    const double newStartX = it.sx + dx;
+    c.left = std::fmin(c.left, std::fmin(newStartX, newStartX + it.length));
+    c.right = std::fmax(c.right, std::fmax(newStartX, newStartX + it.length));
     if (to.x == from.x && to.y == from.y) continue;
     plan.moves.push_back({it.text, from.x, from.y, to.x, to.y});
   }
@@ -293,11 +298,16 @@ TTablePlan PlanTable(const TJGdata& g, const TTableOptions& options) {
 
 void ApplyTable(TJGdata& g, const TTablePlan& plan) {
   const auto texts = g.Texts();
+  std::vector<TAlignAnchor> anchorOf(texts.size(), TAlignAnchor::Start);
+  for (const TTableCell& c : plan.cells) {
+    if (c.text < texts.size() && c.column < plan.columns.size()) anchorOf[c.text] = plan.columns[c.column].anchor;
+  }
   for (const TTextMove& m : plan.moves) {
     if (m.text >= texts.size()) continue;
     TJwwEntText& t = texts[m.text];
-    if (m.toX != m.fromX) t.x1 += m.toX - m.fromX;
-    if (m.toY != m.fromY) t.y1 += m.toY - m.fromY;
+    const bool start = anchorOf[m.text] == TAlignAnchor::Start;
+    if (m.toX != m.fromX) t.x1 = start ? m.toX : t.x1 + (m.toX - m.fromX);
+    if (m.toY != m.fromY) t.y1 = start ? m.toY : t.y1 + (m.toY - m.fromY);
   }
 }
 

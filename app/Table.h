@@ -39,12 +39,15 @@
 //   is nearest to the turned point 1's x (ties: the left one) gets exactly
 //   that x, and every other line moves by the same amount (point 1's x minus
 //   the nearest line's old x);
-// - each text's displacement is (column line - anchor x, row baseline -
-//   start y), turned back by the axis angle as a vector; its anchor's "to" is
-//   "from" plus that, coordinate by coordinate, and the text's start moves by
-//   to - from (ApplyTable). A coordinate whose displacement is 0 is not
-//   touched: it stays bit for bit. A text whose anchor does not move is not
-//   listed.
+// - each text's anchor goes to the column's line, and as far above the
+//   row's baseline as it was above its own baseline (0 for the start and the
+//   decimal point); that place, turned back by the axis angle, is the move's
+//   "to", as the engine turns its lines back. A text whose anchor is on its
+//   line and whose baseline is its row's does not move and is not listed;
+//   with the axis angle 0 a coordinate that does not move stays bit for bit.
+// - ApplyTable moves the start as the engine's ApplyAlignment does: in a
+//   column on the start anchor the start becomes "to", in any other it moves
+//   by to - from.
 //
 // Refusals (no moves then; the grid is given as far as it was found), in the
 // order they are checked:
@@ -117,12 +120,12 @@ struct TTableColumn {
   TAlignAnchor anchor = TAlignAnchor::Start;  // the anchor the column is aligned on
   bool numbers = false;                       // every text of it is a number
   double line = 0.0;                          // the column's line after the move, turned x
-  double left = 0.0, right = 0.0;             // its span after the move, turned x (also when refused)
+  double left = 0.0, right = 0.0;             // its span after the move, turned x (0 when not worked out)
 };
 
 struct TTablePlan {
   TTableRefusal refusal = TTableRefusal::None;
-  size_t first = 0, second = 0;       // what the refusal is about (texts, or columns)
+  size_t first = 0, second = 0;       // what the refusal is about: texts, rows or columns
   double tolerance = 0.0;             // the row tolerance used
   double jikukaku = 0.0;              // the axis angle the grid is turned by
   bool placedByPoint1 = false;        // point 1 placed the nearest column
@@ -136,8 +139,9 @@ struct TTablePlan {
 // The table on g under options. Changes nothing.
 TTablePlan PlanTable(const TJGdata& g, const TTableOptions& options);
 
-// Moves the texts as plan says: each start moves by to - from, coordinate
-// by coordinate, only where the two differ.
+// Moves the texts as plan says, coordinate by coordinate where "to" and
+// "from" differ: in a column on the start anchor the start becomes "to",
+// else it moves by to - from.
 void ApplyTable(TJGdata& g, const TTablePlan& plan);
 
 // Why a table is refused, in one English line for the command line.

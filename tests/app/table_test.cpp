@@ -211,6 +211,21 @@ TEST(Table, ScheduleOptions) {
         {12, 82},
         {39.75, 82},
         {62.25, 82}}},
+      {"point 1 halfway between the lines 9.75 and 42.75: the left column goes through it",
+       {},
+       TPt{26.25, 0},
+       {{26.25, 100},
+        {57.5, 100},
+        {76.5, 100},
+        {26.25, 94},
+        {55.75, 94},
+        {71.25, 94},
+        {26.25, 88.25},
+        {57.5, 88.25},
+        {78.25, 88.25},
+        {26.25, 82},
+        {54, 82},
+        {76.5, 82}}},
       {"point 1 not used", noPoint1, TPt{45, -7}, kScheduleStarts},
       {"the text column on its ends (line 20.75, the end of 親子扉)",
        ends,
@@ -252,6 +267,21 @@ TEST(Table, SingleRow) {
   ExpectCells({{0, 0, 0}, {1, 0, 1}, {2, 0, 2}}, plan);
   ApplyTable(g, plan);
   ExpectStarts({{0.1, 10.3}, {20.1, 10.3}, {30.7, 10.3}}, g, 0);
+}
+
+// Point 1 places the nearest column's line exactly, and a start-anchored
+// text starts exactly on it: 0.7 + (0.1 - 0.7) would not be 0.1.
+TEST(Table, PointOneExactly) {
+  TJGdata g;
+  Add(g, u"a", 0.7, 10);
+  Add(g, u"b", 0.9, 5);
+  g.IPoints[1] = TJwwIndPoint{true, 0.1, 0, 0};
+  const TTablePlan plan = PlanTable(g, {});
+  ASSERT_EQ(TTableRefusal::None, plan.refusal);
+  ASSERT_EQ(1u, plan.columns.size());
+  EXPECT_EQ(0.1, plan.columns[0].line);
+  ApplyTable(g, plan);
+  ExpectStarts({{0.1, 10}, {0.1, 5}}, g, 0);
 }
 
 // A column alone, of numbers: on the decimal point (line 13.5); the rows keep
@@ -346,6 +376,11 @@ TEST(Table, Refusals) {
   const std::vector<TCase> cases = {
       {"the decimal point would push 1234.5 (to start -5.25) into ABCD's column ([-9, -2])",
        {{u"ABCD", {-9, 10}}, {u"1.5", {0, 10}}, {u"1234.5", {0, 5}}},
+       TTableRefusal::ColumnsWouldMeet,
+       0,
+       1},
+      {"two texts over one another in one row are two columns already overlapping",
+       {{u"ABCDEF", {0, 10}}, {u"XY", {5, 10}}},
        TTableRefusal::ColumnsWouldMeet,
        0,
        1},
