@@ -269,19 +269,22 @@ TEST(Table, SingleRow) {
   ExpectStarts({{0.1, 10.3}, {20.1, 10.3}, {30.7, 10.3}}, g, 0);
 }
 
-// Point 1 places the nearest column's line exactly, and a start-anchored
-// text starts exactly on it: 0.7 + (0.1 - 0.7) would not be 0.1.
-TEST(Table, PointOneExactly) {
+// Point 1 places the nearest column's line exactly, a start-anchored text
+// starts exactly on it, and a text takes its row's baseline exactly:
+// 0.7 + (0.1 - 0.7) would not be 0.1.
+TEST(Table, OnTheLineAndTheBaselineExactly) {
   TJGdata g;
   Add(g, u"a", 0.7, 10);
   Add(g, u"b", 0.9, 5);
+  Add(g, u"c", 20, 0.1);
+  Add(g, u"d", 30, 0.7);
   g.IPoints[1] = TJwwIndPoint{true, 0.1, 0, 0};
   const TTablePlan plan = PlanTable(g, {});
   ASSERT_EQ(TTableRefusal::None, plan.refusal);
-  ASSERT_EQ(1u, plan.columns.size());
+  ASSERT_EQ(3u, plan.columns.size());
   EXPECT_EQ(0.1, plan.columns[0].line);
   ApplyTable(g, plan);
-  ExpectStarts({{0.1, 10}, {0.1, 5}}, g, 0);
+  ExpectStarts({{0.1, 10}, {0.1, 5}, {20 + (0.1 - 0.7), 0.1}, {30 + (0.1 - 0.7), 0.1}}, g, 0);
 }
 
 // A column alone, of numbers: on the decimal point (line 13.5); the rows keep
