@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
+#include <queue>
 #include <utility>
 
 #include "app/Decimal.h"
@@ -103,20 +106,72 @@ size_t FindRows(std::vector<TItem>& items, double tolerance) {
   return rows;
 }
 
+// Links every two texts of different rows whose ranges overlap, in one
+// sweep along x. The texts come by their ranges' low ends (then high ends),
+// and a text is active while its range reaches past the low end at hand, so
+// that each new text overlaps every active one. Any two active texts of
+// different rows were linked when the later came, so the active texts are
+// one set (the core) except for loose ones, which came while only texts of
+// their own row were active; loose texts are all of one row. A new text with
+// an active text of another row links with the core and every loose text.
+void LinkOverlaps(const std::vector<TItem>& items, size_t rows, std::vector<size_t>& parent) {
+  const size_t n = items.size(), none = n;
+  std::vector<size_t> byLow(n);
+  std::iota(byLow.begin(), byLow.end(), size_t{0});
+  std::stable_sort(byLow.begin(), byLow.end(), [&](size_t a, size_t b) {
+    if (RangeLow(items[a]) != RangeLow(items[b])) return RangeLow(items[a]) < RangeLow(items[b]);
+    return RangeHigh(items[a]) < RangeHigh(items[b]);
+  });
+  using TEnd = std::pair<double, size_t>;  // an active text's high end, and the text
+  std::priority_queue<TEnd, std::vector<TEnd>, std::greater<TEnd>> active;
+  std::vector<size_t> activeInRow(rows, 0);
+  std::vector<bool> isLoose(n, false);
+  std::vector<size_t> loose;  // may hold texts that are no longer loose
+  size_t core = none, coreActive = 0;
+  auto link = [&](size_t a, size_t b) { parent[Root(parent, a)] = Root(parent, b); };
+  for (size_t b : byLow) {
+    while (!active.empty() && active.top().first <= RangeLow(items[b])) {
+      const size_t a = active.top().second;
+      active.pop();
+      --activeInRow[items[a].row];
+      if (isLoose[a]) {
+        isLoose[a] = false;
+      } else if (--coreActive == 0) {
+        core = none;
+      }
+    }
+    const bool otherRow = active.size() > activeInRow[items[b].row];
+    if (otherRow) {
+      if (core != none) link(b, core);
+      for (size_t a : loose) {
+        if (!isLoose[a]) continue;
+        link(b, a);
+        isLoose[a] = false;
+        ++coreActive;
+      }
+      loose.clear();
+      core = b;
+      ++coreActive;
+    } else if (active.empty()) {
+      core = b;
+      coreActive = 1;
+    } else {
+      isLoose[b] = true;
+      loose.push_back(b);
+    }
+    active.push({RangeHigh(items[b]), b});
+    ++activeInRow[items[b].row];
+  }
+}
+
 // Columns: texts of different rows with overlapping ranges, chained;
 // numbered from the left by their smallest start (ties: the column of the
 // text first in file order).
-size_t FindColumns(std::vector<TItem>& items) {
+size_t FindColumns(std::vector<TItem>& items, size_t rows) {
   const size_t n = items.size();
   std::vector<size_t> parent(n);
   std::iota(parent.begin(), parent.end(), size_t{0});
-  for (size_t a = 0; a < n; ++a) {
-    for (size_t b = a + 1; b < n; ++b) {
-      if (items[a].row == items[b].row) continue;
-      if (!Overlap(RangeLow(items[a]), RangeHigh(items[a]), RangeLow(items[b]), RangeHigh(items[b]))) continue;
-      parent[Root(parent, a)] = Root(parent, b);
-    }
-  }
+  LinkOverlaps(items, rows, parent);
   // Each root, with the smallest start of its texts and its first text.
   std::vector<size_t> roots;
   std::vector<double> leftOf(n, std::numeric_limits<double>::infinity());
@@ -141,14 +196,13 @@ size_t FindColumns(std::vector<TItem>& items) {
 
 // The first two texts of one row in one column, in file order.
 bool FindSpanning(const std::vector<TItem>& items, TTablePlan& plan) {
-  for (size_t b = 0; b < items.size(); ++b) {
-    for (size_t a = 0; a < b; ++a) {
-      if (items[a].row == items[b].row && items[a].column == items[b].column) {
-        plan.first = items[a].text;
-        plan.second = items[b].text;
-        return true;
-      }
-    }
+  std::map<std::pair<size_t, size_t>, size_t> firstIn;  // (row, column) -> its first text
+  for (const TItem& it : items) {
+    const auto [at, isNew] = firstIn.try_emplace({it.row, it.column}, it.text);
+    if (isNew) continue;
+    plan.first = at->second;
+    plan.second = it.text;
+    return true;
   }
   return false;
 }
@@ -285,7 +339,7 @@ TTablePlan PlanTable(const TJGdata& g, const TTableOptions& options) {
   if (items.empty()) return plan;
   plan.tolerance = options.tolerance ? *options.tolerance : DefaultTolerance(g, items);
   plan.rows.resize(FindRows(items, plan.tolerance));
-  plan.columns.resize(FindColumns(items));
+  plan.columns.resize(FindColumns(items, plan.rows.size()));
   for (const TItem& it : items) plan.cells.push_back({it.text, it.row, it.column});
   if (FindSpanning(items, plan)) return Refused(std::move(plan), TTableRefusal::SpanningText);
   PlaceRows(items, options, plan);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -367,6 +368,47 @@ TEST(Table, LeftAloneAndLeftmostTies) {
   ASSERT_EQ(1u, plan.rows.size());
   EXPECT_EQ(0u, plan.rows[0].leftmost);
   ExpectMoves({{1, {5, 10.5}, {5, 10}}, {4, {20, 9.5}, {20, 10}}}, plan, 0);
+}
+
+// The columns found in one sweep are those of every pair of texts of
+// different rows whose ranges overlap, chained, on crowded layouts: ranges
+// on a coarse grid, so that they touch, coincide, nest, are empty (no
+// characters), and overlap within a row too.
+TEST(Table, ColumnsAreTheChainedOverlapsOfEveryPair) {
+  const std::u16string strings[] = {u"", u"a", u"ab", u"abcd", u"全角", u"1,234.5"};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int layout = 0; layout < 200; ++layout) {
+    SCOPED_TRACE(testing::Message() << "layout " << layout);
+    TJGdata g;
+    const uint32_t n = 1 + next(40);
+    for (uint32_t i = 0; i < n; ++i) {
+      Add(g, strings[next(6)], 1.75 * static_cast<double>(next(12)), 10.0 * static_cast<double>(next(6)));
+    }
+    const TTablePlan plan = PlanTable(g, {});
+    ASSERT_EQ(n, plan.cells.size());
+    std::vector<size_t> parent(n);
+    for (size_t k = 0; k < n; ++k) parent[k] = k;
+    auto root = [&](size_t k) {
+      while (parent[k] != k) k = parent[k];
+      return k;
+    };
+    for (size_t a = 0; a < n; ++a) {
+      for (size_t b = 0; b < n; ++b) {
+        const TJwwEntText &ta = g.Texts()[a], &tb = g.Texts()[b];
+        const double ea = ta.x1 + DrawnTextLength(ta.st, 3, 0.5), eb = tb.x1 + DrawnTextLength(tb.st, 3, 0.5);
+        if (plan.cells[a].row != plan.cells[b].row && ta.x1 < eb && tb.x1 < ea) parent[root(a)] = root(b);
+      }
+    }
+    for (size_t a = 0; a < n; ++a) {
+      for (size_t b = 0; b < n; ++b) {
+        EXPECT_EQ(root(a) == root(b), plan.cells[a].column == plan.cells[b].column) << "texts " << a << ", " << b;
+      }
+    }
+  }
 }
 
 TEST(Table, Refusals) {
