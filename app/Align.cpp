@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 
+#include "app/Decimal.h"
 #include "tsurane/common/MyFunc.h"
 
 namespace {
@@ -260,6 +261,8 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
       return TextCentre(t);
     case TAlignAnchor::End:
       return TextEnd(t);
+    case TAlignAnchor::Decimal:
+      return DecimalAnchor(t);
     case TAlignAnchor::Start:
       break;
   }

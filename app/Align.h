@@ -42,8 +42,8 @@
 #include "tsurane/exchange/TextGeometry.h"
 
 // Which point of a text lands on the line (the text geometry's start, centre
-// or end).
-enum class TAlignAnchor { Start, Centre, End };
+// or end, or the point just before its decimal separator, app/Decimal.h).
+enum class TAlignAnchor { Start, Centre, End, Decimal };
 
 // What the line runs through.
 enum class TAlignReference { Point1, NearestText };

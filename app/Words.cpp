@@ -14,6 +14,8 @@ std::u16string AnchorWord(TAlignAnchor a) {
       return u"中心";
     case TAlignAnchor::End:
       return u"終点";
+    case TAlignAnchor::Decimal:
+      return u"小数点";
     case TAlignAnchor::Start:
       break;
   }
