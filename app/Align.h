@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,12 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept;
 // negative axis angle, one coordinate replaced by that of the turned point 1,
 // and turned back.
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode);
+
+// The same on the texts placed only (indices into Texts(), in file order):
+// the reference, the order along the line and the spacing see those texts
+// alone, and only they get moves. The form above places every text; notes
+// (Notes.h) place the first line of each note.
+TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode, std::span<const size_t> placed);
 
 // Moves the texts as plan says: with the start anchor the start point becomes
 // the move's "to" exactly; with another anchor it moves by to - from.
