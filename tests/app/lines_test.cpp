@@ -282,6 +282,33 @@ TEST(Lines, AFileWhoseRecordsWouldNotComeBackIsRefusedWithTheReason) {
   }
 }
 
+// The check's view of which lines the reader takes agrees with the reader
+// itself for every entity keyword and field count: a line the reader makes
+// nothing of is "not read", one it makes a straight line of although a
+// keyword leads it is "read as a line", one it makes its entity of is
+// neither.
+TEST(Lines, TheChecksTableIsTheReaders) {
+  for (const char* keyword : {"ci", "ch", "cv", "c2", "cs", "pt", "BL", "sl", "sc", "se", "so", "sg", "ce", "xx"}) {
+    for (int32_t n = 1; n <= 12; ++n) {
+      std::string line = keyword;
+      for (int32_t k = 1; k < n; ++k) line += " " + std::to_string(k);
+      SCOPED_TRACE(line);
+      const std::string file = "hq\r\n" + line + "\r\n";
+      TJGdata g;
+      g.ReadTempBytes(file);
+      g.S_Init();
+      bool notRead = false, readAsLine = false;
+      for (const TLoss& l : FindLosses(file, g)) {
+        notRead = notRead || l.kind == TLossKind::NotRead;
+        readAsLine = readAsLine || l.kind == TLossKind::ReadAsLine;
+      }
+      const auto order = g.Order();
+      EXPECT_EQ(order.empty(), notRead);
+      EXPECT_EQ(order.size() == 1 && order[0].yn == kKindLine, readAsLine);
+    }
+  }
+}
+
 // A UTF-16 file is answered in the ANSI code page (932), which lacks "é";
 // the same text read as UTF-8 is answered in UTF-8 and comes back.
 TEST(Lines, TheAnswersEncodingDecidesWhatComesBack) {
