@@ -132,7 +132,9 @@ struct TLoss {
 
 // Every record of the file (bytes, as read into g) that the answer written
 // from g would not give back, in file order: first the lines, then the
-// entities. Empty when nothing is lost. g is only read.
+// entities. Empty when nothing is lost. g is only read; it is copied once
+// for the writing, so the check needs the store's memory again (it throws
+// std::bad_alloc when that runs out, like the answer's emission).
 std::vector<TLoss> FindLosses(std::string_view bytes, const TJGdata& g);
 
 // One English line for a loss, e.g. "line 7 (xy 1 2): a record the tool does

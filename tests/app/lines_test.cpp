@@ -291,7 +291,10 @@ TEST(Lines, TheChecksTableIsTheReaders) {
   for (const char* keyword : {"ci", "ch", "cv", "c2", "cs", "pt", "BL", "sl", "sc", "se", "so", "sg", "ce", "xx"}) {
     for (int32_t n = 1; n <= 12; ++n) {
       std::string line = keyword;
-      for (int32_t k = 1; k < n; ++k) line += " " + std::to_string(k);
+      for (int32_t k = 1; k < n; ++k) {
+        line.push_back(' ');
+        line.append(std::to_string(k));
+      }
       SCOPED_TRACE(line);
       const std::string file = "hq\r\n" + line + "\r\n";
       TJGdata g;
