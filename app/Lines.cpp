@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/TextGeometry.h"
@@ -108,6 +110,42 @@ bool NearBox(const TTextAxes& t, TLocal p) {
   return dx * dx + dy * dy <= r * r;
 }
 
+// The ends of the lines that are finite, ordered by x: the index that finds
+// the lines near a text without turning every line into its axes.
+struct TLineEnd {
+  double x, y;
+  size_t line;
+};
+
+std::vector<TLineEnd> EndsByX(std::span<const TJwwEntLine> lines) {
+  std::vector<TLineEnd> ends;
+  ends.reserve(2 * lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TJwwEntLine& l = lines[i];
+    if (std::isfinite(l.x1) && std::isfinite(l.y1)) ends.push_back({l.x1, l.y1, i});
+    if (std::isfinite(l.x2) && std::isfinite(l.y2)) ends.push_back({l.x2, l.y2, i});
+  }
+  std::stable_sort(ends.begin(), ends.end(), [](const TLineEnd& a, const TLineEnd& b) { return a.x < b.x; });
+  return ends;
+}
+
+struct TBounds {
+  double x0, y0, x1, y1;
+};
+
+// The bounds on the drawing of the region along0..along1 x across0..across1
+// of a text's axes, widened by margin on every side.
+TBounds RegionBounds(const TTextAxes& t, double along0, double along1, double across0, double across1, double margin) {
+  TBounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (double a : {along0, along1}) {
+    for (double c : {across0, across1}) {
+      const double x = t.x0 + a * t.ux - c * t.uy, y = t.y0 + a * t.uy + c * t.ux;
+      b = {std::fmin(b.x0, x), std::fmin(b.y0, y), std::fmax(b.x1, x), std::fmax(b.y1, y)};
+    }
+  }
+  return {b.x0 - margin, b.y0 - margin, b.x1 + margin, b.y1 + margin};
+}
+
 struct TClaim {
   size_t text;
   TLineRole role;
@@ -129,6 +167,8 @@ TLinePlan PlanLines(const TJGdata& g, const std::vector<TTextMove>& textMoves) {
   std::vector<std::vector<TClaim>> claims(lines.size());
   std::vector<TLocalLine> local(lines.size());
   std::vector<bool> inFrame(lines.size());
+  const std::vector<TLineEnd> ends = EndsByX(lines);
+  std::vector<size_t> seenFor(lines.size(), SIZE_MAX);
   std::vector<size_t> near;
   for (const TTextMove& mv : textMoves) {
     if (mv.text >= texts.size()) continue;
@@ -137,17 +177,25 @@ TLinePlan PlanLines(const TJGdata& g, const std::vector<TTextMove>& textMoves) {
     const double h = t.height, w = t.charWidth, L = t.length;
     const double dx = mv.toX - mv.fromX, dy = mv.toY - mv.fromY;
     // Only lines with an end within two heights (and a character) of the box
-    // can be anything of this text's.
+    // can be anything of this text's: those ends lie in the region's bounds
+    // on the drawing (taken a reach wider, so that no rounding loses one).
+    const double reach = 2.0 * h + w;
+    const auto close = [&](TLocal p) {
+      return Within(p.along, -reach, L + reach) && Within(p.across, -reach, h + reach);
+    };
+    const TBounds r = RegionBounds(t, -reach, L + reach, -reach, h + reach, reach);
     near.clear();
-    for (size_t i = 0; i < lines.size(); ++i) {
+    const auto first =
+        std::lower_bound(ends.begin(), ends.end(), r.x0, [](const TLineEnd& e, double x) { return e.x < x; });
+    for (auto e = first; e != ends.end() && e->x <= r.x1; ++e) {
+      const size_t i = e->line;
+      if (e->y < r.y0 || e->y > r.y1 || seenFor[i] == mv.text) continue;
+      seenFor[i] = mv.text;
       local[i] = LocalLine(t, lines[i]);
-      const double reach = 2.0 * h + w;
-      const auto close = [&](TLocal p) {
-        return Within(p.along, -reach, L + reach) && Within(p.across, -reach, h + reach);
-      };
-      if (close(local[i].a) || close(local[i].b)) near.push_back(i);
       inFrame[i] = false;
+      if (close(local[i].a) || close(local[i].b)) near.push_back(i);
     }
+    std::sort(near.begin(), near.end());
     FindFrames(t, local, near, inFrame);
     for (size_t i : near) {
       const TLocalLine& m = local[i];
