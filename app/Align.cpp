@@ -2,6 +2,7 @@
 #include "app/Align.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -93,23 +94,110 @@ TAlignRefusal CheckPoints(const TJGdata& g) {
   return TAlignRefusal::None;
 }
 
-// The text among candidates whose anchor is nearest to p; ties go to the
-// first in file order. Returns false when no anchor is at a finite distance.
+// ---- The text nearest to a point ------------------------------------------------
+//
+// The offset of an anchor from the point is one rounded subtraction per
+// coordinate; the squared lengths of two offsets are compared exactly, with
+// integer arithmetic where doubles cannot tell them apart, so every build
+// picks the same text and no product overflows or rounds two lengths into a
+// false tie.
+
+// A squared length dx² + dy² as an exact integer: the sum in units of
+// 2^-2252 (the square of half the smallest subnormal's unit, below every
+// square's lowest bit), in 32-bit limbs, least significant first.
+class TExactSquareSum {
+ public:
+  TExactSquareSum(double dx, double dy) {
+    AddSquare(dx);
+    AddSquare(dy);
+  }
+
+  friend int Compare(const TExactSquareSum& a, const TExactSquareSum& b) {
+    for (size_t k = kLimbs; k-- > 0;) {
+      if (a.limbs_[k] != b.limbs_[k]) return a.limbs_[k] < b.limbs_[k] ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr int kUnitExponent = -2252;  // 2 * (-1073 - 53): frexp's least exponent, 53 bits below it
+  static constexpr size_t kLimbs = 136;        // 4302 bits: the largest sum of two squares, and a carry
+
+  // v = m * 2^e with m an integer below 2^53; adds m² * 2^(2e).
+  void AddSquare(double v) {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &exponent);
+    const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    if (m == 0) return;
+    const int bit = 2 * (exponent - 53) - kUnitExponent;
+    const uint64_t lo = m & 0xFFFFFFFFu, hi = m >> 32;  // hi below 2^21
+    Add(lo * lo, bit);
+    Add(2 * hi * lo, bit + 32);
+    Add(hi * hi, bit + 64);
+  }
+
+  // Adds value * 2^bit.
+  void Add(uint64_t value, int bit) {
+    size_t k = static_cast<size_t>(bit / 32);
+    const int shift = bit % 32;
+    const uint64_t low = value << shift;
+    const uint64_t parts[3] = {low & 0xFFFFFFFFu, low >> 32, shift ? value >> (64 - shift) : 0};
+    uint64_t carry = 0;
+    for (size_t j = 0; k < kLimbs && (j < 3 || carry); ++j, ++k) {
+      const uint64_t sum = limbs_[k] + (j < 3 ? parts[j] : 0) + carry;
+      limbs_[k] = static_cast<uint32_t>(sum);
+      carry = sum >> 32;
+    }
+  }
+
+  std::array<uint32_t, kLimbs> limbs_{};
+};
+
+// A squared length as q * 4^e with q in [1, 8) (q 0 for the zero offset),
+// the larger component scaled to [1, 2): no overflow, and q within a few
+// units in its last place.
+struct TScaledSquare {
+  int e = 0;
+  double q = 0.0;
+};
+
+TScaledSquare ScaledSquare(double dx, double dy) {
+  const double m = std::fmax(std::fabs(dx), std::fabs(dy));
+  if (m == 0.0) return {};
+  const int e = std::ilogb(m);
+  const double sx = std::ldexp(dx, -e), sy = std::ldexp(dy, -e);
+  return {e, sx * sx + sy * sy};
+}
+
+// The sign of (ax² + ay²) - (bx² + by²), exactly; every value finite.
+int CompareSquaredLengths(double ax, double ay, double bx, double by) {
+  const TScaledSquare a = ScaledSquare(ax, ay), b = ScaledSquare(bx, by);
+  if (a.q == 0.0 || b.q == 0.0) return (a.q != 0.0) - (b.q != 0.0);
+  // q < 8 = 2 * 4: two or more powers of 4 apart decides.
+  if (a.e > b.e + 1) return 1;
+  if (b.e > a.e + 1) return -1;
+  const double qa = a.e > b.e ? a.q * 4 : a.q, qb = b.e > a.e ? b.q * 4 : b.q;
+  constexpr double kMargin = 1.0 + 0x1p-40;  // far beyond the rounding of q
+  if (qa > qb * kMargin) return 1;
+  if (qb > qa * kMargin) return -1;
+  return Compare(TExactSquareSum(ax, ay), TExactSquareSum(bx, by));
+}
+
+// The text among candidates (in file order) whose anchor is nearest to p; of
+// equally near ones the first. A text whose offset from p is not finite is
+// none. Returns false when there is none.
 bool NearestTo(TTextPoint p, const std::vector<TTextPoint>& anchors, const std::vector<size_t>& candidates,
                size_t& nearest) {
-  // Squared distances in long double: no overflow for any two doubles, and
-  // exact IEEE operations, so every build picks the same text.
-  long double best = std::numeric_limits<long double>::infinity();
   bool found = false;
+  double bestX = 0.0, bestY = 0.0;
   for (size_t i : candidates) {
-    const long double dx = static_cast<long double>(anchors[i].x) - p.x;
-    const long double dy = static_cast<long double>(anchors[i].y) - p.y;
-    const long double d = dx * dx + dy * dy;
-    if (d < best) {
-      best = d;
-      nearest = i;
-      found = true;
-    }
+    const double dx = anchors[i].x - p.x, dy = anchors[i].y - p.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) continue;
+    if (found && CompareSquaredLengths(dx, dy, bestX, bestY) >= 0) continue;
+    found = true;
+    nearest = i;
+    bestX = dx;
+    bestY = dy;
   }
   return found;
 }
@@ -125,11 +213,23 @@ std::vector<size_t> OrderAlong(const std::vector<TFramePos>& pos, std::span<cons
   return order;
 }
 
+// Even spacing of the texts in order between the positions first and last:
+// position k of m is first + (last - first) * (k / (m - 1)), the fraction
+// rounded first; the first text gets first and the last gets last exactly.
+// A single text keeps its position.
 void SpreadEvenly(const std::vector<size_t>& order, double first, double last, std::vector<double>& along) {
   const size_t m = order.size();
-  for (size_t k = 0; k < m; ++k) {
-    along[order[k]] = m == 1 ? first : first + (last - first) * (static_cast<double>(k) / static_cast<double>(m - 1));
+  if (m < 2) return;
+  along[order.front()] = first;
+  along[order.back()] = last;
+  for (size_t k = 1; k + 1 < m; ++k) {
+    along[order[k]] = first + (last - first) * (static_cast<double>(k) / static_cast<double>(m - 1));
   }
+}
+
+std::vector<size_t> InFileOrder(std::vector<size_t> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }
 
 void SpreadByStep(const TJGdata& g, const TAlignMode& mode, const std::vector<size_t>& order, size_t startText,
@@ -139,6 +239,15 @@ void SpreadByStep(const TJGdata& g, const TAlignMode& mode, const std::vector<si
   const size_t p = static_cast<size_t>(std::find(order.begin(), order.end(), startText) - order.begin());
   for (size_t k = p + 1; k < order.size(); ++k) along[order[k]] = along[order[k - 1]] + stepOf(order[k]);
   for (size_t k = p; k-- > 0;) along[order[k]] = along[order[k + 1]] - stepOf(order[k]);
+}
+
+// One coordinate of a start point whose anchor moves from `from` to `to`:
+// the start moves by the anchor's displacement (with the start anchor it is
+// the new anchor itself), and a coordinate whose anchor does not move keeps
+// its bits.
+double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) {
+  if (to == from) return start;
+  return anchor == TAlignAnchor::Start ? to : start + (to - from);
 }
 
 }  // namespace
@@ -160,6 +269,25 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
   return TextStart(t);
 }
 
+// The arithmetic, rule by rule (docs/modes.md gives it for users):
+// - Each anchor goes into the line's frame (along, across): with the axes
+//   direction by RotPoint about the origin by the negative axis angle, with
+//   points 1-2 as its offset from point 1 projected onto the unit vector
+//   from point 1 to point 2. The new anchor is the frame position turned
+//   back.
+// - Across, every anchor takes point 1's value, or the reference text's; the
+//   reference text keeps its own, so it stays across the line.
+// - Along, without spacing, every anchor keeps its own value. Even spacing
+//   orders the texts by it (ties in file order) and gives position k of m
+//   first + (last - first) * (k / (m - 1)), the fraction rounded first; the
+//   first and the last get first and last exactly, which are their own
+//   positions, or along points 1-2 those of the feet of points 1 and 2. A
+//   single text keeps its own. A step counts from the start text.
+// - The reference text does not move unless spacing changes its position
+//   along the line (even spacing of a text that is not outermost, or along
+//   points 1-2).
+// - A text is listed as moving when its new anchor differs from the old by
+//   value (==), and then moves whole (MovedCoordinate).
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode) {
   std::vector<size_t> all(g.Texts().size());
   std::iota(all.begin(), all.end(), size_t{0});
@@ -206,7 +334,7 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
       size_t startText = 0;
       if (plan.hasReferenceText && std::isfinite(pos[plan.referenceText].along)) {
         startText = plan.referenceText;
-      } else if (!NearestTo(p1, anchors, order, startText)) {
+      } else if (!NearestTo(p1, anchors, InFileOrder(order), startText)) {
         startText = order.front();
       }
       SpreadByStep(g, mode, order, startText, along);
@@ -219,13 +347,15 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
     const TTextPoint from = anchors[i];
     const TTextPoint to = frame.From({along[i], across});
     const TTextPoint start = TextStart(texts[i]);
-    const TTextPoint newStart =
-        mode.anchor == TAlignAnchor::Start ? to : TTextPoint{start.x + (to.x - from.x), start.y + (to.y - from.y)};
+    const TTextPoint newStart{MovedCoordinate(start.x, from.x, to.x, mode.anchor),
+                              MovedCoordinate(start.y, from.y, to.y, mode.anchor)};
     if (!Finite(to) || !Finite(newStart)) {
       ++plan.leftInPlace;
       continue;
     }
-    if (SameBits(to.x, from.x) && SameBits(to.y, from.y)) continue;
+    // Compared by value: a start stored as -0 that would be written as 0 has
+    // not moved.
+    if (to.x == from.x && to.y == from.y) continue;
     plan.moves.push_back(TTextMove{i, from.x, from.y, to.x, to.y});
   }
   return plan;
@@ -236,13 +366,8 @@ void ApplyAlignment(TJGdata& g, const TAlignPlan& plan) {
   for (const TTextMove& m : plan.moves) {
     if (m.text >= texts.size()) continue;
     TJwwEntText& t = texts[m.text];
-    if (plan.anchor == TAlignAnchor::Start) {
-      t.x1 = m.toX;
-      t.y1 = m.toY;
-    } else {
-      t.x1 += m.toX - m.fromX;
-      t.y1 += m.toY - m.fromY;
-    }
+    t.x1 = MovedCoordinate(t.x1, m.fromX, m.toX, plan.anchor);
+    t.y1 = MovedCoordinate(t.y1, m.fromY, m.toY, plan.anchor);
   }
 }
 

@@ -18,8 +18,8 @@
 // positions along it (ties in file order):
 // - even: the first and the last keep their positions, the others get equally
 //   spaced ones between them; with the points direction the texts spread
-//   from the foot of point 1 to the foot of point 2 instead (one text goes
-//   to the foot of point 1);
+//   from the foot of point 1 to the foot of point 2 instead (a single text
+//   only moves onto the line);
 // - a fixed step: the start text (the reference text, or else the text
 //   nearest to point 1) keeps its position, and each text further along is
 //   one step from its neighbour on the start text's side, in the same order;

@@ -149,6 +149,23 @@ const TRow kHeader = {"index", "text", "from_x", "from_y", "to_x", "to_y", "dist
 
 std::string Number(double x) { return Utf8(FToStr(x)); }
 
+// The distance of a move: Dist2P's square root of dx² + dy², with both
+// components first scaled by one power of two when the larger lies outside
+// [2^-500, 2^500], and the root scaled back. The scaling is exact, so the
+// distance is finite whenever it is below the largest double, and in the
+// window it is Dist2P's to the bit.
+double MoveDistance(const TTextMove& m) {
+  const double dx = m.toX - m.fromX, dy = m.toY - m.fromY;
+  const double larger = std::fmax(std::fabs(dx), std::fabs(dy));
+  if (!std::isfinite(larger) || (larger >= 0x1p-500 && larger <= 0x1p500)) {
+    return Dist2P(m.fromX, m.fromY, m.toX, m.toY);
+  }
+  if (larger == 0.0) return 0.0;
+  const int e = std::ilogb(larger);
+  const double sx = std::ldexp(dx, -e), sy = std::ldexp(dy, -e);
+  return std::ldexp(std::sqrt(sx * sx + sy * sy), e);
+}
+
 // One row per move that names a text, in the order given.
 std::vector<TRow> MoveRows(const TJGdata& g, std::span<const TTextMove> moves) {
   const auto texts = g.Texts();
@@ -156,7 +173,7 @@ std::vector<TRow> MoveRows(const TJGdata& g, std::span<const TTextMove> moves) {
   for (const TTextMove& m : moves) {
     if (m.text >= texts.size()) continue;
     rows.push_back({std::to_string(m.text), FieldEscaped(texts[m.text].st), Number(m.fromX), Number(m.fromY),
-                    Number(m.toX), Number(m.toY), Number(Dist2P(m.fromX, m.fromY, m.toX, m.toY))});
+                    Number(m.toX), Number(m.toY), Number(MoveDistance(m))});
   }
   return rows;
 }
@@ -306,11 +323,15 @@ class TSvgBuilder {
     Add(p);
     squares_.push_back(p);
   }
-  void Arrow(TPoint from, TPoint to) {
-    if (!Finite({from.x, from.y, to.x, to.y}) || (from.x == to.x && from.y == to.y)) return;
+  // False when the arrow cannot be drawn.
+  bool Arrow(TPoint from, TPoint to) {
+    if (!Finite({from.x, from.y, to.x, to.y}) || (from.x == to.x && from.y == to.y)) return false;
     Add(from), Add(to);
     arrows_.push_back({from, to});
+    return true;
   }
+  // A line of text in the view's top left corner.
+  void Note(std::string text) { notes_.push_back(std::move(text)); }
   void IndicatedPoint(TPoint p, const char* label) {
     if (!Finite({p.x, p.y})) return;
     Add(p);
@@ -360,6 +381,7 @@ class TSvgBuilder {
   std::vector<TArrow> arrows_;
   std::vector<TLabelled> points_;
   std::vector<TAcross> axes_, lines_;
+  std::vector<std::string> notes_;
 };
 
 std::string TSvgBuilder::Document() const {
@@ -394,6 +416,7 @@ std::string TSvgBuilder::Document() const {
   svg += ".p12{fill:none;stroke:#d02020;stroke-width:" + Num(thin) + ";stroke-dasharray:" + Num(dot * 3) + "," +
          Num(dot * 2) + "}\n";
   svg += ".dot{fill:#404040;stroke:none}\n";
+  if (!notes_.empty()) svg += ".note{fill:#d02020;font-size:" + Num(label) + "px}\n";
   svg += ".ip{fill:none;stroke:#d02020;stroke-width:" + Num(stroke) + "}\n.ipl{fill:#d02020;font-size:" + Num(label) +
          "px}\n";
   svg += "</style>\n";
@@ -431,6 +454,10 @@ std::string TSvgBuilder::Document() const {
     svg += "<circle class=\"ip\" cx=\"" + Num(p.p.x) + "\" cy=\"" + Num(-p.p.y) + "\" r=\"" + Num(dot * 2) + "\"/>\n";
     svg += "<text class=\"ipl\" x=\"" + Num(p.p.x + dot * 2.5) + "\" y=\"" + Num(-p.p.y - dot * 2.5) + "\">" + p.label +
            "</text>\n";
+  }
+  for (size_t i = 0; i < notes_.size(); ++i) {
+    svg += "<text class=\"note\" x=\"" + Num(vx + label / 2) + "\" y=\"" +
+           Num(vy + label * (1.5 + 1.25 * static_cast<double>(i))) + "\">" + notes_[i] + "</text>\n";
   }
   svg += "</svg>\n";
   return svg;
@@ -482,6 +509,7 @@ std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const
   std::vector<const TTextMove*> moveOf(g.Texts().size(), nullptr);
   for (const TTextMove& m : moves)
     if (m.text < moveOf.size()) moveOf[m.text] = &m;
+  size_t drawnMoves = 0;
 
   TSvgBuilder svg;
   g.VisitEntities([&](const TJwwEntNo& entry, const auto& e) {
@@ -499,7 +527,7 @@ std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const
       if (m && Finite({dx, dy}) && (dx != 0 || dy != 0)) {
         DrawText(svg, e, 0, 0, "old");
         DrawText(svg, e, dx, dy, "new");
-        svg.Arrow({m->fromX, m->fromY}, {m->toX, m->toY});
+        if (svg.Arrow({m->fromX, m->fromY}, {m->toX, m->toY})) ++drawnMoves;
       } else {
         DrawText(svg, e, 0, 0, "t");
       }
@@ -529,6 +557,13 @@ std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const
     svg.PointsLine(reference, {marks.p2x, marks.p2y});
   if (marks.hasPoint1) svg.IndicatedPoint(reference, "1");
   if (marks.hasPoint2) svg.IndicatedPoint({marks.p2x, marks.p2y}, "2");
+  // Every move the listing lists is drawn, or counted here.
+  const size_t listed = static_cast<size_t>(
+      std::count_if(moves.begin(), moves.end(), [&](const TTextMove& m) { return m.text < moveOf.size(); }));
+  if (listed > drawnMoves) {
+    const size_t n = listed - drawnMoves;
+    svg.Note(std::to_string(n) + (n == 1 ? " move" : " moves") + " not drawn (beyond 1e100)");
+  }
   return svg.Document();
 }
 

@@ -51,8 +51,12 @@ TPreviewMarks PreviewMarksOf(const TJGdata& g);
 // The drawing's y axis points up; the picture's viewBox is fitted to what is
 // drawn with a margin, and every stroke width is a fixed share of the view's
 // size, so lines stay visible at any drawing size. What has a coordinate or
-// size that is not finite, or beyond 1e100, is left out of the picture.
-// moves index Texts(); one that names no text is left out.
+// size that is not finite, or beyond 1e100, is left out of the picture; so
+// is a move whose anchors or displacement lie beyond 1e100, and the picture
+// then says in its top left corner how many moves it could not draw
+// ("2 moves not drawn (beyond 1e100)"), so that it shows every move the
+// listing lists or counts it. moves index Texts(); one that names no text is
+// left out (as the listing leaves it out).
 std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks);
 
 // Writes bytes (a picture from PreviewSvg) to path, replacing the file
@@ -65,6 +69,12 @@ bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::s
 // per move in the order given: the text's index in Texts(), its string, the
 // old anchor's x and y, the new anchor's x and y, and the distance between
 // them. Numbers are in the exact text form the exchange file gets (FToStr).
+// The distance is Dist2P's square root of dx² + dy² (dx = to_x - from_x,
+// dy = to_y - from_y); when the larger of |dx| and |dy| lies outside
+// [2^-500, 2^500] both are first scaled by the power of two that brings it
+// to [1, 2) and the root is scaled back, so the distance is finite whenever
+// it is below the largest double and has Dist2P's bits wherever Dist2P
+// neither overflows nor underflows.
 // Column widths come from the content, a full-width character counting two
 // columns; numbers are right-aligned, the string left-aligned. Control
 // characters and backslashes in a string are escaped as in FormatMovesTsv.

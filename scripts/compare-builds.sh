@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The native, 64-bit Windows and 32-bit Windows builds must write the same
 # bytes. Runs tsurane-cli of each build on every fixture and on a generated
-# large drawing (code page 932 and UTF-8), both alignments, and the number
-# probe of each build; compares the results byte for byte.
+# large drawing (code page 932 and UTF-8), both alignments; every mode
+# (choice x anchor x reference x spacing x direction, one run each over a set
+# of small rotated drawings); and the number probe of each build; compares the
+# results byte for byte.
 #
 #   bash scripts/compare-builds.sh [ENTITIES]     (default 1000000)
 #
@@ -90,6 +92,55 @@ write("rotated_large.txt", "180", "7e7 406.6818742976998", [("123456789012345678
 EOF
 )
 
+# Small rotated drawings for the modes: points 1 and 2 off the axes, texts
+# with written vectors and with zero ones (the drawn length of full-width and
+# half-width characters), several heights (for a step per height), texts
+# equally near point 1 (ties), coincident ones, and large and tiny
+# coordinates; one drawing without point 2 and one with point 2 on point 1
+# (refused along points 1-2).
+echo "compare-builds: generating drawings for the modes"
+mkdir -p "$work/modes-in"
+modeInputs=()
+while IFS= read -r name; do modeInputs+=("$name"); done < <(python3 - "$work/modes-in" <<'EOF'
+import sys
+out = sys.argv[1]
+angles = ["0", "30.5", "-45", "90", "12.5"]
+pointPairs = [("3 4", "40 -7"), ("7e7 406.6818742976998", "-1e6 3750.125"), ("0 0", "1e-12 1e18")]
+sizes = ["cn0 2.5 3.5 0.5 1", "cn0 5 7 1 1", "cn0 0.3 0.45 0.05 1"]
+vectors = ["10 0", "0 0", "3 4", "-2.5 0.125", "1e-9 0"]
+strings = ["文字ab", "a", "会議室", "x y", "ｱｲ"]
+places = ["0 0", "3 4", "-3 -4", "1e-12 5", "406.6818742976998 -12345.678", "7e7 1e6", "-3.75e15 2",
+          "12.5 12.5", "12.5 12.5", "0.1 0.7", "-0.0 -0.0", "123456789012 -0.001"]
+def write(name, angle, p1, p2):
+    with open(f"{out}/{name}", "w", encoding="cp932", newline="") as f:
+        f.write("hq\r\nhk " + angle + "\r\n")
+        for k, place in enumerate(places):
+            f.write(sizes[k % len(sizes)] + "\r\n")
+            f.write(f'ch {place} {vectors[k % len(vectors)]} "{strings[k % len(strings)]}\r\n')
+        f.write("hp1 " + p1 + "\r\n")
+        if p2 is not None:
+            f.write("hp2 " + p2 + "\r\n")
+    print(name)
+for a, angle in enumerate(angles):
+    for p, (p1, p2) in enumerate(pointPairs):
+        write(f"modes_{a}_{p}.txt", angle, p1, p2)
+write("modes_no_point2.txt", "30.5", "3 4", None)
+write("modes_point2_at_point1.txt", "30.5", "3 4", "3 4")
+EOF
+)
+modeCombos=()
+for choice in horizontal vertical; do
+  for anchor in start centre end; do
+    for to in point nearest-text; do
+      for spacing in "--spacing=none" "--spacing=even" "--step=7.5" "--step=1.5h"; do
+        for along in axes p1p2; do
+          modeCombos+=("--$choice --anchor=$anchor --to=$to $spacing --along=$along")
+        done
+      done
+    done
+  done
+done
+
 # Bytes that are never valid in code page 932 go through the system's code
 # page converter, which differs between Linux and Windows (Windows writes "?"
 # for them). For such an input the two Windows builds must agree.
@@ -121,7 +172,22 @@ for b in "${builds[@]}"; do
       [[ -f $work/$out ]] || echo "no output" >>"$work/$out.status"
     done
   done
-  echo "compare-builds: $b done"
+  # One run per mode over all its drawings, each aligned in place; four runs
+  # at a time, since starting a Windows program under Wine takes most of it.
+  modesFrom=$SECONDS
+  for c in "${!modeCombos[@]}"; do
+    dir="out-$b/modes-$c"
+    mkdir -p "$work/$dir"
+    cp "$work/modes-in/"* "$work/$dir/"
+    (
+      # shellcheck disable=SC2086 # the combination is words
+      run "$b" "${cli[$b]}" ${modeCombos[$c]} "${modeInputs[@]/#/$dir/}" >/dev/null 2>&1
+      echo "exit $?" >"$work/$dir.status"
+    ) &
+    (($(jobs -rp | wc -l) >= 4)) && wait -n
+  done
+  wait
+  echo "compare-builds: $b done (the modes in $((SECONDS - modesFrom)) s)"
 done
 
 same "number probe" "$work/out-native/fp_probe.txt"
@@ -135,6 +201,19 @@ for name in "${inputs[@]}"; do
   done
 done
 
+for c in "${!modeCombos[@]}"; do
+  # Every mode moves texts of the first drawing: a run that did nothing would compare equal.
+  if cmp -s "$work/modes-in/${modeInputs[0]}" "$work/out-native/modes-$c/${modeInputs[0]}"; then
+    echo "compare-builds: FAILED  modes: ${modeCombos[$c]} left ${modeInputs[0]} as it was"
+    failures=$((failures + 1))
+  fi
+  same "modes: ${modeCombos[$c]} (exit status)" "$work/out-native/modes-$c.status"
+  for name in "${modeInputs[@]}"; do
+    same "modes: ${modeCombos[$c]} $name" "$work/out-native/modes-$c/$name"
+  done
+done
+
+echo "compare-builds: ${#modeCombos[@]} modes x ${#modeInputs[@]} small drawings"
 echo "compare-builds: ${#inputs[@]} inputs x 2 alignments, the trigonometry probe and the number probe ($(wc -l <"$work/out-native/fp_probe.txt") lines), $((${#builds[@]})) builds"
 echo "compare-builds: large drawing: $(du -h "$work/in/big_cp932.txt" | cut -f1) (code page 932), $(du -h "$work/in/big_utf8.txt" | cut -f1) (UTF-8)"
 echo "compare-builds: $((compared - failures)) passed, $failures failed"

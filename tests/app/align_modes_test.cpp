@@ -328,8 +328,9 @@ TEST(AlignModes, AlongPointsOneAndTwo) {
        TPt{0, 0},
        TPt{10, 0},
        {{{2, 3}, {1, 0}}, {{7, -1}, {1, 0}}, {{4, 5}, {1, 0}}}},
-      {"even, one text: the foot of point 1",
-       {{2, 2}},
+      // Along (-1, 1) / sqrt 2 from point 1: (3, 4) is 1 / sqrt 2 along it.
+      {"even, one text: only projected onto the line",
+       {{1.5, 2.5}},
        Mode(kStart, kPoint, kEven, kPoints),
        0,
        0,
@@ -403,6 +404,157 @@ TEST(AlignModes, TextsWhosePlaceWouldNotBeFiniteStay) {
   ApplyAlignment(g, plan);
   EXPECT_EQ(-1.7e308, g.Texts()[0].x1);
   EXPECT_EQ(1e308, g.Texts()[1].x1);  // its end's 1.75 is below the last bit there
+}
+
+// ---- The modes' arithmetic, to the bit --------------------------------------------
+
+struct TBitCase {
+  const char* how;
+  std::vector<TPt> expected;   // every text's start afterwards, bit for bit
+  std::vector<size_t> listed;  // the texts the plan lists as moving
+  std::optional<size_t> reference;
+  TAlignMode mode;
+  int32_t choice;
+  std::optional<TPt> p1, p2;
+  std::vector<TText> texts;
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(AlignModes, TheRulesHoldToTheBit) {
+  const double big = 0x1p600, tiny = 0x1p-1074;
+  const TBitCase cases[] = {
+      {"moved whole: the centre's y does not move, so the start keeps 0.1 and -0",
+       {{-2, 0.1}, {-2, -0.0}},
+       {0, 1},
+       {},
+       Mode(kCentre),
+       0,
+       TPt{0, 0},
+       {},
+       {{{1, 0.1}, {4, 0}}, {{1, -0.0}, {4, 0}}}},
+      {"a start stored as -0 and written as 0 is no move",
+       {{-0.0, 5}, {0, 5}},
+       {1},
+       {},
+       TAlignMode{},
+       0,
+       TPt{0, 0},
+       {},
+       {{{-0.0, 5}, {1, 0}}, {{7, 5}, {1, 0}}}},
+      // 0.2 + (0.9 - 0.2) * 1 is 0.8999999999999999.
+      {"even: the first and the last keep their positions exactly and are not listed",
+       {{0, 0.2}, {0, 0.55}, {0, 0.9}},
+       {1},
+       {},
+       Mode(kStart, kPoint, kEven),
+       0,
+       TPt{0, 0},
+       {},
+       {{{0, 0.2}, {1, 0}}, {{5, 0.5}, {1, 0}}, {{0, 0.9}, {1, 0}}}},
+      {"even, p1-p2, one text that is the nearest-text reference: it stays",
+       {{3, 4}},
+       {},
+       0,
+       Mode(kStart, kNearest, kEven, kPoints),
+       0,
+       TPt{2, 2},
+       TPt{-1, 5},
+       {{{3, 4}, {1, 0}}}},
+      {"even: the reference in the middle moves along the line",
+       {{0, 0}, {0, 6}, {0, 12}},
+       {1},
+       1,
+       Mode(kStart, kNearest, kEven),
+       0,
+       TPt{0, 6},
+       {},
+       {{{0, 0}, {1, 0}}, {{0, 5}, {1, 0}}, {{0, 12}, {1, 0}}}},
+      {"even: the outermost reference stays",
+       {{0, 0}, {0, 6}, {0, 12}},
+       {1},
+       0,
+       Mode(kStart, kNearest, kEven),
+       0,
+       TPt{0, -1},
+       {},
+       {{{0, 0}, {1, 0}}, {{0, 5}, {1, 0}}, {{0, 12}, {1, 0}}}},
+      {"p1-p2 with the nearest text: the frame from point 1, the reference keeps its place across",
+       {{1, 2}, {4, 2}},
+       {1},
+       0,
+       Mode(kStart, kNearest, kNone, kPoints),
+       0,
+       TPt{0, 0},
+       TPt{8, 0},
+       {{{1, 2}, {1, 0}}, {{4, -3}, {1, 0}}}},
+      {"step from the nearest text: a tie goes to the first in file order, not the first along the line",
+       {{0, 5}, {0, 3}},
+       {1},
+       {},
+       Mode(kStart, kPoint, kStep, kAxes, 2),
+       0,
+       TPt{0, 0},
+       {},
+       {{{0, 5}, {1, 0}}, {{0, -5}, {1, 0}}}},
+      // Squares 1e600 and 1e600 + 8.5e578: one part in 2^70 apart.
+      {"nearest near 1e300: the square a part in 2^70 smaller wins",
+       {{1e300, 0}, {1e300, 0}},
+       {0},
+       1,
+       Mode(kStart, kNearest),
+       1,
+       TPt{0, 0},
+       {},
+       {{{1e300, 0x1p-35 * 1e300}, {1, 0}}, {{1e300, 0}, {1, 0}}}},
+      {"nearest: an exact tie of 3-4-5 at 2^600 goes to the first",
+       {{3 * big, 4 * big}, {5 * big, 4 * big}},
+       {1},
+       0,
+       Mode(kStart, kNearest),
+       1,
+       TPt{0, 0},
+       {},
+       {{{3 * big, 4 * big}, {1, 0}}, {{5 * big, 0}, {1, 0}}}},
+      {"nearest: one unit more at 2^600 loses the tie",
+       {{3 * big, 0}, {5 * big, 0}},
+       {0},
+       1,
+       Mode(kStart, kNearest),
+       1,
+       TPt{0, 0},
+       {},
+       {{{3 * big, std::nextafter(4 * big, 1e300)}, {1, 0}}, {{5 * big, 0}, {1, 0}}}},
+      {"nearest: an exact tie of subnormals goes to the first",
+       {{3 * tiny, 4 * tiny}, {5 * tiny, 4 * tiny}},
+       {1},
+       0,
+       Mode(kStart, kNearest),
+       1,
+       TPt{0, 0},
+       {},
+       {{{3 * tiny, 4 * tiny}, {1, 0}}, {{5 * tiny, 0}, {1, 0}}}},
+  };
+  for (const TBitCase& c : cases) {
+    SCOPED_TRACE(c.how);
+    TJGdata g;
+    Fill(g, TCase{c.how, {}, c.mode, c.choice, 0, c.p1, c.p2, c.texts});
+    const TAlignPlan plan = PlanAlignment(g, c.choice, c.mode);
+    std::vector<size_t> listed;
+    for (const TTextMove& m : plan.moves) listed.push_back(m.text);
+    EXPECT_EQ(c.listed, listed);
+    EXPECT_EQ(c.reference.has_value(), plan.hasReferenceText);
+    if (c.reference) {
+      EXPECT_EQ(*c.reference, plan.referenceText);
+    }
+    ApplyAlignment(g, plan);
+    ASSERT_EQ(c.expected.size(), g.Texts().size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "text " << i);
+      EXPECT_PRED2(SameBits, c.expected[i].x, g.Texts()[i].x1);
+      EXPECT_PRED2(SameBits, c.expected[i].y, g.Texts()[i].y1);
+    }
+  }
 }
 
 // ---- The default mode is the tool's own arithmetic ---------------------------

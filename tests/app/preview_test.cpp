@@ -97,6 +97,36 @@ TEST(FormatMoves, NumbersAndStringsInTheFilesOwnForms) {
   }
 }
 
+// The distance is the square root of dx² + dy², finite whenever it is below
+// the largest double: squares that would overflow or underflow are scaled
+// first by a power of two.
+TEST(FormatMoves, TheDistanceIsFiniteWheneverTheMoveIs) {
+  struct TRow {
+    const char* expectedDistance;
+    TTextMove move;
+  };
+  const TRow rows[] = {
+      {"3.5E299", {0, 0, 0, 3.5e299, 0}},
+      {"5E299", {0, 0, 0, -3e299, 4e299}},
+      {"1.69705627484771E308", {0, 0, 0, 1.2e308, 1.2e308}},
+      {"INF", {0, 0, 0, 1.7e308, 1.7e308}},   // 2.4e308
+      {"INF", {0, -1.7e308, 0, 1.7e308, 0}},  // 3.4e308 is beyond the largest double
+      {"5E-200", {0, 0, 0, 3e-200, -4e-200}},
+      {"4.94065645841247E-324", {0, 0, 0, 0, 4.9406564584124654e-324}},
+      {"5", {0, 1, 1, 4, 5}},
+      // dx is 1 - 2^-53, as Dist2P gets it.
+      {"1.41421356237309", {0, 1e-3, 0, 1e-3 + 1, 1}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.expectedDistance);
+    TJGdata g;
+    Read(g, "hq\nch 0 0 1 0 \"t\n");
+    const std::string tsv = FormatMovesTsv(g, std::vector<TTextMove>{r.move});
+    const std::string row = tsv.substr(tsv.find('\n') + 1);
+    EXPECT_EQ(std::string(r.expectedDistance) + "\n", row.substr(row.rfind('\t') + 1));
+  }
+}
+
 TEST(FormatMoves, NoMovesGiveTheHeaderAlone) {
   TJGdata g;
   EXPECT_EQ("index  text  from_x  from_y  to_x  to_y  distance\n", FormatMovesTable(g, {}));
@@ -288,6 +318,32 @@ TEST(PreviewSvg, EveryKindIsDrawnAndNothingNotFiniteReachesTheFile) {
     EXPECT_NE(std::string::npos, svg.find(element)) << svg;
   }
   for (const char* bad : {"inf", "nan", "INF", "NAN"}) EXPECT_EQ(std::string::npos, svg.find(bad)) << bad;
+}
+
+TEST(PreviewSvg, SaysHowManyMovesItCouldNotDraw) {
+  struct TRow {
+    const char* expectedNote;  // empty: no note
+    std::vector<TTextMove> moves;
+  };
+  const TRow rows[] = {
+      {"", {{0, 0, 0, 1e100, 0}, {1, 1, 1, 2, 2}}},
+      {"1 move not drawn (beyond 1e100)", {{0, 0, 0, 2e100, 0}, {1, 1, 1, 2, 2}}},
+      {"2 moves not drawn (beyond 1e100)", {{0, 0, 0, 1e300, 0}, {1, 1, 1, -1e101, 2}, {2, 1, 1, 1, 2}}},
+      {"", {{7, 0, 0, 1e300, 0}}},  // names no text: the listing leaves it out too
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.expectedNote);
+    TJGdata g;
+    Read(g, "hq\nch 0 0 1 0 \"a\nch 1 1 1 0 \"b\nch 1 1 1 0 \"c\n");
+    const std::string svg = PreviewSvg(g, r.moves, PreviewMarksOf(g));
+    const size_t at = svg.find("<text class=\"note\"");
+    if (*r.expectedNote == '\0') {
+      EXPECT_EQ(std::string::npos, at) << svg;
+    } else {
+      ASSERT_NE(std::string::npos, at) << svg;
+      EXPECT_NE(std::string::npos, svg.find(std::string(">") + r.expectedNote + "</text>", at)) << svg;
+    }
+  }
 }
 
 // ---- The picture: xmllint and rsvg-convert ----------------------------------------
