@@ -241,16 +241,12 @@ void SpreadByStep(const TJGdata& g, const TAlignMode& mode, const std::vector<si
   for (size_t k = p; k-- > 0;) along[order[k]] = along[order[k + 1]] - stepOf(order[k]);
 }
 
-// One coordinate of a start point whose anchor moves from `from` to `to`:
-// the start moves by the anchor's displacement (with the start anchor it is
-// the new anchor itself), and a coordinate whose anchor does not move keeps
-// its bits.
-double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) {
+}  // namespace
+
+double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) noexcept {
   if (to == from) return start;
   return anchor == TAlignAnchor::Start ? to : start + (to - from);
 }
-
-}  // namespace
 
 bool TAlignMode::IsDefault() const noexcept {
   return anchor == TAlignAnchor::Start && reference == TAlignReference::Point1 && spacing == TAlignSpacing::None &&

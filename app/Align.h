@@ -103,6 +103,12 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
 // (Notes.h) place the first line of each note.
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode, std::span<const size_t> placed);
 
+// One coordinate of a start point whose anchor moves from `from` to `to`:
+// the start moves by the anchor's displacement (with the start anchor it is
+// the new anchor itself), and a coordinate whose anchor does not move keeps
+// its bits.
+double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) noexcept;
+
 // Moves the texts as plan says: with the start anchor the start point becomes
 // the move's "to" exactly; with another anchor it moves by to - from.
 void ApplyAlignment(TJGdata& g, const TAlignPlan& plan);

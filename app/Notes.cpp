@@ -2,7 +2,6 @@
 #include "app/Notes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <span>
 
@@ -21,8 +20,6 @@ constexpr double kPitchMost = 2.5;
 // Two directions are the same when their unit vectors differ by at most this
 // in each part (the host writes them with 15 digits).
 constexpr double kSameDirection = 1e-9;
-
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 bool Finite(TTextPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -101,13 +98,14 @@ void FollowNotes(const TJGdata& g, const std::vector<TNote>& notes, TAlignPlan& 
       const TTextPoint from = AnchorOf(texts[j], plan.anchor);
       const TTextPoint to{from.x + dx, from.y + dy};
       const TTextPoint start = TextStart(texts[j]);
-      const TTextPoint newStart =
-          plan.anchor == TAlignAnchor::Start ? to : TTextPoint{start.x + (to.x - from.x), start.y + (to.y - from.y)};
+      const TTextPoint newStart{MovedCoordinate(start.x, from.x, to.x, plan.anchor),
+                                MovedCoordinate(start.y, from.y, to.y, plan.anchor)};
       if (!Finite(to) || !Finite(newStart)) {
         ++plan.leftInPlace;
         continue;
       }
-      if (SameBits(to.x, from.x) && SameBits(to.y, from.y)) continue;
+      // Compared by value, as the engine compares its moves.
+      if (to.x == from.x && to.y == from.y) continue;
       plan.moves.push_back(TTextMove{j, from.x, from.y, to.x, to.y});
     }
   }

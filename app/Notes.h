@@ -23,8 +23,10 @@
 // other line of the note then moves by the first line's displacement:
 //   d = (to.x - from.x, to.y - from.y) of the first line's move,
 //   the other line's new anchor = its anchor + d, per coordinate,
-// so it moves as every text moves, by its anchor's displacement. A coordinate
-// of d that is 0 leaves that coordinate of the line bit for bit.
+// so it moves as every text moves, by its anchor's displacement
+// (MovedCoordinate): a coordinate of d that is 0 leaves that coordinate of
+// the line bit for bit. A line is listed as moving when its new anchor
+// differs from the old by value (==), as the engine lists its texts.
 #pragma once
 
 #include <cstddef>

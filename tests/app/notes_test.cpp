@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -191,6 +192,21 @@ TEST(Notes, TheOtherLinesMoveByTheFirstLinesDisplacementBitForBit) {
     EXPECT_EQ(std::bit_cast<uint64_t>(m.fromX + dx), std::bit_cast<uint64_t>(m.toX));
     EXPECT_EQ(std::bit_cast<uint64_t>(m.fromY + dy), std::bit_cast<uint64_t>(m.toY));
   }
+}
+
+// A start stored as -0 under 垂直揃え: x does not move, so every line keeps
+// its -0, and each line is listed for its y alone.
+TEST(Notes, ACoordinateThatDoesNotMoveKeepsItsBits) {
+  TJGdata g;
+  ReadInto(g, "hp1 0 100\r\n" + kSize + "ch -0 50 1 0 \"a\r\nch -0 45 1 0 \"b\r\n");
+  const std::vector<TNote> notes = FindNotes(g);
+  const TAlignPlan plan = PlanAlignmentOfNotes(g, 1, TAlignMode{}, notes);
+  ASSERT_EQ(2u, plan.moves.size());
+  ApplyAlignment(g, plan);
+  EXPECT_TRUE(std::signbit(g.Texts()[0].x1));
+  EXPECT_TRUE(std::signbit(g.Texts()[1].x1));
+  EXPECT_EQ(100.0, g.Texts()[0].y1);
+  EXPECT_EQ(95.0, g.Texts()[1].y1);
 }
 
 bool SameMoves(const TAlignPlan& a, const TAlignPlan& b) {
