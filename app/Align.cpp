@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <span>
 
 #include "app/Decimal.h"
 #include "tsurane/common/MyFunc.h"
@@ -200,11 +201,11 @@ bool NearestTo(TTextPoint p, const std::vector<TTextPoint>& anchors, const std::
   return found;
 }
 
-// The texts that take part in spacing (those with a finite position along
-// the line), ordered by that position, ties in file order.
-std::vector<size_t> OrderAlong(const std::vector<TFramePos>& pos) {
+// The texts that take part in spacing (those placed with a finite position
+// along the line), ordered by that position, ties in file order.
+std::vector<size_t> OrderAlong(const std::vector<TFramePos>& pos, std::span<const size_t> placed) {
   std::vector<size_t> order;
-  for (size_t i = 0; i < pos.size(); ++i) {
+  for (size_t i : placed) {
     if (std::isfinite(pos[i].along)) order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pos[a].along < pos[b].along; });
@@ -239,16 +240,12 @@ void SpreadByStep(const TJGdata& g, const TAlignMode& mode, const std::vector<si
   for (size_t k = p; k-- > 0;) along[order[k]] = along[order[k + 1]] - stepOf(order[k]);
 }
 
-// One coordinate of a start point whose anchor moves from `from` to `to`:
-// the start moves by the anchor's displacement (with the start anchor it is
-// the new anchor itself), and a coordinate whose anchor does not move keeps
-// its bits.
-double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) {
+}  // namespace
+
+double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) noexcept {
   if (to == from) return start;
   return anchor == TAlignAnchor::Start ? to : start + (to - from);
 }
-
-}  // namespace
 
 bool TAlignMode::IsDefault() const noexcept {
   return anchor == TAlignAnchor::Start && reference == TAlignReference::Point1 && spacing == TAlignSpacing::None &&
@@ -289,6 +286,12 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {
 // - A text is listed as moving when its new anchor differs from the old by
 //   value (==), and then moves whole (MovedCoordinate).
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode) {
+  std::vector<size_t> all(g.Texts().size());
+  std::iota(all.begin(), all.end(), size_t{0});
+  return PlanAlignment(g, choice, mode, all);
+}
+
+TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode, std::span<const size_t> placed) {
   TAlignPlan plan;
   plan.anchor = mode.anchor;
   plan.refusal = AlignRefusalOf(g, mode);
@@ -305,8 +308,10 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
     anchors[i] = AnchorOf(texts[i], mode.anchor);
     pos[i] = frame.To(anchors[i]);
   }
-  std::vector<size_t> all(texts.size());
-  std::iota(all.begin(), all.end(), size_t{0});
+  std::vector<size_t> all;  // the texts placed that the store holds
+  for (size_t i : placed) {
+    if (i < texts.size()) all.push_back(i);
+  }
 
   double across = frame.To(p1).across;
   if (mode.reference == TAlignReference::NearestText && NearestTo(p1, anchors, all, plan.referenceText)) {
@@ -317,7 +322,7 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
   std::vector<double> along(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) along[i] = pos[i].along;
   if (mode.spacing != TAlignSpacing::None) {
-    const std::vector<size_t> order = OrderAlong(pos);
+    const std::vector<size_t> order = OrderAlong(pos, all);
     if (mode.spacing == TAlignSpacing::Even && alongPoints) {
       SpreadEvenly(order, frame.To(p1).along, frame.To(IndicatedPoint(g, 2)).along, along);
     } else if (mode.spacing == TAlignSpacing::Even && !order.empty()) {
@@ -333,10 +338,10 @@ TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mod
     }
   }
 
-  // Room for every text at once: a growing list would copy itself into fresh
-  // pages over and over on a large drawing.
-  plan.moves.reserve(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) {
+  // Room for every placed text at once: a growing list would copy itself into
+  // fresh pages over and over on a large drawing.
+  plan.moves.reserve(all.size());
+  for (size_t i : all) {
     // The reference text stays, unless even spacing moves it along the line.
     if (plan.hasReferenceText && i == plan.referenceText && SameBits(along[i], pos[i].along)) continue;
     const TTextPoint from = anchors[i];

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "app/TextMove.h"
@@ -93,6 +94,18 @@ TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept;
 // negative axis angle, one coordinate replaced by that of the turned point 1,
 // and turned back.
 TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode);
+
+// The same on the texts placed only (indices into Texts(), in file order):
+// the reference, the order along the line and the spacing see those texts
+// alone, and only they get moves. The form above places every text; notes
+// (Notes.h) place the first line of each note.
+TAlignPlan PlanAlignment(const TJGdata& g, int32_t choice, const TAlignMode& mode, std::span<const size_t> placed);
+
+// One coordinate of a start point whose anchor moves from `from` to `to`:
+// the start moves by the anchor's displacement (with the start anchor it is
+// the new anchor itself), and a coordinate whose anchor does not move keeps
+// its bits.
+double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor) noexcept;
 
 // Moves the texts as plan says: with the start anchor the start point becomes
 // the move's "to" exactly; with another anchor it moves by to - from.
