@@ -483,6 +483,23 @@ TEST(Select, BoxesOfTheRoundEntitiesFollowTheirEllipse) {
   EXPECT_NEAR(24, b.y2, 1e-12);
 }
 
+// "Layer 3" in whichever group it lies: LayerInAnyGroup picks it in all
+// sixteen and nothing else.
+TEST(Select, ALayerInAnyGroup) {
+  TJwwFilter f;
+  f.LayerInAnyGroup(3);
+  for (int32_t g = 0; g <= 15; ++g) {
+    for (int32_t l = 0; l <= 15; ++l) {
+      TJwwEntAttr a{};
+      a.LGrp = g;
+      a.Lay = l;
+      EXPECT_EQ(l == 3, f.AttrMatches(a)) << "group " << g << " layer " << l;
+    }
+  }
+  EXPECT_EQ(TJwwFilter().groups, TJwwFilter().LayerInAnyGroup(16).groups);  // outside 0..15: nothing picked
+  EXPECT_EQ(TJwwFilter().layers, TJwwFilter().LayerInAnyGroup(16).layers);
+}
+
 // A box that is not finite lies in no box and meets none, whichever corner
 // holds the NaN or the infinity; the filter's own box may be unbounded.
 TEST(Select, AnEntityWhoseBoxIsNotFiniteIsInNoBoxAndMeetsNone) {

@@ -2,8 +2,10 @@
 // results' messages in UTF-8. A path holds the system's own
 // spelling of the name: UTF-16 on Windows, bytes on POSIX, where bytes that
 // are not UTF-8 travel as the platform layer's lone surrogates, so that
-// every name the system can give reaches the file.
+// every name the system can give reaches the file. And SaveAnswer, the
+// host's answer in one call, in each of those forms.
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -120,3 +122,29 @@ std::string TJwwSaveResult::MessageUtf8() const {
   textfile::AppendUtf8(Message(), out);
   return out;
 }
+
+// ---- the host's answer -------------------------------------------------------------
+
+namespace {
+
+template <class Name>
+bool SaveAnswerAs(TJGdata& g, const Name& fn) {
+  try {
+    g.StopJwwGaibu();
+    g.S_Init();
+    g.SendMem(u"hd");
+    g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  } catch (const std::bad_alloc&) {
+    // Nothing was saved: the file keeps what it held ("hq" from the host:
+    // not executed). The buffer's half answer is not kept either.
+    g.StopJwwGaibu();
+    return TJGdata::TInside::SaveOutOfMemory(g);
+  }
+  return g.SaveTempFile(fn);
+}
+
+}  // namespace
+
+bool TJGdata::SaveAnswer(const std::u16string& fn) { return SaveAnswerAs(*this, fn); }
+bool TJGdata::SaveAnswer(const char* fn) { return SaveAnswerAs(*this, fn); }
+bool TJGdata::SaveAnswer(const std::string& fn) { return SaveAnswerAs(*this, fn); }

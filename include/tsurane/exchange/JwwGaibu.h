@@ -209,8 +209,9 @@ inline constexpr TJwwResetValues kResetValues{};
 /// @brief The drawing store: one exchange file, read, changed, built and written back.
 ///
 /// The usual round trip: OpenTempFile (or ReadTempFile for the whole result),
-/// change the records in place, S_Init, SendMem(u"hd"), S_EntAll(-1, -1, -1,
-/// -1, -1, -1, -1, 0), SaveTempFile. Not thread-safe: one store belongs to one
+/// change the records in place, SaveAnswer (the four calls S_Init,
+/// SendMem(u"hd"), S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) and SaveTempFile
+/// in one). Not thread-safe: one store belongs to one
 /// thread at a time.
 class TJGdata {
  public:
@@ -319,6 +320,21 @@ class TJGdata {
   /// input alone (the command line); the host's own exchange file is saved
   /// with SaveTempFile.
   bool SaveTempFileKeepingOld(const std::u16string& fn);
+  /// @brief Writes the host's answer for the store as it stands: "hd" and every entity, saved as fn.
+  ///
+  /// The one call a tool needs once it has changed the store. It empties the
+  /// output buffer, then makes the four calls of the round trip, S_Init,
+  /// SendMem(u"hd"), S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) and
+  /// SaveTempFile(fn), so the file holds the same bytes those four write.
+  /// StopEmission applies as it does to S_EntAll: a new store stops when
+  /// Escape is held down (the answer is then not "hd" and the entities); a
+  /// console tool sets `StopEmission = nullptr` first. Memory that runs out
+  /// while writing leaves fn as it was, with LastSave() OutOfMemory.
+  /// @param fn the file's full path (the forms below take a UTF-8 name, as argv gives it).
+  /// @return SaveTempFile's result: true when saved; LastSave() tells why not.
+  bool SaveAnswer(const std::u16string& fn);
+  bool SaveAnswer(const char* fn);         ///< SaveAnswer with a UTF-8 name
+  bool SaveAnswer(const std::string& fn);  ///< SaveAnswer with a UTF-8 name
   /// @}
 
   /// @name Attribute commands

@@ -184,6 +184,11 @@ struct TJwwFilter {
     if (g >= 0 && g <= 15 && l >= 0 && l <= 15) layers[static_cast<size_t>(g)] |= static_cast<uint16_t>(1u << l);
     return *this;
   }
+  /// @brief Picks layer l (0..15) in every layer group: "layer 3" wherever it lies.
+  TJwwFilter& LayerInAnyGroup(int32_t l) {
+    for (int32_t g = 0; g <= 15; ++g) Layer(g, l);
+    return *this;
+  }
   /// @brief Picks the host colour numbers given.
   TJwwFilter& Colours(std::initializer_list<int32_t> numbers);
   /// @brief Picks the host line-type numbers given.
