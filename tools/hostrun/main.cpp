@@ -188,12 +188,13 @@ int main(int argc, char** argv) {
   std::string points = c.points.empty() ? "no points" : std::to_string(c.points.size()) + " point(s)";
   Say(batName + ": memo \"" + c.memo + "\", range mode " + (c.mode.empty() ? "none" : "#" + c.mode) + ", " + points +
       ", runs " + (c.program.empty() ? "nothing" : c.program));
-  for (size_t i = 0; i < c.points.size(); ++i) {
+  for (size_t i = 0; i < c.points.size() && !o.check; ++i) {
     const bool given = i < o.points.size();
     Say("point " + std::to_string(i + 1) + " (\"" + c.points[i] +
         "\"): " + (given ? o.points[i].x + ", " + o.points[i].y : "not given"));
   }
   bool wrong = !c.errors.empty();
+  if (o.check) return wrong ? 1 : 0;
   if (o.points.size() < c.points.size()) {
     Say(batName + ": the BAT asks for " + std::to_string(c.points.size()) + " point(s), " +
         std::to_string(o.points.size()) + " given: pass X,Y for each after FILE");
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
   } else if (o.points.size() > c.points.size()) {
     Say("note: " + std::to_string(o.points.size() - c.points.size()) + " point(s) more than the BAT asks for");
   }
-  if (o.check || c.program.empty()) return wrong ? 1 : 0;
+  if (c.program.empty()) return 1;
 
   // 2. The folder, as the host leaves it before the run.
   const fs::path batDir = o.bat.has_parent_path() ? o.bat.parent_path() : fs::path(".");
