@@ -211,8 +211,7 @@ inline constexpr TJwwResetValues kResetValues{};
 /// The usual round trip: OpenTempFile (or ReadTempFile for the whole result),
 /// change the records in place, SaveAnswer (the four calls S_Init,
 /// SendMem(u"hd"), S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) and SaveTempFile
-/// in one). Not thread-safe: one store belongs to one
-/// thread at a time.
+/// in one). Not thread-safe: one store belongs to one thread at a time.
 class TJGdata {
  public:
   /// @brief An empty drawing with every default (DataInit).
@@ -690,7 +689,8 @@ class TJGdata {
  private:
   // The working state: the attribute state the reader, the writer and the
   // store builders share, and what the reader and the writer keep between
-  // calls. One aggregate, so that a reset or a copy takes it whole.
+  // calls. One aggregate held by value (no allocation, copied with the
+  // store); the engines reach it through TInside.
   struct TWork {
     // Working attribute flags: while reading, "not seen yet"; while writing,
     // "write the next record whatever its value".
