@@ -11,7 +11,7 @@
 
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/TextGeometry.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/TextGeometry.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 

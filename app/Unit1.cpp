@@ -6,7 +6,7 @@
 #include "app/Words.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 TForm1* Form1 = nullptr;
 

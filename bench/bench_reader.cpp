@@ -22,7 +22,7 @@
 #include "heap_counter.h"  // gLive, gPeak
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "heap_counter.h"  // gLive, gPeak
 #include "tests/probe.h"   // the rescanning form below calls the private re-emitter
 #include "tsurane/exchange/JwwGaibu.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 
@@ -188,7 +188,7 @@ void EntAllpRescan(TJGdata& g) {
   int32_t crv = 0;
   for (int32_t i = 0; i < g.EntN; ++i) {
     const TJwwEntNo& en = g.EntNo[static_cast<size_t>(i)];
-    if (en.yn == kKindCircle) TJGdataInternals::PutCircle(g, en.no, -1, -1, -1, -1, -1);
+    if (en.yn == kKindCircle) TStoreProbe::PutCircle(g, en.no, -1, -1, -1, -1, -1);
     if (en.yn == kKindLine) highest = std::max(highest, g.EntLine[static_cast<size_t>(en.no)].CrvNo);
   }
   auto isMember = [&g](int32_t i, int32_t c) {
@@ -206,7 +206,7 @@ void EntAllpRescan(TJGdata& g) {
           break;
         }
       }
-      TJGdataInternals::PutLineP(g, g.EntNo[static_cast<size_t>(i)].no, p, crv, -1, -1, -1, -1, -1);
+      TStoreProbe::PutLineP(g, g.EntNo[static_cast<size_t>(i)].no, p, crv, -1, -1, -1, -1, -1);
     }
   }
 }

@@ -21,7 +21,7 @@
 
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace genbig {
 

@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The store builders may leave the layer group and layer outside 0..15;
   // the names and states of the file must still stay inside their tables.
   TJGdata built;
-  TJGdataInternals::w_LGrp(built) = 20;
-  TJGdataInternals::w_Lay(built) = -7;
+  TStoreProbe::w_LGrp(built) = 20;
+  TStoreProbe::w_Lay(built) = -7;
   Check(built.OpenTempFile(path16));
   CheckStore(built);
 

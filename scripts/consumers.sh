@@ -171,26 +171,22 @@ for target in "${targets[@]}"; do
     LDFLAGS="$([[ $target == win64 ]] && echo -static)"
   check "pkgconfig-$target" "$b/$exe" "$how"
 
-  # 4. The tool template as a project of its own, with the library's source
-  #    tree beside it, run as the host runs it: in a folder with its BAT and
-  #    JWC_TEMP.TXT, without arguments (under Wine through the BAT).
+  # 4. The tool template copied alone, as a tool builder starts, built as a
+  #    project of its own with the library's source tree, and its own ctest:
+  #    its BAT run as the host runs it by tsurane-hostrun (under Wine through
+  #    the BAT for Windows).
+  src="$work/template-src-$target"
   b="$work/template-$target"
-  run "template-$target-configure" cmake -S examples/tool-template -B "$b" "${tc[@]}" -DCMAKE_BUILD_TYPE=Release \
+  rm -rf "$src" "$b"
+  cp -r examples/tool-template "$src"
+  run "template-$target-configure" cmake -S "$src" -B "$b" "${tc[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DTSURANE_SOURCE_DIR="$root"
   run "template-$target-build" cmake --build "$b" -j "$jobs"
-  rm -rf "$b/host"
-  mkdir -p "$b/host"
-  cp "$b"/RaiseTexts* "$b/host/"
-  cp examples/data/raise_texts.txt "$b/host/JWC_TEMP.TXT"
-  if [[ $how == wine ]]; then
-    (cd "$b/host" && LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" cmd /c RaiseTexts.bat >/dev/null 2>&1) || true
-  else
-    "$b/host/RaiseTexts" || true
-  fi
-  if cmp -s "$b/host/JWC_TEMP.TXT" examples/expected/raise_texts.txt; then
+  if (cd "$b" && ctest --no-tests=error --output-on-failure >"$work/template-$target-ctest.log" 2>&1); then
     results+=("PASS  template-$target")
   else
-    fail "template-$target" "the template's JWC_TEMP.TXT differs from examples/expected/raise_texts.txt"
+    cat "$work/template-$target-ctest.log" >&2
+    fail "template-$target" "the copied template's own ctest failed"
   fi
 done
 

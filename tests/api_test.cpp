@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/platform/TestHooks.h"
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
@@ -232,6 +233,65 @@ TEST(SaveTempBytes, GivesExactlyWhatSaveTempFileWrites) {
   std::string bytes;
   ASSERT_TRUE(utf8.SaveTempBytes(bytes));
   EXPECT_EQ("\xEF\xBB\xBFhq\r\n", bytes);
+}
+
+// SaveAnswer is the four calls of the round trip in one: the same bytes in
+// every encoding and through every form of the name, the same again when it
+// is called twice (it empties the buffer first), and the same stop.
+TEST(SaveAnswer, WritesWhatTheFourCallsWrite) {
+  testutil::TempDir dir;
+  struct TRow {
+    const char* fixture;
+    bool stop;  // StopEmission answers true: the answer is cut as S_EntAll cuts it
+  };
+  const TRow rows[] = {
+      {"roundtrip_utf8.txt", false},
+      {"roundtrip_cp932.txt", false},
+      {"roundtrip_utf16le.txt", false},
+      {"roundtrip_cp932.txt", true},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.fixture << (r.stop ? ", stopped" : ""));
+    const auto fresh = [&] {
+      TJGdata g;
+      g.OpenTempFile((testutil::DataDir() / r.fixture).u16string());
+      g.StopEmission = [stop = r.stop] { return stop; };
+      return g;
+    };
+    TJGdata four = fresh();
+    four.S_Init();
+    four.SendMem(u"hd");
+    four.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+    std::string want;
+    ASSERT_TRUE(four.SaveTempBytes(want));
+    EXPECT_EQ(!r.stop, want.find("hd\r\n") != std::string::npos);
+
+    TJGdata g = fresh();
+    ASSERT_TRUE(g.SaveAnswer(dir.File("a.txt")));
+    EXPECT_EQ(want, testutil::ReadBytes(dir.FilePath("a.txt")));
+    ASSERT_TRUE(g.SaveAnswer(dir.FilePath("b.txt").string()));  // a UTF-8 name, twice over
+    EXPECT_EQ(want, testutil::ReadBytes(dir.FilePath("b.txt")));
+    ASSERT_TRUE(g.SaveAnswer(dir.FilePath("c.txt").string().c_str()));
+    EXPECT_EQ(want, testutil::ReadBytes(dir.FilePath("c.txt")));
+    EXPECT_EQ(TJwwSaveStatus::Saved, g.LastSave().status);
+  }
+}
+
+// A new store asks the Escape key, as the window wants; a console tool turns
+// that off with StopEmission = nullptr, as the guide says.
+TEST(SaveAnswer, StopsOnEscapeUnlessTheToolTurnsTheStopOff) {
+  testutil::TempDir dir;
+  platform::SetEscapeKeyProbe([] { return true; });
+  TJGdata asks = Read(kEveryKind);
+  asks.StopEmission = TJGdata().StopEmission;  // Read turned it off; a new store's own
+  ASSERT_TRUE(asks.SaveAnswer(dir.File("held.txt")));
+  TJGdata console = Read(kEveryKind);
+  ASSERT_TRUE(console.SaveAnswer(dir.File("console.txt")));
+  platform::SetEscapeKeyProbe({});
+  EXPECT_FALSE(testutil::ReadBytes(dir.FilePath("held.txt")).starts_with("hd\r\n"));
+  const std::string answer = testutil::ReadBytes(dir.FilePath("console.txt"));
+  EXPECT_TRUE(answer.starts_with("hd\r\n"));
+  EXPECT_NE(std::string::npos, answer.find("second text"));
 }
 
 TEST(SaveTempBytes, ReadsBackAsTheSameStore) {

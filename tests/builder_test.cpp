@@ -9,7 +9,7 @@
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
-using P = TJGdataInternals;
+using P = TStoreProbe;
 
 bool operator==(const TJwwEntAttr& a, const TJwwEntAttr& b) {
   return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col && a.Ltp == b.Ltp && a.Wid == b.Wid &&

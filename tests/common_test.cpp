@@ -463,6 +463,43 @@ TEST(IToStrTest, Texts) {
   EXPECT_EQ(u"-2147483648", IToStr(-2147483647 - 1));
 }
 
+// Both directions of UTF-8, with what has no form on the other side.
+TEST(Utf8Test, BothDirections) {
+  struct TRow {
+    std::string_view bytes;
+    std::u16string_view text;
+  };
+  const TRow both[] = {
+      {"", u""},
+      {"abc 123", u"abc 123"},
+      {"\xE6\x96\x87\xE5\xAD\x97", u"文字"},
+      {"\xEF\xBD\xB1", u"\uFF71"},          // half-width katakana
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
+      {"\xEF\xBB\xBF"
+       "a",
+       u"\uFEFFa"},  // no signature handling
+  };
+  for (const TRow& r : both) {
+    SCOPED_TRACE(testutil::Show(r.text));
+    EXPECT_EQ(r.text, Utf8ToStr(r.bytes));
+    EXPECT_EQ(r.bytes, StrToUtf8(r.text));
+  }
+  const TRow toText[] = {
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},                            // a stray byte
+      {"\xE6\x96", u"\uFFFD"},                  // cut off
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+  };
+  for (const TRow& r : toText) {
+    SCOPED_TRACE(testutil::Show(r.text));
+    EXPECT_EQ(r.text, Utf8ToStr(r.bytes));
+  }
+  EXPECT_EQ("a\xEF\xBF\xBD", StrToUtf8(u"a\xD800"));  // a lone surrogate
+  EXPECT_EQ("-42", StrToUtf8(IToStr(-42)));           // a number for a console
+}
+
 // ---- Geometry ------------------------------------------------------------------
 
 TEST(RotPointTest, HostDegreeFactor) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -360,6 +361,32 @@ TEST(Move, PositionsOutsideTheOrderListChangeNothing) {
   ExpectStoreOf(g, AllItems(), 1000, 1000);
 }
 
+// An order list edited by hand may name indices up to INT32_MAX: the run of
+// consecutive indices is counted without overflow, and only the entries move.
+TEST(Move, IndicesAtTheTopOfTheRangeMoveOnlyTheEntries) {
+  struct TRow {
+    const char* name;
+    int32_t first, second;  // the indices the two lines' entries are edited to
+  };
+  const TRow rows[] = {
+      {"the largest index, then another", INT32_MAX, 1},
+      {"two consecutive indices ending at the largest", INT32_MAX - 1, INT32_MAX},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    TJGdata g;
+    g.A_Line(0, 0, 1, 0);
+    g.A_Line(0, 1, 1, 1);
+    g.EntNo[0].no = r.first;
+    g.EntNo[1].no = r.second;
+    ASSERT_TRUE(MoveEntity(g, 0, 1));
+    EXPECT_EQ(r.second, g.Order()[0].no);
+    EXPECT_EQ(r.first, g.Order()[1].no);
+    EXPECT_EQ(0.0, g.Lines()[0].y1);  // the records stay where they were
+    EXPECT_EQ(1.0, g.Lines()[1].y1);
+  }
+}
+
 // A new entity put at a chosen place: appended, then moved; the order list
 // and the texts' array both show it there.
 TEST(Move, AnAppendedTextInsertedBeforeTheFirstText) {
@@ -454,6 +481,58 @@ TEST(Select, BoxesOfTheRoundEntitiesFollowTheirEllipse) {
   EXPECT_NEAR(12, b.x2, 1e-12);
   EXPECT_NEAR(16, b.y1, 1e-12);
   EXPECT_NEAR(24, b.y2, 1e-12);
+}
+
+// "Layer 3" in whichever group it lies: LayerInAnyGroup picks it in all
+// sixteen and nothing else.
+TEST(Select, ALayerInAnyGroup) {
+  TJwwFilter f;
+  f.LayerInAnyGroup(3);
+  for (int32_t g = 0; g <= 15; ++g) {
+    for (int32_t l = 0; l <= 15; ++l) {
+      TJwwEntAttr a{};
+      a.LGrp = g;
+      a.Lay = l;
+      EXPECT_EQ(l == 3, f.AttrMatches(a)) << "group " << g << " layer " << l;
+    }
+  }
+  EXPECT_EQ(TJwwFilter().groups, TJwwFilter().LayerInAnyGroup(16).groups);  // outside 0..15: nothing picked
+  EXPECT_EQ(TJwwFilter().layers, TJwwFilter().LayerInAnyGroup(16).layers);
+}
+
+// A box that is not finite lies in no box and meets none, whichever corner
+// holds the NaN or the infinity; the filter's own box may be unbounded.
+TEST(Select, AnEntityWhoseBoxIsNotFiniteIsInNoBoxAndMeetsNone) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct TRow {
+    const char* name;
+    TJwwEntLine line;
+  };
+  const TJwwEntAttr at{};
+  const TRow rows[] = {
+      {"x1 NaN", {at, 0, nan, 0, 1, 1}},      {"y1 NaN", {at, 0, 0, nan, 1, 1}},
+      {"x2 NaN", {at, 0, 0, 0, nan, 1}},      {"y2 NaN", {at, 0, 0, 0, 1, nan}},
+      {"x2 infinite", {at, 0, 0, 0, inf, 1}}, {"y1 infinite", {at, 0, 0, -inf, 1, 1}},
+  };
+  const TJwwBox wide{-1e300, -1e300, 1e300, 1e300};
+  const TJwwBox unbounded{-inf, -inf, inf, inf};
+  const TJwwEntNo entry{kKindLine, 0};
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.name);
+    const TJwwBox b = EntityBox(r.line);
+    EXPECT_FALSE(b.Finite());
+    for (const TJwwBox& in : {wide, unbounded}) {
+      EXPECT_FALSE(in.Holds(b));
+      EXPECT_FALSE(in.Meets(b));
+      EXPECT_FALSE(TJwwFilter().InBox(in)(entry, r.line));
+      EXPECT_FALSE(TJwwFilter().InBox(in, false)(entry, r.line));
+    }
+  }
+  // A finite line is in the unbounded box and meets it.
+  const TJwwEntLine finite{at, 0, 0, 0, 1, 1};
+  EXPECT_TRUE(TJwwFilter().InBox(unbounded)(entry, finite));
+  EXPECT_TRUE(TJwwFilter().InBox(unbounded, false)(entry, finite));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 #ifdef JW_HARDEN_WITH_APP
 #include "app/Unit1.h"
@@ -482,15 +482,15 @@ TEST(BadCorpus, LayerIndicesOutOfRangeFromTheStoreBuilders) {
     SCOPED_TRACE(v);
     TJGdata g;
     g.A_LGrp(v);
-    TJGdataInternals::ParseLine(g, u"lgnOUT");
-    TJGdataInternals::ParseLine(g, u"lynOUT");
-    TJGdataInternals::ParseLine(g, u"ly3 9");
+    TStoreProbe::ParseLine(g, u"lgnOUT");
+    TStoreProbe::ParseLine(g, u"lynOUT");
+    TStoreProbe::ParseLine(g, u"ly3 9");
     g.A_Lay(v);
-    TJGdataInternals::ParseLine(g, u"lynOUT2");
-    TJGdataInternals::ParseLine(g, u"ci 0 0 5");
+    TStoreProbe::ParseLine(g, u"lynOUT2");
+    TStoreProbe::ParseLine(g, u"ci 0 0 5");
     g.A_LGrp(2);
-    TJGdataInternals::ParseLine(g, u"lynOUT3");
-    TJGdataInternals::ParseLine(g, u"ly4 9");
+    TStoreProbe::ParseLine(g, u"lynOUT3");
+    TStoreProbe::ParseLine(g, u"ly4 9");
     for (const std::u16string& name : g.LGrpName) EXPECT_EQ(u"", name);
     for (const std::u16string& name : g.LayName) EXPECT_EQ(u"", name);
     // Only the last "ly" found both indices in range: group 2, layer 4.
@@ -1131,7 +1131,7 @@ TEST(ReadResult, MemoryRunningOutPartWayIsReported) {
 // Public counts set by a caller, or left by DataFree, must neither overflow
 // nor send an index past what the arrays hold.
 TEST(CountEdges, EmissionAndCountersStayInBounds) {
-  using P = TJGdataInternals;
+  using P = TStoreProbe;
   struct TRow {
     const char* how;
     std::function<void(TJGdata&)> act;

@@ -28,7 +28,7 @@
 #include "tests/helpers/process.h"
 #include "tests/testutil.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 

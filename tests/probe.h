@@ -1,23 +1,24 @@
-// TJGdataInternals: the one documented way in to TJGdata's working state,
-// for tests and diagnostic tools. It is the store's only friend; nothing here
-// is part of the stable interface.
+// TStoreProbe: the tests' short names for the store's private side, which
+// the library reaches through TJGdata::TInside (src/exchange/Inside.h).
+// Nothing here is part of the stable interface.
 #pragma once
 
 #include <utility>
 
+#include "src/exchange/Inside.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
-// Field accessors return references, so tests can both read and set them.
+// Working-state accessors return references, so tests can both read and set them.
 #define JW_PROBE_FIELD(name) \
-  static auto& name(TJGdata& g) { return g.name; }
+  static auto& name(TJGdata& g) { return TJGdata::TInside::Work(g).name; }
 // Operation forwarders.
-#define JW_PROBE_CALL(name)                          \
-  template <class... A>                              \
-  static decltype(auto) name(TJGdata& g, A&&... a) { \
-    return g.name(std::forward<A>(a)...);            \
+#define JW_PROBE_CALL(name)                                  \
+  template <class... A>                                      \
+  static decltype(auto) name(TJGdata& g, A&&... a) {         \
+    return TJGdata::TInside::name(g, std::forward<A>(a)...); \
   }
 
-struct TJGdataInternals {
+struct TStoreProbe {
   JW_PROBE_FIELD(w_FlgLGrp)
   JW_PROBE_FIELD(w_FlgLay)
   JW_PROBE_FIELD(w_FlgCol)
@@ -47,17 +48,12 @@ struct TJGdataInternals {
   JW_PROBE_FIELD(w_DimFl)
   JW_PROBE_FIELD(w_PtCol)
   JW_PROBE_FIELD(w_SlCol)
-  JW_PROBE_FIELD(r_FldN)
 
   JW_PROBE_CALL(AddEntNo)
   JW_PROBE_CALL(SetWorkAttr)
   JW_PROBE_CALL(ConvCol)
   JW_PROBE_CALL(ConvLtp)
-  JW_PROBE_CALL(ColToRGB)
   JW_PROBE_CALL(ParseLine)
-  JW_PROBE_CALL(SplitFields)
-  JW_PROBE_CALL(SplitFieldsCopy)
-  JW_PROBE_CALL(Fld)
   JW_PROBE_CALL(PutLine)
   JW_PROBE_CALL(PutLineP)
   JW_PROBE_CALL(PutCircle)
@@ -73,6 +69,7 @@ struct TJGdataInternals {
   JW_PROBE_CALL(PutSolidD)
   JW_PROBE_CALL(PutSolidO)
   JW_PROBE_CALL(PutSolidG)
+  static int32_t ColToRGB(TJGdata&, int32_t c) { return TJGdata::TInside::ColToRGB(c); }
 };
 
 #undef JW_PROBE_FIELD

@@ -23,7 +23,7 @@
 
 namespace {
 
-using P = TJGdataInternals;
+using P = TStoreProbe;
 using std::u16string;
 using std::u16string_view;
 
@@ -33,10 +33,11 @@ void Parse(TJGdata& g, const std::vector<u16string_view>& lines) {
 
 using testutil::Show;
 
-std::vector<u16string> Fields(TJGdata& g, u16string_view line) {
-  P::ParseLine(g, line);
+// The fields of one line as a read cuts it, with the read's table t.
+std::vector<u16string> Fields(TJGdata& g, TJwwFields& t, u16string_view line) {
+  P::ParseLine(g, t, line);
   std::vector<u16string> f;
-  for (int32_t i = 0; i < P::r_FldN(g); ++i) f.emplace_back(P::Fld(g, i));
+  for (int32_t i = 0; i < t.n; ++i) f.emplace_back(t.Fld(i));
   return f;
 }
 
@@ -84,9 +85,10 @@ TEST(ReaderSplit, FieldsOfALine) {
       {{u""}, u"   "},
   };
   TJGdata g;
+  TJwwFields t;
   for (const Row& r : rows) {
     SCOPED_TRACE(Show(r.line));
-    EXPECT_EQ(r.fields, Fields(g, r.line));
+    EXPECT_EQ(r.fields, Fields(g, t, r.line));
   }
 }
 
@@ -97,14 +99,15 @@ TEST(ReaderSplit, ALineOfMoreThan400FieldsKeepsTheFirst400) {
     line += u' ';
   }
   TJGdata g;
-  const std::vector<u16string> f = Fields(g, line);
+  TJwwFields t;
+  const std::vector<u16string> f = Fields(g, t, line);
   ASSERT_EQ(400u, f.size());
   EXPECT_EQ(u"1", f[0]);
   EXPECT_EQ(u"400", f[399]);
-  EXPECT_EQ(u"", P::Fld(g, 400));
+  EXPECT_EQ(u"", t.Fld(400));
 
   // The field table is reused: a short line after it has its own fields only.
-  EXPECT_EQ((std::vector<u16string>{u"a", u"b"}), Fields(g, u"a b"));
+  EXPECT_EQ((std::vector<u16string>{u"a", u"b"}), Fields(g, t, u"a b"));
 }
 
 // ---- dispatch: order, count tests, fall-through -------------------------------

@@ -18,7 +18,7 @@
 
 namespace {
 
-using P = TJGdataInternals;
+using P = TStoreProbe;
 
 using testutil::JoinedUtf8;
 using testutil::OmittedCounts;

@@ -13,7 +13,7 @@
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
-using P = TJGdataInternals;
+using P = TStoreProbe;
 
 namespace {
 

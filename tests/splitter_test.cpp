@@ -11,38 +11,37 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/probe.h"
+#include "src/exchange/Fields.h"
 #include "tests/testutil.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
 namespace {
 
-// ---- the splitters, private members of TJGdata --------------------------------
-// Everything this test takes from TJGdata's private side is in this block.
+// ---- the splitters of the reader's field table (a private header) ----------------
 
 struct TSplit {
   std::vector<std::u16string> fields;
   bool pieces = false;  // the fields point into the line: the zero-copy split kept them
 };
 
-TSplit FieldsOf(TJGdata& g, std::u16string_view line) {
+TSplit FieldsOf(const TJwwFields& t, std::u16string_view line) {
   TSplit s;
-  const int32_t n = TJGdataInternals::r_FldN(g);
-  for (int32_t i = 0; i < n; ++i) s.fields.emplace_back(TJGdataInternals::Fld(g, i));
-  const char16_t* first = TJGdataInternals::Fld(g, 0).data();
+  const int32_t n = t.n;
+  for (int32_t i = 0; i < n; ++i) s.fields.emplace_back(t.Fld(i));
+  const char16_t* first = t.Fld(0).data();
   const std::less_equal<const char16_t*> le;  // pointers into different objects are compared
   s.pieces = n > 0 && le(line.data(), first) && le(first, line.data() + line.size());
   return s;
 }
 
-TSplit SplitZeroCopy(TJGdata& g, std::u16string_view line) {
-  TJGdataInternals::SplitFields(g, line);
-  return FieldsOf(g, line);
+TSplit SplitZeroCopy(TJwwFields& t, std::u16string_view line) {
+  t.Split(line);
+  return FieldsOf(t, line);
 }
 
-TSplit SplitCopying(TJGdata& g, std::u16string_view line) {
-  TJGdataInternals::SplitFieldsCopy(g, line);
-  return FieldsOf(g, line);
+TSplit SplitCopying(TJwwFields& t, std::u16string_view line) {
+  t.SplitCopy(line);
+  return FieldsOf(t, line);
 }
 
 // ---- lines ------------------------------------------------------------------------
@@ -172,7 +171,7 @@ TEST(FieldSplitters, ZeroCopyAndCopyingSplitsCutEveryLineAlike) {
   for (int k = 0; k < 20000; ++k) lines.push_back(RandomLine(d));
 
   int pieces = 0, copied = 0, atLimit = 0, failures = 0;
-  TJGdata g;
+  TJwwFields g;  // one table for every line, as a read keeps it
   for (const std::u16string& line : lines) {
     const TSplit zeroCopy = SplitZeroCopy(g, line);
     const TSplit copying = SplitCopying(g, line);

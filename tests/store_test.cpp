@@ -10,7 +10,7 @@
 
 namespace {
 
-using P = TJGdataInternals;
+using P = TStoreProbe;
 
 TEST(StoreDefaults, CreateSetsEveryDefault) {
   TJGdata g;

@@ -82,6 +82,10 @@ TEST(TextGeometry, DirectionOfWrittenAndMissingVectors) {
       {1, 0, 0, 10, 0},
       {0, 1, 90, 0, 0.25},
       {-1, 0, 180, -7, 0},
+      // Against the x direction with a y of -0, or one too small to move
+      // the angle off the half turn: 180, never -180.
+      {-1, 0, 180, -1, -0.0},
+      {-1, 0, 180, -5, -1e-300},
       {0, -1, -90, 0, -3},
       {r3 / 2, 0.5, 30, 5 * r3, 5},
       {-0.6, 0.8, std::atan2(0.8, -0.6) * 180 / 3.14159265358979323846, -3, 4},
@@ -100,6 +104,8 @@ TEST(TextGeometry, DirectionOfWrittenAndMissingVectors) {
     EXPECT_NEAR(r.ux, d.ux, 1e-15);
     EXPECT_NEAR(r.uy, d.uy, 1e-15);
     EXPECT_NEAR(r.angle, d.angle, 1e-12);
+    EXPECT_GT(d.angle, -180.0);  // the range the header gives: -180 < angle <= 180
+    EXPECT_LE(d.angle, 180.0);
   }
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using P = TJGdataInternals;
+using P = TStoreProbe;
 namespace fs = std::filesystem;
 
 using testutil::JoinedUtf8;

@@ -55,10 +55,9 @@ int main(int argc, char** argv) {
   for (TJwwEntText& t : jg.Texts())
     if (onCurrentLayer.AttrMatches(t.att)) RaiseByHeight(t);
 
-  jg.S_Init();                                 // the writer starts from a clean attribute state
-  jg.SendMem(u"hd");                           // the host replaces the selection by what follows
-  jg.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);  // every entity with its own attributes, in file order
-  const bool saved = argc == 2 ? jg.SaveTempFile(argv[1]) : jg.SaveTempFile(FileBesideExecutable());
+  // "hd" and every entity with its own attributes, in file order: the host
+  // replaces the selection by them.
+  const bool saved = argc == 2 ? jg.SaveAnswer(argv[1]) : jg.SaveAnswer(FileBesideExecutable());
   if (!saved) {
     std::fprintf(stderr, "RaiseTexts: %s\n", jg.LastSave().MessageUtf8().c_str());
     return 1;

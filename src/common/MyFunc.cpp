@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/Trig.h"
+#include "text/Utf8.h"
 #include "tsurane/platform/Platform.h"
 
 namespace {
@@ -199,6 +200,18 @@ std::u16string IToStr(int32_t n) {
   char buf[16];
   const auto r = std::to_chars(buf, buf + sizeof buf, n);
   return std::u16string(buf, r.ptr);
+}
+
+std::u16string Utf8ToStr(std::string_view s) {
+  std::u16string out;
+  utf8::Decode(s, out, utf8::TInvalid::kReplace);
+  return out;
+}
+
+std::string StrToUtf8(std::u16string_view s) {
+  std::string out;
+  utf8::Append(s, out, utf8::TInvalid::kReplace);
+  return out;
 }
 
 double StrToF(std::u16string_view s) noexcept {

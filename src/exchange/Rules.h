@@ -184,19 +184,6 @@ std::u16string Without(std::u16string_view s, Drop drop) {
   return out;
 }
 
-// ---- The append step of the reader and the builders ------------------------------
-// One new record of kind `kind`: its order entry, its slot by the growth rule
-// (emptied first when kFresh: the builders set only some fields, the reader
-// sets every field itself), then the working attributes.
-template <bool kFresh, class T>
-T& TJGdata::AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n) {
-  AddEntNo(kind, n);
-  T& rec = GrowByBlock(arr, n);
-  if constexpr (kFresh) rec = T{};
-  SetWorkAttr(rec.att);
-  return rec;
-}
-
 // ---- The system's reason for a failure ---------------------------------------------
 // The platform layer's text for its last failure on this thread, as read and
 // save results carry it (reader.cpp): one conversion for both.

@@ -10,72 +10,73 @@
 #include <type_traits>
 #include <utility>
 
+#include "exchange/Inside.h"
 #include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
 // ---- working attribute setters ------------------------------------------------
 
-void TJGdata::A_LGrp(int32_t lgrp) { w_LGrp = lgrp; }
+void TJGdata::A_LGrp(int32_t lgrp) { work.w_LGrp = lgrp; }
 
-void TJGdata::A_Lay(int32_t lay) { w_Lay = lay; }
+void TJGdata::A_Lay(int32_t lay) { work.w_Lay = lay; }
 
 void TJGdata::A_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = ConvCol(col);
-  w_Col = col;
-  aCol = ColToRGB(col);
+  if (mode == 1) col = TInside::ConvCol(*this, col);
+  work.w_Col = col;
+  aCol = TInside::ColToRGB(col);
 }
 
 void TJGdata::A_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = ConvLtp(ltp);
-  w_Ltp = ltp;
+  if (mode == 1) ltp = TInside::ConvLtp(*this, ltp);
+  work.w_Ltp = ltp;
 }
 
-void TJGdata::A_Wid(int32_t wid) { w_Wid = LineWidth(wid, CurWid); }
+void TJGdata::A_Wid(int32_t wid) { work.w_Wid = LineWidth(wid, CurWid); }
 
 void TJGdata::A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  if (mode == 1) col = ConvCol(col);
+  if (mode == 1) col = TInside::ConvCol(*this, col);
   const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
-  w_MjsW = k.w;
-  w_MjsH = k.h;
-  w_MjsD = k.d;
-  w_MjsC = k.col;
-  w_Mjs = k.mjs;
-  aCol = ColToRGB(k.col);
+  work.w_MjsW = k.w;
+  work.w_MjsH = k.h;
+  work.w_MjsD = k.d;
+  work.w_MjsC = k.col;
+  work.w_Mjs = k.mjs;
+  aCol = TInside::ColToRGB(k.col);
 }
 
-void TJGdata::A_Mbs(int32_t mbs) { w_Mbs = TextCode(mbs); }
+void TJGdata::A_Mbs(int32_t mbs) { work.w_Mbs = TextCode(mbs); }
 
 void TJGdata::A_Font(const std::u16string& fnt) {
   std::u16string f = Without(fnt, IsDroppedControl);
   if (MeansFirstFont(f)) {
-    w_Font = CurFont;
+    work.w_Font = CurFont;
   } else {
-    w_Font = std::move(f);
+    work.w_Font = std::move(f);
   }
 }
 
 void TJGdata::A_PCol(int32_t col, int32_t mode) {
-  if (mode == 1) col = ConvCol(col);
-  w_PtCol = col;
-  aCol = ColToRGB(col);
+  if (mode == 1) col = TInside::ConvCol(*this, col);
+  work.w_PtCol = col;
+  aCol = TInside::ColToRGB(col);
 }
 
 void TJGdata::A_SCol(int32_t col) {
-  w_SlCol = SolidColour(col);
-  aSCol = w_SlCol;
+  work.w_SlCol = SolidColour(col);
+  aSCol = work.w_SlCol;
 }
 
 void TJGdata::A_SColRGB(int32_t r, int32_t g, int32_t b) {
-  w_SlCol = MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b));
-  aSCol = w_SlCol;
+  work.w_SlCol = MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b));
+  aSCol = work.w_SlCol;
 }
 
 void TJGdata::A_Attr(int32_t att) {
   int32_t a = att & (1 | 2 | 4 | 16);
   // "z4" and "z5" exclude each other; "z5" wins.
   if ((att & 8) != 0 && (att & 16) == 0) a |= 8;
-  w_Attr = a;
+  work.w_Attr = a;
 }
 
 // ---- builder internals ----------------------------------------------------------
@@ -100,15 +101,16 @@ T* AppendWithBlock(const TJwwEntAttr& at, std::vector<T>& arr, const int32_t& n,
 
 }  // namespace
 
-struct TJGdata::TBuilder {
+struct TJGdata::TInside::TBuilder {
   // Appends one record of kind `kind` by the append step, then gives it the
   // working values every record of that type takes (solid colour, point
   // colour). Returns the new record.
   template <class T>
   static T& AppendEnt(TJGdata& g, int32_t kind, std::vector<T>& arr, int32_t& n) {
-    T& rec = g.AppendRecord<true>(kind, arr, n);  // a field the appender does not set reads 0 (CrvNo of a line)
-    if constexpr (requires { rec.Color; }) rec.Color = g.w_SlCol;
-    if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = g.w_PtCol;
+    T& rec =
+        TInside::AppendRecord<true>(g, kind, arr, n);  // a field the appender does not set reads 0 (CrvNo of a line)
+    if constexpr (requires { rec.Color; }) rec.Color = g.work.w_SlCol;
+    if constexpr (std::is_same_v<T, TJwwEntPnt> || std::is_same_v<T, TJwwEntMark>) rec.att.Col = g.work.w_PtCol;
     return rec;
   }
   // The circular solids share their checks and fields; the caller adds the
@@ -133,7 +135,7 @@ struct TJGdata::TBuilder {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntLine& r = TBuilder::AppendEnt(*this, kKindLine, EntLine, EntLineN);
+  TJwwEntLine& r = TInside::TBuilder::AppendEnt(*this, kKindLine, EntLine, EntLineN);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -141,13 +143,13 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  TJwwEntPnt& r = TBuilder::AppendEnt(*this, kKindPoint, EntPnt, EntPntN);
+  TJwwEntPnt& r = TInside::TBuilder::AppendEnt(*this, kKindPoint, EntPnt, EntPntN);
   r.px = ax;
   r.py = ay;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
-  TJwwEntMark& r = TBuilder::AppendEnt(*this, kKindMark, EntMark, EntMarkN);
+  TJwwEntMark& r = TInside::TBuilder::AppendEnt(*this, kKindMark, EntMark, EntMarkN);
   r.px = ax;
   r.py = ay;
   r.bai = MarkScale(abai);
@@ -157,7 +159,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (IsZeroRadius(ar)) return;
-  TJwwEntCircle& r = TBuilder::AppendEnt(*this, kKindCircle, EntCirc, EntCircN);
+  TJwwEntCircle& r = TInside::TBuilder::AppendEnt(*this, kKindCircle, EntCirc, EntCircN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -165,7 +167,7 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
   if (IsZeroRadius(ar)) return;
-  TJwwEntArc& r = TBuilder::AppendEnt(*this, kKindArc, EntArc, EntArcN);
+  TJwwEntArc& r = TInside::TBuilder::AppendEnt(*this, kKindArc, EntArc, EntArcN);
   r.cx = ax;
   r.cy = ay;
   r.cr = ar;
@@ -181,9 +183,9 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
   // A copy, also because `am` may be the string of a stored text, which the
   // append below can move.
   std::u16string st = Without(am, IsDroppedControl);
-  TJwwEntText& r = TBuilder::AppendEnt(*this, kKindText, EntText, EntTextN);
+  TJwwEntText& r = TInside::TBuilder::AppendEnt(*this, kKindText, EntText, EntTextN);
   r.no = TextRecordNo(ano);
-  FillTextKind(r, {w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC}, w_Mbs, w_Font, Mojisyu);
+  FillTextKind(r, {work.w_Mjs, work.w_MjsW, work.w_MjsH, work.w_MjsD, work.w_MjsC}, work.w_Mbs, work.w_Font, Mojisyu);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -198,16 +200,17 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   // A blank text becomes the measured length; a copy as in A_Text.
   std::u16string st =
       IsBlankText(m) ? FToStr(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2))) : Without(m, IsDroppedControl);
-  TJwwEntDim& r = TBuilder::AppendEnt(*this, kKindDim, EntDim, EntDimN);
-  SetWorkAttr(r.lin.att);
+  TJwwEntDim& r = TInside::TBuilder::AppendEnt(*this, kKindDim, EntDim, EntDimN);
+  TInside::SetWorkAttr(*this, r.lin.att);
   r.lin.CrvNo = 0;
   r.lin.x1 = lx1;
   r.lin.y1 = ly1;
   r.lin.x2 = lx2;
   r.lin.y2 = ly2;
-  SetWorkAttr(r.txt.att);
+  TInside::SetWorkAttr(*this, r.txt.att);
   r.txt.no = 2;
-  FillTextKind(r.txt, {w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC}, w_Mbs, w_Font, Mojisyu);
+  FillTextKind(r.txt, {work.w_Mjs, work.w_MjsW, work.w_MjsH, work.w_MjsD, work.w_MjsC}, work.w_Mbs, work.w_Font,
+               Mojisyu);
   r.txt.x1 = tx1;
   r.txt.y1 = ty1;
   r.txt.x2 = tx2;
@@ -217,7 +220,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (PointsCoincide(ax1, ay1, ax2, ay2)) return;
-  TJwwEntSld2& r = TBuilder::AppendEnt(*this, kKindSolid2, EntSld2, EntSld2N);
+  TJwwEntSld2& r = TInside::TBuilder::AppendEnt(*this, kKindSolid2, EntSld2, EntSld2N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -226,7 +229,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
   if (!TriangleHolds(ax1, ay1, ax2, ay2, ax3, ay3)) return;
-  TJwwEntSld3& r = TBuilder::AppendEnt(*this, kKindSolid3, EntSld3, EntSld3N);
+  TJwwEntSld3& r = TInside::TBuilder::AppendEnt(*this, kKindSolid3, EntSld3, EntSld3N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -239,7 +242,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
   const TSolidCorners q = ReduceQuadrilateral(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
   if (q.n == 3) return A_Solid3(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2]);
   if (q.n != 4) return;
-  TJwwEntSld4& r = TBuilder::AppendEnt(*this, kKindSolid4, EntSld4, EntSld4N);
+  TJwwEntSld4& r = TInside::TBuilder::AppendEnt(*this, kKindSolid4, EntSld4, EntSld4N);
   r.x1 = ax1;
   r.y1 = ay1;
   r.x2 = ax2;
@@ -252,25 +255,29 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
   if (!IsSolidCCode(acod)) return;
-  if (TJwwEntSldC* r = TBuilder::AppendRoundSolid(*this, kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada))
+  if (TJwwEntSldC* r =
+          TInside::TBuilder::AppendRoundSolid(*this, kKindSolidC, EntSldC, EntSldCN, ax, ay, ar, ah, aka, asa, ada))
     r->fl = acod;
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada, int32_t acod) {
   if (!IsSolidDCode(acod)) return;
-  if (TJwwEntSldC* r = TBuilder::AppendRoundSolid(*this, kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada))
+  if (TJwwEntSldC* r =
+          TInside::TBuilder::AppendRoundSolid(*this, kKindSolidE, EntSldE, EntSldEN, ax, ay, ar, ah, aka, asa, ada))
     r->fl = acod;
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
   if (!RingHolds(ar, ari)) return;
-  if (TJwwEntSldD* r = TBuilder::AppendRoundSolid(*this, kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada))
+  if (TJwwEntSldD* r =
+          TInside::TBuilder::AppendRoundSolid(*this, kKindSolidO, EntSldO, EntSldON, ax, ay, ar, ah, aka, asa, ada))
     r->ri = ari;
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada, double ari) {
   if (!RingHolds(ar, ari)) return;
-  if (TJwwEntSldD* r = TBuilder::AppendRoundSolid(*this, kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada))
+  if (TJwwEntSldD* r =
+          TInside::TBuilder::AppendRoundSolid(*this, kKindSolidG, EntSldG, EntSldGN, ax, ay, ar, ah, aka, asa, ada))
     r->ri = ari;
 }
 

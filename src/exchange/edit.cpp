@@ -135,8 +135,9 @@ bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
   // entity's kind between the two places lie at consecutive indices; they
   // turn with the entries, so that the indices stay ascending in file order.
   // In a store whose order list was edited by hand only the entry moves.
-  int32_t first = -1;
-  int32_t next = -1;
+  // Counted in 64 bits: an edited list may hold indices up to INT32_MAX.
+  int64_t first = -1;
+  int64_t next = -1;
   for (size_t i = lo; i <= hi; ++i) {
     if (order[i].yn != kind) continue;
     if (first < 0) first = next = order[i].no;
@@ -146,10 +147,10 @@ bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
     }
     ++next;
   }
-  const int32_t last = next - 1;
+  const int64_t last = next - 1;
   bool turned = false;
   TJwwEntityKinds::ForCode(jg, kind, [&](auto, auto& a, int32_t count) {
-    if (next < 0 || first < 0 || static_cast<size_t>(last) >= HeldCount(count, a.size())) return;
+    if (next < 0 || first < 0 || static_cast<uint64_t>(last) >= HeldCount(count, a.size())) return;
     const auto begin = a.begin() + first;
     const auto end = a.begin() + last + 1;
     if (from < to) {
@@ -167,7 +168,7 @@ bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
     std::rotate(at(lo), at(hi), at(hi + 1));
   }
   if (turned) {
-    int32_t no = first;
+    auto no = static_cast<int32_t>(first);
     for (size_t i = lo; i <= hi; ++i) {
       if (order[i].yn == kind) order[i].no = no++;
     }

@@ -2,14 +2,17 @@
 // results' messages in UTF-8. A path holds the system's own
 // spelling of the name: UTF-16 on Windows, bytes on POSIX, where bytes that
 // are not UTF-8 travel as the platform layer's lone surrogates, so that
-// every name the system can give reaches the file.
+// every name the system can give reaches the file. And SaveAnswer, the
+// host's answer in one call, in each of those forms.
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "exchange/Inside.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 
@@ -46,16 +49,16 @@ bool NameOf(std::string_view fn, std::u16string& name) noexcept {
 
 }  // namespace
 
-const TJwwReadResult& TJGdata::ReadOutOfMemory() noexcept {
-  MojiCode = false;
-  r_Last = TJwwReadResult{};
-  r_Last.status = TJwwReadStatus::OutOfMemory;
-  return r_Last;
+const TJwwReadResult& TJGdata::TInside::ReadOutOfMemory(TJGdata& g) noexcept {
+  g.MojiCode = false;
+  g.work.r_Last = TJwwReadResult{};
+  g.work.r_Last.status = TJwwReadStatus::OutOfMemory;
+  return g.work.r_Last;
 }
 
-bool TJGdata::SaveOutOfMemory() noexcept {
-  s_Last = TJwwSaveResult{};
-  s_Last.status = TJwwSaveStatus::OutOfMemory;
+bool TJGdata::TInside::SaveOutOfMemory(TJGdata& g) noexcept {
+  g.work.s_Last = TJwwSaveResult{};
+  g.work.s_Last.status = TJwwSaveStatus::OutOfMemory;
   return false;
 }
 
@@ -67,13 +70,13 @@ bool TJGdata::OpenTempFile(const P& fn) {
 template <std::same_as<std::filesystem::path> P>
 const TJwwReadResult& TJGdata::ReadTempFile(const P& fn) {
   std::u16string name;
-  return NameOf(fn, name) ? ReadTempFile(name) : ReadOutOfMemory();
+  return NameOf(fn, name) ? ReadTempFile(name) : TInside::ReadOutOfMemory(*this);
 }
 
 template <std::same_as<std::filesystem::path> P>
 bool TJGdata::SaveTempFile(const P& fn) {
   std::u16string name;
-  return NameOf(fn, name) ? SaveTempFile(name) : SaveOutOfMemory();
+  return NameOf(fn, name) ? SaveTempFile(name) : TInside::SaveOutOfMemory(*this);
 }
 
 template bool TJGdata::OpenTempFile<std::filesystem::path>(const std::filesystem::path&);
@@ -84,12 +87,12 @@ template bool TJGdata::SaveTempFile<std::filesystem::path>(const std::filesystem
 
 const TJwwReadResult& TJGdata::ReadTempFile(const std::string& fn) {
   std::u16string name;
-  return NameOf(std::string_view(fn), name) ? ReadTempFile(name) : ReadOutOfMemory();
+  return NameOf(std::string_view(fn), name) ? ReadTempFile(name) : TInside::ReadOutOfMemory(*this);
 }
 
 const TJwwReadResult& TJGdata::ReadTempFile(const char* fn) {
   std::u16string name;
-  return NameOf(CharsOf(fn), name) ? ReadTempFile(name) : ReadOutOfMemory();
+  return NameOf(CharsOf(fn), name) ? ReadTempFile(name) : TInside::ReadOutOfMemory(*this);
 }
 
 bool TJGdata::OpenTempFile(const std::string& fn) { return ReadTempFile(fn).countsAsRead(); }
@@ -98,12 +101,12 @@ bool TJGdata::OpenTempFile(const char* fn) { return ReadTempFile(fn).countsAsRea
 
 bool TJGdata::SaveTempFile(const std::string& fn) {
   std::u16string name;
-  return NameOf(std::string_view(fn), name) ? SaveTempFile(name) : SaveOutOfMemory();
+  return NameOf(std::string_view(fn), name) ? SaveTempFile(name) : TInside::SaveOutOfMemory(*this);
 }
 
 bool TJGdata::SaveTempFile(const char* fn) {
   std::u16string name;
-  return NameOf(CharsOf(fn), name) ? SaveTempFile(name) : SaveOutOfMemory();
+  return NameOf(CharsOf(fn), name) ? SaveTempFile(name) : TInside::SaveOutOfMemory(*this);
 }
 
 // ---- messages in UTF-8 ----
@@ -119,3 +122,29 @@ std::string TJwwSaveResult::MessageUtf8() const {
   textfile::AppendUtf8(Message(), out);
   return out;
 }
+
+// ---- the host's answer -------------------------------------------------------------
+
+namespace {
+
+template <class Name>
+bool SaveAnswerAs(TJGdata& g, const Name& fn) {
+  try {
+    g.StopJwwGaibu();
+    g.S_Init();
+    g.SendMem(u"hd");
+    g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  } catch (const std::bad_alloc&) {
+    // Nothing was saved: the file keeps what it held ("hq" from the host:
+    // not executed). The buffer's half answer is not kept either.
+    g.StopJwwGaibu();
+    return TJGdata::TInside::SaveOutOfMemory(g);
+  }
+  return g.SaveTempFile(fn);
+}
+
+}  // namespace
+
+bool TJGdata::SaveAnswer(const std::u16string& fn) { return SaveAnswerAs(*this, fn); }
+bool TJGdata::SaveAnswer(const char* fn) { return SaveAnswerAs(*this, fn); }
+bool TJGdata::SaveAnswer(const std::string& fn) { return SaveAnswerAs(*this, fn); }

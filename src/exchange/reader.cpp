@@ -6,13 +6,14 @@
 #include <new>
 #include <utility>
 
+#include "exchange/Inside.h"
 #include "exchange/Rules.h"
 #include "platform/LargePages.h"
 #include "text/Utf8.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 
@@ -86,180 +87,180 @@ void ReserveFromSample(TJGdata& g, double scale, uintmax_t fileBytes) {
 
 // One function per record kind, called by ParseLine once the dispatch has
 // chosen the record. Field values are converted where they are used.
-struct TJGdata::TRecords {
-  static double F(const TJGdata& g, int32_t i) noexcept { return StrToF(g.Fld(i)); }
-  static int32_t I(const TJGdata& g, int32_t i) noexcept { return StrToI(g.Fld(i)); }
+struct TJGdata::TInside::TRecords {
+  static double F(const TJwwFields& f, int32_t i) noexcept { return StrToF(f.Fld(i)); }
+  static int32_t I(const TJwwFields& f, int32_t i) noexcept { return StrToI(f.Fld(i)); }
 
   // ---- header records ----
-  static void FileName(TJGdata& g) { g.ZumenFile.assign(Rest(g.Fld(0), 5)); }
-  static void AxisAngle(TJGdata& g) { g.Jikukaku = F(g, 1); }
-  static void Scales(TJGdata& g) {
-    for (int32_t k = 0; k < 16; ++k) g.LGrpScale[static_cast<size_t>(k)] = F(g, k + 1);
+  static void FileName(TJGdata& g, const TJwwFields& f) { g.ZumenFile.assign(Rest(f.Fld(0), 5)); }
+  static void AxisAngle(TJGdata& g, const TJwwFields& f) { g.Jikukaku = F(f, 1); }
+  static void Scales(TJGdata& g, const TJwwFields& f) {
+    for (int32_t k = 0; k < 16; ++k) g.LGrpScale[static_cast<size_t>(k)] = F(f, k + 1);
   }
-  static void SheetSize(TJGdata& g) {
-    g.ZumenXsize = F(g, 1);
-    g.ZumenYsize = F(g, 2);
+  static void SheetSize(TJGdata& g, const TJwwFields& f) {
+    g.ZumenXsize = F(f, 1);
+    g.ZumenYsize = F(f, 2);
   }
   // which: 0 "hcw", 1 "hch", 2 "hcd", 3 "hcc".
-  static void TextKinds(TJGdata& g, int32_t which) {
+  static void TextKinds(TJGdata& g, const TJwwFields& f, int32_t which) {
     for (int32_t k = 1; k <= 10; ++k) {
       TJwwMojisyu& m = g.Mojisyu[static_cast<size_t>(k)];
       if (which == 3) {
-        m.C = I(g, k);
+        m.C = I(f, k);
       } else {
-        (which == 0 ? m.W : which == 1 ? m.H : m.D) = F(g, k);
+        (which == 0 ? m.W : which == 1 ? m.H : m.D) = F(f, k);
       }
     }
   }
-  static void Area(TJGdata& g) {
-    g.AreaX1 = F(g, 1);
-    g.AreaY1 = F(g, 2);
-    g.AreaX2 = F(g, 3);
-    g.AreaY2 = F(g, 4);
+  static void Area(TJGdata& g, const TJwwFields& f) {
+    g.AreaX1 = F(f, 1);
+    g.AreaY1 = F(f, 2);
+    g.AreaX2 = F(f, 3);
+    g.AreaY2 = F(f, 4);
   }
   // Values beyond number 356 have no place in RGB and are ignored.
-  static void ColourValues(TJGdata& g) {
-    for (int32_t k = 1; k < g.r_FldN && static_cast<size_t>(k) < g.RGB.size(); ++k) {
-      g.RGB[static_cast<size_t>(k)] = I(g, k);
+  static void ColourValues(TJGdata& g, const TJwwFields& f) {
+    for (int32_t k = 1; k < f.n && static_cast<size_t>(k) < g.RGB.size(); ++k) {
+      g.RGB[static_cast<size_t>(k)] = I(f, k);
     }
   }
   // The rest of field 0, then a single space and each further field.
-  static void BuildName(const TJGdata& g, std::u16string& out) {
-    out.assign(Rest(g.Fld(0), 3));
-    for (int32_t i = 1; i < g.r_FldN; ++i) {
+  static void BuildName(const TJwwFields& f, std::u16string& out) {
+    out.assign(Rest(f.Fld(0), 3));
+    for (int32_t i = 1; i < f.n; ++i) {
       out += u' ';
-      out += g.Fld(i);
+      out += f.Fld(i);
     }
   }
   // The layer group or layer in force may lie outside 0..15 after the store
   // builders; such a name has no entry and is dropped.
-  static void LGrpName(TJGdata& g) {
-    if (InRange(g.w_LGrp, g.LGrpName.size())) BuildName(g, g.LGrpName[static_cast<size_t>(g.w_LGrp)]);
+  static void LGrpName(TJGdata& g, const TJwwFields& f) {
+    if (InRange(g.work.w_LGrp, g.LGrpName.size())) BuildName(f, g.LGrpName[static_cast<size_t>(g.work.w_LGrp)]);
   }
-  static void LayName(TJGdata& g) {
+  static void LayName(TJGdata& g, const TJwwFields& f) {
     const int32_t idx = LayIndex(g);
-    if (idx >= 0) BuildName(g, g.LayName[static_cast<size_t>(idx)]);
+    if (idx >= 0) BuildName(f, g.LayName[static_cast<size_t>(idx)]);
   }
   // Entry of the layer in force in LayName/LayStat, or -1 when out of range.
   static int32_t LayIndex(const TJGdata& g) noexcept {
-    if (!InRange(g.w_LGrp, 16) || !InRange(g.w_Lay, 16)) return -1;
-    const int32_t idx = g.w_LGrp * 16 + g.w_Lay;
+    if (!InRange(g.work.w_LGrp, 16) || !InRange(g.work.w_Lay, 16)) return -1;
+    const int32_t idx = g.work.w_LGrp * 16 + g.work.w_Lay;
     return InRange(idx, g.LayName.size()) && InRange(idx, g.LayStat.size()) ? idx : -1;
   }
 
   // ---- attribute records ----
-  static void LGrp(TJGdata& g) {
-    const int32_t v = HexDigitAt(g.Fld(0), 2);
-    g.w_LGrp = InRange(v, 16) ? v : 0;
-    if (g.r_FldN >= 2 && InRange(g.w_LGrp, g.LGrpStat.size())) {
-      g.LGrpStat[static_cast<size_t>(g.w_LGrp)] = I(g, 1);
+  static void LGrp(TJGdata& g, const TJwwFields& f) {
+    const int32_t v = HexDigitAt(f.Fld(0), 2);
+    g.work.w_LGrp = InRange(v, 16) ? v : 0;
+    if (f.n >= 2 && InRange(g.work.w_LGrp, g.LGrpStat.size())) {
+      g.LGrpStat[static_cast<size_t>(g.work.w_LGrp)] = I(f, 1);
     }
-    if (g.w_FlgLGrp) {
-      g.CurLGrp = g.w_LGrp;
-      g.w_FlgLGrp = false;
+    if (g.work.w_FlgLGrp) {
+      g.CurLGrp = g.work.w_LGrp;
+      g.work.w_FlgLGrp = false;
     }
-    g.w_CrvFl = false;
+    g.work.w_CrvFl = false;
   }
-  static void Lay(TJGdata& g) {
-    const int32_t v = HexDigitAt(g.Fld(0), 2);
-    g.w_Lay = InRange(v, 16) ? v : 0;
-    if (g.r_FldN >= 2) {
+  static void Lay(TJGdata& g, const TJwwFields& f) {
+    const int32_t v = HexDigitAt(f.Fld(0), 2);
+    g.work.w_Lay = InRange(v, 16) ? v : 0;
+    if (f.n >= 2) {
       const int32_t idx = LayIndex(g);
-      if (idx >= 0) g.LayStat[static_cast<size_t>(idx)] = I(g, 1);
+      if (idx >= 0) g.LayStat[static_cast<size_t>(idx)] = I(f, 1);
     }
-    if (g.w_FlgLay) {
-      g.CurLay = g.w_Lay;
-      g.w_FlgLay = false;
+    if (g.work.w_FlgLay) {
+      g.CurLay = g.work.w_Lay;
+      g.work.w_FlgLay = false;
     }
-    g.w_CrvFl = false;
+    g.work.w_CrvFl = false;
   }
-  static void Col(TJGdata& g) {
-    g.w_Col = StrToI(Rest(g.Fld(0), 2));
-    if (g.w_Col == kColourRgb && g.r_FldN >= 2) g.w_SlCol = I(g, 1);
-    if (g.w_FlgCol) {
-      g.CurCol = g.w_Col;
-      g.w_FlgCol = false;
+  static void Col(TJGdata& g, const TJwwFields& f) {
+    g.work.w_Col = StrToI(Rest(f.Fld(0), 2));
+    if (g.work.w_Col == kColourRgb && f.n >= 2) g.work.w_SlCol = I(f, 1);
+    if (g.work.w_FlgCol) {
+      g.CurCol = g.work.w_Col;
+      g.work.w_FlgCol = false;
     }
-    g.w_CrvFl = false;
+    g.work.w_CrvFl = false;
   }
-  static void Ltp(TJGdata& g) {
-    g.w_Ltp = StrToI(Rest(g.Fld(0), 2));
-    if (g.w_FlgLtp) {
-      g.CurLtp = g.w_Ltp;
-      g.w_FlgLtp = false;
+  static void Ltp(TJGdata& g, const TJwwFields& f) {
+    g.work.w_Ltp = StrToI(Rest(f.Fld(0), 2));
+    if (g.work.w_FlgLtp) {
+      g.CurLtp = g.work.w_Ltp;
+      g.work.w_FlgLtp = false;
     }
-    g.w_CrvFl = false;
+    g.work.w_CrvFl = false;
   }
-  static void Wid(TJGdata& g) {
-    g.w_Wid = StrToI(Rest(g.Fld(0), 2));
+  static void Wid(TJGdata& g, const TJwwFields& f) {
+    g.work.w_Wid = StrToI(Rest(f.Fld(0), 2));
     g.WidF = true;
-    if (g.w_FlgWid) {
-      g.CurWid = g.w_Wid;
-      g.w_FlgWid = false;
+    if (g.work.w_FlgWid) {
+      g.CurWid = g.work.w_Wid;
+      g.work.w_FlgWid = false;
     }
-    g.w_CrvFl = false;
+    g.work.w_CrvFl = false;
   }
-  static void Font(TJGdata& g) {
-    g.w_Font = Rest(g.Fld(0), 3);
-    if (g.CurFont.empty()) g.CurFont = g.w_Font.str();
-    g.w_CrvFl = false;
+  static void Font(TJGdata& g, const TJwwFields& f) {
+    g.work.w_Font = Rest(f.Fld(0), 3);
+    if (g.CurFont.empty()) g.CurFont = g.work.w_Font.str();
+    g.work.w_CrvFl = false;
   }
-  static void Mjs(TJGdata& g) {
-    g.w_Mjs = StrToI(Rest(g.Fld(0), 2));
-    const bool freeSize = g.w_Mjs == 0 && g.r_FldN >= 5;
+  static void Mjs(TJGdata& g, const TJwwFields& f) {
+    g.work.w_Mjs = StrToI(Rest(f.Fld(0), 2));
+    const bool freeSize = g.work.w_Mjs == 0 && f.n >= 5;
     if (freeSize) {
-      g.w_MjsW = F(g, 1);
-      g.w_MjsH = F(g, 2);
-      g.w_MjsD = F(g, 3);
-      g.w_MjsC = I(g, 4);
+      g.work.w_MjsW = F(f, 1);
+      g.work.w_MjsH = F(f, 2);
+      g.work.w_MjsD = F(f, 3);
+      g.work.w_MjsC = I(f, 4);
     }
-    if (g.w_FlgMjs) {
-      g.CurMjs = g.w_Mjs;
+    if (g.work.w_FlgMjs) {
+      g.CurMjs = g.work.w_Mjs;
       if (freeSize) {
-        g.CurMjsW = g.w_MjsW;
-        g.CurMjsH = g.w_MjsH;
-        g.CurMjsD = g.w_MjsD;
-        g.CurMjsC = g.w_MjsC;
+        g.CurMjsW = g.work.w_MjsW;
+        g.CurMjsH = g.work.w_MjsH;
+        g.CurMjsD = g.work.w_MjsD;
+        g.CurMjsC = g.work.w_MjsC;
       }
-      g.w_FlgMjs = false;
+      g.work.w_FlgMjs = false;
     }
-    g.w_CrvFl = false;
+    g.work.w_CrvFl = false;
   }
-  static void Mbs(TJGdata& g) {
-    const u16string_view f0 = g.Fld(0);
+  static void Mbs(TJGdata& g, const TJwwFields& f) {
+    const u16string_view f0 = f.Fld(0);
     const int32_t v = StrToI(f0.size() > 2 ? f0.substr(2, 1) : u16string_view());
-    g.w_Mbs = TextCode(v);
-    g.w_CrvFl = false;
+    g.work.w_Mbs = TextCode(v);
+    g.work.w_CrvFl = false;
   }
   // k: 0 for "z1" ... 4 for "z5".
-  static void AttrBit(TJGdata& g, int32_t k) { g.w_Attr |= 1 << k; }
-  static void PCol(TJGdata& g) {
-    g.w_PtCol = StrToI(Rest(g.Fld(0), 2));
-    g.w_CrvFl = false;
+  static void AttrBit(TJGdata& g, int32_t k) { g.work.w_Attr |= 1 << k; }
+  static void PCol(TJGdata& g, const TJwwFields& f) {
+    g.work.w_PtCol = StrToI(Rest(f.Fld(0), 2));
+    g.work.w_CrvFl = false;
   }
 
   // ---- markers ----
   static void PLineStart(TJGdata& g) {
     // Past the largest number, the further polylines share it.
-    if (g.w_CrvNo < INT32_MAX) ++g.w_CrvNo;
-    g.w_CrvFl = true;
-    g.w_DimFl = false;
+    if (g.work.w_CrvNo < INT32_MAX) ++g.work.w_CrvNo;
+    g.work.w_CrvFl = true;
+    g.work.w_DimFl = false;
   }
   static void DimStart(TJGdata& g) {
-    g.w_DimFl = true;
-    g.w_CrvFl = false;
+    g.work.w_DimFl = true;
+    g.work.w_CrvFl = false;
   }
   static void GroupEnd(TJGdata& g) {
-    g.w_CrvFl = false;
-    g.w_DimFl = false;
+    g.work.w_CrvFl = false;
+    g.work.w_DimFl = false;
   }
 
   // ---- indicated points ----
   // "hp" k [marker] x y: the last marker found ("-", "ln", "ci", "ch") ends
   // the number and gives the state.
-  static void IndPoint(TJGdata& g) {
+  static void IndPoint(TJGdata& g, const TJwwFields& f) {
     static constexpr std::pair<u16string_view, int32_t> kMarkers[] = {{u"-", 1}, {u"ln", 2}, {u"ci", 3}, {u"ch", 4}};
-    const u16string_view f0 = g.Fld(0);
+    const u16string_view f0 = f.Fld(0);
     u16string_view number = Rest(f0, 2);
     int32_t sta = 0;
     for (const auto& [marker, code] : kMarkers) {
@@ -270,19 +271,19 @@ struct TJGdata::TRecords {
     }
     const int32_t k = StrToI(number);
     if (k < 1 || k > 99 || !InRange(k, g.IPoints.size())) return;
-    g.IPoints[static_cast<size_t>(k)] = TJwwIndPoint{true, F(g, 1), F(g, 2), sta};
+    g.IPoints[static_cast<size_t>(k)] = TJwwIndPoint{true, F(f, 1), F(f, 2), sta};
     if (g.IPointN < INT32_MAX) ++g.IPointN;  // a public count: never overflow
   }
   // "hhp" k [marker]: the number of the next entity's indicated point.
-  static void IndPointNo(TJGdata& g) {
+  static void IndPointNo(TJGdata& g, const TJwwFields& f) {
     static constexpr u16string_view kMarkers[] = {u"ln", u"ci", u"ch"};
-    const u16string_view f0 = g.Fld(0);
+    const u16string_view f0 = f.Fld(0);
     u16string_view number = Rest(f0, 3);
     for (const u16string_view marker : kMarkers) {
       const size_t p = f0.find(marker);
       if (p != u16string_view::npos && p >= 3) number = f0.substr(3, p - 3);
     }
-    g.w_IPNo = StrToI(number);
+    g.work.w_IPNo = StrToI(number);
   }
 
   // ---- entity records ----
@@ -290,81 +291,82 @@ struct TJGdata::TRecords {
   // rule and gives the new record the working attributes.
   template <class T>
   static T& Append(TJGdata& g, int32_t kind, std::vector<T>& a, int32_t& count) {
-    return g.AppendRecord<false>(kind, a, count);
+    return TInside::AppendRecord<false>(g, kind, a, count);
   }
   // The one-entity working values end with every entity but a line.
   static void EndEntity(TJGdata& g) noexcept {
-    g.w_Attr = 0;
-    g.w_IPNo = 0;
-    g.w_CrvFl = false;
-    g.w_DimFl = false;
+    g.work.w_Attr = 0;
+    g.work.w_IPNo = 0;
+    g.work.w_CrvFl = false;
+    g.work.w_DimFl = false;
   }
 
-  static void Circle(TJGdata& g) {
+  static void Circle(TJGdata& g, const TJwwFields& f) {
     TJwwEntCircle& e = Append(g, kKindCircle, g.EntCirc, g.EntCircN);
-    e.cx = F(g, 1);
-    e.cy = F(g, 2);
-    e.cr = F(g, 3);
+    e.cx = F(f, 1);
+    e.cy = F(f, 2);
+    e.cr = F(f, 3);
     EndEntity(g);
   }
-  static void Arc(TJGdata& g) {
+  static void Arc(TJGdata& g, const TJwwFields& f) {
     TJwwEntArc& e = Append(g, kKindArc, g.EntArc, g.EntArcN);
-    e.cx = F(g, 1);
-    e.cy = F(g, 2);
-    e.cr = F(g, 3);
-    e.sa = F(g, 4);
-    e.ea = F(g, 5);
-    e.he = F(g, 6);
-    e.ka = F(g, 7);
+    e.cx = F(f, 1);
+    e.cy = F(f, 2);
+    e.cr = F(f, 3);
+    e.sa = F(f, 4);
+    e.ea = F(f, 5);
+    e.he = F(f, 6);
+    e.ka = F(f, 7);
     EndEntity(g);
   }
   // A text takes its size and colour from its text kind, never from "lc".
-  static void FillText(TJGdata& g, TJwwEntText& t, int32_t no) {
-    g.SetWorkAttr(t.att);
+  static void FillText(TJGdata& g, const TJwwFields& f, TJwwEntText& t, int32_t no) {
+    TInside::SetWorkAttr(g, t.att);
     t.no = no;
-    FillTextKind(t, {g.w_Mjs, g.w_MjsW, g.w_MjsH, g.w_MjsD, g.w_MjsC}, g.w_Mbs, g.w_Font, g.Mojisyu);
-    t.x1 = F(g, 1);
-    t.y1 = F(g, 2);
-    t.x2 = F(g, 3);
-    t.y2 = F(g, 4);
-    t.st.assign(g.Fld(5));
+    FillTextKind(t, {g.work.w_Mjs, g.work.w_MjsW, g.work.w_MjsH, g.work.w_MjsD, g.work.w_MjsC}, g.work.w_Mbs,
+                 g.work.w_Font, g.Mojisyu);
+    t.x1 = F(f, 1);
+    t.y1 = F(f, 2);
+    t.x2 = F(f, 3);
+    t.y2 = F(f, 4);
+    t.st.assign(f.Fld(5));
   }
   // no: the text record code of the keyword. "cs" after "msg" is the text of
   // a dimension whose line is the pending EntSunLine.
-  static void Text(TJGdata& g, int32_t no) {
-    if (no == 2 && g.w_DimFl) {
+  static void Text(TJGdata& g, const TJwwFields& f, int32_t no) {
+    if (no == 2 && g.work.w_DimFl) {
       TJwwEntDim& d = Append(g, kKindDim, g.EntDim, g.EntDimN);
       d.lin = g.EntSunLine;
       d.lin.CrvNo = 0;
-      FillText(g, d.txt, 2);
+      FillText(g, f, d.txt, 2);
     } else {
       TJwwEntText& t = Append(g, kKindText, g.EntText, g.EntTextN);
-      FillText(g, t, no);
+      FillText(g, f, t, no);
     }
     EndEntity(g);
   }
-  static void Point(TJGdata& g) {
+  static void Point(TJGdata& g, const TJwwFields& f) {
     TJwwEntPnt& e = Append(g, kKindPoint, g.EntPnt, g.EntPntN);
-    e.att.Col = g.w_PtCol;
-    e.px = F(g, 1);
-    e.py = F(g, 2);
+    e.att.Col = g.work.w_PtCol;
+    e.px = F(f, 1);
+    e.py = F(f, 2);
     EndEntity(g);
   }
-  static void Mark(TJGdata& g) {
+  static void Mark(TJGdata& g, const TJwwFields& f) {
     TJwwEntMark& e = Append(g, kKindMark, g.EntMark, g.EntMarkN);
-    e.att.Col = g.w_PtCol;
-    e.px = F(g, 1);
-    e.py = F(g, 2);
-    e.bai = F(g, 3);
-    e.ang = F(g, 4);
-    e.cod = I(g, 5);
+    e.att.Col = g.work.w_PtCol;
+    e.px = F(f, 1);
+    e.py = F(f, 2);
+    e.bai = F(f, 3);
+    e.ang = F(f, 4);
+    e.cod = I(f, 5);
     EndEntity(g);
   }
-  static void Block(TJGdata& g) {
+  static void Block(TJGdata& g, const TJwwFields& f) {
     TJwwEntBlk& e = Append(g, kKindBlock, g.EntBlk, g.EntBlkN);
-    e.px = F(g, 1);
-    e.py = F(g, 2);
-    e.nam.assign(g.Fld(3));
+    e.px = F(f, 1);
+    e.py = F(f, 2);
+    e.nam.assign(f.Fld(3));
     EndEntity(g);
   }
 
@@ -373,30 +375,30 @@ struct TJGdata::TRecords {
   };
   static void Solid2(TJGdata& g, TPt a, TPt b) {
     TJwwEntSld2& e = Append(g, kKindSolid2, g.EntSld2, g.EntSld2N);
-    e.Color = g.w_SlCol;
+    e.Color = g.work.w_SlCol;
     e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y;
     EndEntity(g);
   }
   static void Solid3(TJGdata& g, TPt a, TPt b, TPt c) {
     TJwwEntSld3& e = Append(g, kKindSolid3, g.EntSld3, g.EntSld3N);
-    e.Color = g.w_SlCol;
+    e.Color = g.work.w_SlCol;
     e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y;
     EndEntity(g);
   }
   static void Solid4(TJGdata& g, TPt a, TPt b, TPt c, TPt d) {
     TJwwEntSld4& e = Append(g, kKindSolid4, g.EntSld4, g.EntSld4N);
-    e.Color = g.w_SlCol;
+    e.Color = g.work.w_SlCol;
     e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y, e.x4 = d.x, e.y4 = d.y;
     EndEntity(g);
   }
-  static TPt P(const TJGdata& g, int32_t k) noexcept { return {F(g, 2 * k - 1), F(g, 2 * k)}; }
+  static TPt P(const TJwwFields& f, int32_t k) noexcept { return {F(f, 2 * k - 1), F(f, 2 * k)}; }
   static bool Same(TPt a, TPt b) noexcept { return ReadPointsCoincide(a.x, a.y, b.x, b.y); }
 
   // "sl" with two points.
-  static void Sld2Rec(TJGdata& g) { Solid2(g, P(g, 1), P(g, 2)); }
+  static void Sld2Rec(TJGdata& g, const TJwwFields& f) { Solid2(g, P(f, 1), P(f, 2)); }
   // "sl" with three points: coinciding points reduce it.
-  static void Sld3Rec(TJGdata& g) {
-    const TPt p1 = P(g, 1), p2 = P(g, 2), p3 = P(g, 3);
+  static void Sld3Rec(TJGdata& g, const TJwwFields& f) {
+    const TPt p1 = P(f, 1), p2 = P(f, 2), p3 = P(f, 3);
     if (Same(p1, p2)) {
       Solid2(g, p1, p3);
     } else if (Same(p2, p3)) {
@@ -406,8 +408,8 @@ struct TJGdata::TRecords {
     }
   }
   // "sl" with four points: the first rule that holds decides.
-  static void Sld4Rec(TJGdata& g) {
-    const TPt p1 = P(g, 1), p2 = P(g, 2), p3 = P(g, 3), p4 = P(g, 4);
+  static void Sld4Rec(TJGdata& g, const TJwwFields& f) {
+    const TPt p1 = P(f, 1), p2 = P(f, 2), p3 = P(f, 3), p4 = P(f, 4);
     if (Same(p1, p2) && Same(p1, p3)) {
       Solid2(g, p1, p4);
     } else if (Same(p2, p3) && Same(p2, p4)) {
@@ -425,19 +427,19 @@ struct TJGdata::TRecords {
     }
   }
   // which: 0 "sc", 1 "se", 2 "so", 3 "sg".
-  static void CircSolid(TJGdata& g, int32_t which) {
+  static void CircSolid(TJGdata& g, const TJwwFields& f, int32_t which) {
     if (which < 2) {
       TJwwEntSldC& e =
           which == 0 ? Append(g, kKindSolidC, g.EntSldC, g.EntSldCN) : Append(g, kKindSolidE, g.EntSldE, g.EntSldEN);
-      e.Color = g.w_SlCol;
-      e.cx = F(g, 1), e.cy = F(g, 2), e.cr = F(g, 3), e.he = F(g, 4), e.ka = F(g, 5), e.sa = F(g, 6), e.da = F(g, 7);
-      e.fl = I(g, 8);
+      e.Color = g.work.w_SlCol;
+      e.cx = F(f, 1), e.cy = F(f, 2), e.cr = F(f, 3), e.he = F(f, 4), e.ka = F(f, 5), e.sa = F(f, 6), e.da = F(f, 7);
+      e.fl = I(f, 8);
     } else {
       TJwwEntSldD& e =
           which == 2 ? Append(g, kKindSolidO, g.EntSldO, g.EntSldON) : Append(g, kKindSolidG, g.EntSldG, g.EntSldGN);
-      e.Color = g.w_SlCol;
-      e.cx = F(g, 1), e.cy = F(g, 2), e.cr = F(g, 3), e.he = F(g, 4), e.ka = F(g, 5), e.sa = F(g, 6), e.da = F(g, 7);
-      e.ri = F(g, 8);
+      e.Color = g.work.w_SlCol;
+      e.cx = F(f, 1), e.cy = F(f, 2), e.cr = F(f, 3), e.he = F(f, 4), e.ka = F(f, 5), e.sa = F(f, 6), e.da = F(f, 7);
+      e.ri = F(f, 8);
     }
     EndEntity(g);
   }
@@ -446,86 +448,86 @@ struct TJGdata::TRecords {
   // dimension line, not an entity; otherwise a line, in the running
   // polyline if there is one. Either way only the bits and the
   // indicated-point number end with it.
-  static void Line(TJGdata& g) {
+  static void Line(TJGdata& g, const TJwwFields& f) {
     TJwwEntLine* l = &g.EntSunLine;
-    if (g.w_DimFl) {
-      g.SetWorkAttr(l->att);
+    if (g.work.w_DimFl) {
+      TInside::SetWorkAttr(g, l->att);
       l->CrvNo = 0;
     } else {
       l = &Append(g, kKindLine, g.EntLine, g.EntLineN);
-      l->CrvNo = g.w_CrvFl ? g.w_CrvNo : 0;
+      l->CrvNo = g.work.w_CrvFl ? g.work.w_CrvNo : 0;
     }
-    l->x1 = F(g, 0);
-    l->y1 = F(g, 1);
-    l->x2 = F(g, 2);
-    l->y2 = F(g, 3);
-    g.w_Attr = 0;
-    g.w_IPNo = 0;
+    l->x1 = F(f, 0);
+    l->y1 = F(f, 1);
+    l->x2 = F(f, 2);
+    l->y2 = F(f, 3);
+    g.work.w_Attr = 0;
+    g.work.w_IPNo = 0;
   }
 };
 
-// Cuts the line into the field table, as SplitFieldsCopy does, with fields
-// that are pieces of the line. Gives up for SplitFieldsCopy where they are
+// Cuts the line into the field table, as SplitCopy does, with fields
+// that are pieces of the line. Gives up for SplitCopy where they are
 // not: a control character that would be dropped, or a double quote that
 // ends the separating inside a field (its halves would join).
-void TJGdata::SplitFields(std::u16string_view line) {
+void TJwwFields::Split(std::u16string_view line) {
   const char16_t* const p = line.data();
   const size_t len = line.size();
   int32_t i = 0;
-  r_FldBeg[0] = 0;
+  beg[0] = 0;
   bool open = false;  // field i has code units
   for (size_t k = 0; k < len; ++k) {
     const char16_t c = p[k];
     if (c > u' ' && c != u'"' && c != u'=') {
       if (!open) {
-        r_FldBeg[static_cast<size_t>(i)] = k;
+        beg[static_cast<size_t>(i)] = k;
         open = true;
       }
       continue;
     }
     if (c == u' ' || c == u'\t') {
       if (!open) continue;  // a run of separators starts one field
-      r_FldEnd[static_cast<size_t>(i)] = k;
+      end[static_cast<size_t>(i)] = k;
       if (i + 1 == kMaxFields) {  // a 401st field: the rest of the line is ignored
-        r_FldBase = p;
-        r_FldN = i + 1;
+        base = p;
+        n = i + 1;
         return;
       }
       ++i;
-      r_FldBeg[static_cast<size_t>(i)] = k + 1;
+      beg[static_cast<size_t>(i)] = k + 1;
       open = false;
       continue;
     }
-    if (c < 0x20) return SplitFieldsCopy(line);  // dropped: the field would not be a piece
+    if (c < 0x20) return SplitCopy(line);  // dropped: the field would not be a piece
     // A quote or an equals sign: the rest of the line belongs to this field
     // (after the quote, which is not kept; the equals sign is). A piece only
     // if no control character follows, and for a quote, if the field is
     // still empty.
-    if (c == u'"' && open) return SplitFieldsCopy(line);
+    if (c == u'"' && open) return SplitCopy(line);
     for (size_t q = k + 1; q < len; ++q) {
-      if (p[q] < 0x20) return SplitFieldsCopy(line);
+      if (p[q] < 0x20) return SplitCopy(line);
     }
-    if (!open) r_FldBeg[static_cast<size_t>(i)] = c == u'"' ? k + 1 : k;
-    r_FldEnd[static_cast<size_t>(i)] = len;
-    r_FldBase = p;
-    r_FldN = i + 1;
+    if (!open) beg[static_cast<size_t>(i)] = c == u'"' ? k + 1 : k;
+    end[static_cast<size_t>(i)] = len;
+    base = p;
+    n = i + 1;
     return;
   }
-  if (!open) r_FldBeg[static_cast<size_t>(i)] = len;  // empty
-  r_FldEnd[static_cast<size_t>(i)] = len;
-  r_FldBase = p;
-  r_FldN = i + 1;
+  if (!open) beg[static_cast<size_t>(i)] = len;  // empty
+  end[static_cast<size_t>(i)] = len;
+  base = p;
+  n = i + 1;
 }
 
 // Cuts the line into the field table. Each code unit takes the first rule
 // that fits; "separating" ends at the first double quote or equals sign, and
 // from there on the rest of the line is one field, spaces included.
-void TJGdata::SplitFieldsCopy(std::u16string_view line) {
-  std::array<size_t, kMaxFields + 1> pos;  // field i at [pos[i], pos[i + 1]) in r_Buf
+void TJwwFields::SplitCopy(std::u16string_view line) {
+  std::array<size_t, kMaxFields + 1> pos;  // field i at [pos[i], pos[i + 1]) in buf
   // A field never holds more code units than the line, so the buffer only
   // grows for a line longer than every line before it.
-  if (r_Buf.size() < line.size()) r_Buf.resize(line.size());
-  char16_t* const out = r_Buf.data();
+  if (buf.size() < line.size()) buf.resize(line.size());
+  char16_t* const out = buf.data();
   size_t w = 0;
   int32_t i = 0;
   bool separating = true;
@@ -556,19 +558,19 @@ void TJGdata::SplitFieldsCopy(std::u16string_view line) {
       out[w++] = c;
     }
   }
-  r_FldN = i + 1;
-  pos[static_cast<size_t>(r_FldN)] = w;
-  r_FldBase = r_Buf.data();
-  for (int32_t f = 0; f < r_FldN; ++f) {
-    r_FldBeg[static_cast<size_t>(f)] = pos[static_cast<size_t>(f)];
-    r_FldEnd[static_cast<size_t>(f)] = pos[static_cast<size_t>(f) + 1];
+  n = i + 1;
+  pos[static_cast<size_t>(n)] = w;
+  base = buf.data();
+  for (int32_t f = 0; f < n; ++f) {
+    beg[static_cast<size_t>(f)] = pos[static_cast<size_t>(f)];
+    end[static_cast<size_t>(f)] = pos[static_cast<size_t>(f) + 1];
   }
 }
 
-void TJGdata::ParseLine(std::u16string_view line) {
-  SplitFields(line);
-  const std::u16string_view f0 = Fld(0);
-  const int32_t n = r_FldN;
+void TJGdata::TInside::ParseLine(TJGdata& g, TJwwFields& f, std::u16string_view line) {
+  f.Split(line);
+  const std::u16string_view f0 = f.Fld(0);
+  const int32_t n = f.n;
   if (n == 1 && f0.empty()) return;  // empty, or spaces only
 
   using R = TRecords;
@@ -577,44 +579,44 @@ void TJGdata::ParseLine(std::u16string_view line) {
   // hold is carried out; a keyword whose count fails goes on down, and any
   // four-field line left over is a line (row 36).
   // clang-format off
-  /*  1 */ if (Contains(f0, u"file="sv))                                          return R::FileName(*this);
+  /*  1 */ if (Contains(f0, u"file="sv))                                          return R::FileName(g, f);
   if (MayBeKeyword(f0)) {
-    /*  2 */ if (f0 == u"hk"sv   && n >= 2)                                       return R::AxisAngle(*this);
-    /*  3 */ if (f0 == u"hs"sv   && n >= 17)                                      return R::Scales(*this);
-    /*  4 */ if (f0 == u"hzs"sv  && n >= 3)                                       return R::SheetSize(*this);
-    /*  5 */ if ((k = IndexOf(f0, kTextKindKeys)) >= 0 && n >= 11)              return R::TextKinds(*this, k);
-    /*  6 */ if (f0 == u"bz"sv)                                                   { Zusun = true; return; }
-    /*  7 */ if (f0 == u"hn"sv   && n >= 5)                                       return R::Area(*this);
-    /*  8 */ if (f0 == u"hrgb"sv && n >= 9)                                       return R::ColourValues(*this);
-    /*  9 */ if (f0.starts_with(u"lgn"sv))                                        return R::LGrpName(*this);
-    /* 10 */ if (f0.starts_with(u"lyn"sv))                                        return R::LayName(*this);
-    /* 11 */ if (f0.starts_with(u"lg"sv))                                         return R::LGrp(*this);
-    /* 12 */ if (f0.starts_with(u"ly"sv))                                         return R::Lay(*this);
-    /* 13 */ if (f0.starts_with(u"lc"sv))                                         return R::Col(*this);
-    /* 14 */ if (f0.starts_with(u"lt"sv))                                         return R::Ltp(*this);
-    /* 15 */ if (f0.starts_with(u"lw"sv))                                         return R::Wid(*this);
-    /* 16 */ if (f0.starts_with(u"cn$"sv))                                        return R::Font(*this);
-    /* 17 */ if (f0.starts_with(u"cn"sv))                                         return R::Mjs(*this);
-    /* 18 */ if (f0.starts_with(u"cc"sv))                                         return R::Mbs(*this);
-    /* 19 */ if ((k = IndexOf(f0, kAttrBitKeys)) >= 0)                          return R::AttrBit(*this, k);
-    /* 20 */ if (f0.starts_with(u"pn"sv))                                         return R::PCol(*this);
-    /* 21 */ if (f0 == u"pl"sv)                                                   return R::PLineStart(*this);
-    /* 22 */ if (f0 == u"msg"sv)                                                  return R::DimStart(*this);
-    /* 23 */ if (f0 == u"#"sv)                                                    return R::GroupEnd(*this);
-    /* 24 */ if (f0.starts_with(u"hp"sv) && n >= 3)                               return R::IndPoint(*this);
-    /* 25 */ if (f0.starts_with(u"hhp"sv))                                        return R::IndPointNo(*this);
-    /* 26 */ if (f0 == u"ci"sv   && n == 4)                                       return R::Circle(*this);
-    /* 27 */ if (f0 == u"ci"sv   && n >= 8)                                       return R::Arc(*this);
-    /* 28 */ if ((k = IndexOf(f0, kTextKeywords)) >= 0 && n >= 6)               return R::Text(*this, k);
-    /* 29 */ if (f0 == u"pt"sv   && n == 3)                                       return R::Point(*this);
-    /* 30 */ if (f0 == u"pt"sv   && n >= 6)                                       return R::Mark(*this);
-    /* 31 */ if (f0 == u"BL"sv   && n >= 4)                                       return R::Block(*this);
-    /* 32 */ if (f0 == u"sl"sv   && n == 5)                                       return R::Sld2Rec(*this);
-    /* 33 */ if (f0 == u"sl"sv   && n == 7)                                       return R::Sld3Rec(*this);
-    /* 34 */ if (f0 == u"sl"sv   && n >= 9)                                       return R::Sld4Rec(*this);
-    /* 35 */ if ((k = IndexOf(f0, kCircSolidKeys)) >= 0 && n >= 9)              return R::CircSolid(*this, k);
+    /*  2 */ if (f0 == u"hk"sv   && n >= 2)                                       return R::AxisAngle(g, f);
+    /*  3 */ if (f0 == u"hs"sv   && n >= 17)                                      return R::Scales(g, f);
+    /*  4 */ if (f0 == u"hzs"sv  && n >= 3)                                       return R::SheetSize(g, f);
+    /*  5 */ if ((k = IndexOf(f0, kTextKindKeys)) >= 0 && n >= 11)              return R::TextKinds(g, f, k);
+    /*  6 */ if (f0 == u"bz"sv)                                                   { g.Zusun = true; return; }
+    /*  7 */ if (f0 == u"hn"sv   && n >= 5)                                       return R::Area(g, f);
+    /*  8 */ if (f0 == u"hrgb"sv && n >= 9)                                       return R::ColourValues(g, f);
+    /*  9 */ if (f0.starts_with(u"lgn"sv))                                        return R::LGrpName(g, f);
+    /* 10 */ if (f0.starts_with(u"lyn"sv))                                        return R::LayName(g, f);
+    /* 11 */ if (f0.starts_with(u"lg"sv))                                         return R::LGrp(g, f);
+    /* 12 */ if (f0.starts_with(u"ly"sv))                                         return R::Lay(g, f);
+    /* 13 */ if (f0.starts_with(u"lc"sv))                                         return R::Col(g, f);
+    /* 14 */ if (f0.starts_with(u"lt"sv))                                         return R::Ltp(g, f);
+    /* 15 */ if (f0.starts_with(u"lw"sv))                                         return R::Wid(g, f);
+    /* 16 */ if (f0.starts_with(u"cn$"sv))                                        return R::Font(g, f);
+    /* 17 */ if (f0.starts_with(u"cn"sv))                                         return R::Mjs(g, f);
+    /* 18 */ if (f0.starts_with(u"cc"sv))                                         return R::Mbs(g, f);
+    /* 19 */ if ((k = IndexOf(f0, kAttrBitKeys)) >= 0)                          return R::AttrBit(g, k);
+    /* 20 */ if (f0.starts_with(u"pn"sv))                                         return R::PCol(g, f);
+    /* 21 */ if (f0 == u"pl"sv)                                                   return R::PLineStart(g);
+    /* 22 */ if (f0 == u"msg"sv)                                                  return R::DimStart(g);
+    /* 23 */ if (f0 == u"#"sv)                                                    return R::GroupEnd(g);
+    /* 24 */ if (f0.starts_with(u"hp"sv) && n >= 3)                               return R::IndPoint(g, f);
+    /* 25 */ if (f0.starts_with(u"hhp"sv))                                        return R::IndPointNo(g, f);
+    /* 26 */ if (f0 == u"ci"sv   && n == 4)                                       return R::Circle(g, f);
+    /* 27 */ if (f0 == u"ci"sv   && n >= 8)                                       return R::Arc(g, f);
+    /* 28 */ if ((k = IndexOf(f0, kTextKeywords)) >= 0 && n >= 6)               return R::Text(g, f, k);
+    /* 29 */ if (f0 == u"pt"sv   && n == 3)                                       return R::Point(g, f);
+    /* 30 */ if (f0 == u"pt"sv   && n >= 6)                                       return R::Mark(g, f);
+    /* 31 */ if (f0 == u"BL"sv   && n >= 4)                                       return R::Block(g, f);
+    /* 32 */ if (f0 == u"sl"sv   && n == 5)                                       return R::Sld2Rec(g, f);
+    /* 33 */ if (f0 == u"sl"sv   && n == 7)                                       return R::Sld3Rec(g, f);
+    /* 34 */ if (f0 == u"sl"sv   && n >= 9)                                       return R::Sld4Rec(g, f);
+    /* 35 */ if ((k = IndexOf(f0, kCircSolidKeys)) >= 0 && n >= 9)              return R::CircSolid(g, f, k);
   }
-  /* 36 */ if (n == 4)                                                          return R::Line(*this);
+  /* 36 */ if (n == 4)                                                          return R::Line(g, f);
   /* 37 */ // anything else is ignored
   // clang-format on
 }
@@ -679,8 +681,8 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) { return ReadTempFile(fn).c
 
 const TJwwReadResult& TJGdata::ReadTempFile(const std::u16string& fn) {
   MojiCode = false;
-  r_LinesRead = r_BytesRead = 0;
-  TJwwReadResult& r = r_Last;
+  work.r_LinesRead = work.r_BytesRead = 0;
+  TJwwReadResult& r = work.r_Last;
   try {
     r = TJwwReadResult{};
     if (!FileExist(fn)) {
@@ -725,10 +727,10 @@ TJwwEncoding EncodingOf(textfile::TEncoding e) {
 // The one line loop of the reader, for a file's bytes and for bytes in memory.
 const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
   MojiCode = false;
-  TJwwReadResult& r = r_Last;
+  TJwwReadResult& r = work.r_Last;
   try {
     r = TJwwReadResult{};
-    r_LinesRead = r_BytesRead = 0;
+    work.r_LinesRead = work.r_BytesRead = 0;
     // Piece by piece: the decoded text of a large file would take twice its
     // size again, beside the store being filled.
     textfile::TEncoding encoding = textfile::TEncoding::Ansi;
@@ -738,15 +740,16 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
     size_t sampleUnits = 0;
     size_t lines = 0;
     bool first = true;
+    TJwwFields fields;  // reused from line to line, on this read's stack
     textfile::DecodeEachLine(
         bytes, encoding,
         [&](std::u16string_view line) {
           MojiCode = encoding == textfile::TEncoding::Utf8Bom;  // known before the first line
-          ParseLine(line);
+          TInside::ParseLine(*this, fields, line);
           ++lines;
           if (first) {
-            r.beganWithHq = r_FldN >= 1 && Fld(0) == u"hq";
-            r.beganWithHd = r_FldN >= 1 && Fld(0) == u"hd";
+            r.beganWithHq = fields.n >= 1 && fields.Fld(0) == u"hq";
+            r.beganWithHd = fields.n >= 1 && fields.Fld(0) == u"hd";
           }
           first = false;
           if (sampled) return;
@@ -757,8 +760,8 @@ const TJwwReadResult& TJGdata::ReadTempBytes(std::string_view bytes) {
         },
         &facts);
     MojiCode = encoding == textfile::TEncoding::Utf8Bom;
-    r_LinesRead = lines;
-    r_BytesRead = bytes.size();
+    work.r_LinesRead = lines;
+    work.r_BytesRead = bytes.size();
     r.hadInvalid = facts.hadInvalid;
     r.encoding = EncodingOf(encoding);
     r.status = facts.endedAtNul ? TJwwReadStatus::EndedAtNul : TJwwReadStatus::Complete;

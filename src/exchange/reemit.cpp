@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "exchange/Inside.h"
 #include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -50,7 +51,7 @@ void SortPolyMembers(std::vector<TPolyMember>& members, int32_t highest) {
 // back, the two layer records, the colour, line type and width of lines,
 // circles and arcs, the solid colour rule, the text kind, "cc" and font of
 // texts and dimension texts; and the walk over the order list.
-struct TJGdata::TReemitter {
+struct TJGdata::TInside::TReemitter {
   // Attribute bits belong to the one entity they precede. When the entity
   // command drops a degenerate entity, its bits are taken back: left in the
   // buffer, the host would give them to the next entity.
@@ -98,7 +99,7 @@ struct TJGdata::TReemitter {
       g.S_Mjs(0, t.mw, t.mh, t.md, mcol, 0);
     }
     g.S_Mbs(ValueOr(mbs, t.cc));
-    g.SendFont(t.fo, &t.fo);
+    SendFont(g, t.fo, &t.fo);
   }
   static int32_t EntriesHeld(const TJGdata& g) noexcept {
     return static_cast<int32_t>(HeldCount(g.EntN, g.EntNo.size()));
@@ -117,35 +118,35 @@ struct TJGdata::TReemitter {
       constexpr int32_t k = decltype(kind)::kCode;
       const int32_t i = en.no;
       if constexpr (k == kKindLine) {
-        g.PutLine(i, a1, a2, a3, a4, a5);
+        PutLine(g, i, a1, a2, a3, a4, a5);
       } else if constexpr (k == kKindCircle) {
-        g.PutCircle(i, a1, a2, a3, a4, a5);
+        PutCircle(g, i, a1, a2, a3, a4, a5);
       } else if constexpr (k == kKindArc) {
-        g.PutArc(i, a1, a2, a3, a4, a5);
+        PutArc(g, i, a1, a2, a3, a4, a5);
       } else if constexpr (k == kKindText) {
-        g.PutText(i, a1, a2, a6, a7);
+        PutText(g, i, a1, a2, a6, a7);
       } else if constexpr (k == kKindPoint) {
-        g.PutTen(i, a1, a2, a3, a5);
+        PutTen(g, i, a1, a2, a3, a5);
       } else if constexpr (k == kKindMark) {
-        g.PutMark(i, a1, a2, a3, a5);
+        PutMark(g, i, a1, a2, a3, a5);
       } else if constexpr (k == kKindDim) {
-        g.PutDim(i, a1, a2, a3, a4, a5, a6, a7);
+        PutDim(g, i, a1, a2, a3, a4, a5, a6, a7);
       } else if constexpr (k == kKindSolid2) {
-        g.PutSolid2(i, a1, a2, a3, a8, a5);
+        PutSolid2(g, i, a1, a2, a3, a8, a5);
       } else if constexpr (k == kKindSolid3) {
-        g.PutSolid3(i, a1, a2, a3, a8);
+        PutSolid3(g, i, a1, a2, a3, a8);
       } else if constexpr (k == kKindSolid4) {
-        g.PutSolid4(i, a1, a2, a3, a8);
+        PutSolid4(g, i, a1, a2, a3, a8);
       } else if constexpr (k == kKindSolidC) {
-        g.PutSolidC(i, a1, a2, a3, a8);
+        PutSolidC(g, i, a1, a2, a3, a8);
       } else if constexpr (k == kKindSolidE) {
-        g.PutSolidD(i, a1, a2, a3, a8, a5);
+        PutSolidD(g, i, a1, a2, a3, a8, a5);
       } else if constexpr (k == kKindSolidO) {
-        g.PutSolidO(i, a1, a2, a3, a8);
+        PutSolidO(g, i, a1, a2, a3, a8);
       } else if constexpr (k == kKindSolidG) {
-        g.PutSolidG(i, a1, a2, a3, a8);
+        PutSolidG(g, i, a1, a2, a3, a8);
       } else if constexpr (k == kKindBlock) {
-        ++g.s_Omitted.blockInsertions;  // never written: the host removes it with the selection
+        ++g.work.s_Omitted.blockInsertions;  // never written: the host removes it with the selection
       }
     });
   }
@@ -157,10 +158,11 @@ struct TJGdata::TReemitter {
   // kReserveFromBytes or more whose size fits the address space twice over,
   // and once: a second emission finds the room made.
   static void ReserveOutput(TJGdata& g) noexcept {
-    const size_t lines = g.r_LinesRead + g.r_LinesRead / 8;
-    if (g.r_BytesRead < kReserveFromBytes || g.r_BytesRead > SIZE_MAX / 2 || g.t_Mem.capacity() >= lines) return;
+    const size_t lines = g.work.r_LinesRead + g.work.r_LinesRead / 8;
+    if (g.work.r_BytesRead < kReserveFromBytes || g.work.r_BytesRead > SIZE_MAX / 2 || g.t_Mem.capacity() >= lines)
+      return;
     try {
-      g.t_Mem.ReserveFor(lines, g.r_BytesRead);
+      g.t_Mem.ReserveFor(lines, g.work.r_BytesRead);
     } catch (const std::bad_alloc&) {
       // an estimate only: the buffer then grows as it would have
     }
@@ -169,145 +171,149 @@ struct TJGdata::TReemitter {
 
 // ---- one entity ------------------------------------------------------------------
 
-void TJGdata::PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
-  const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
-  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+void TJGdata::TInside::PutLine(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
+                               int32_t wid) {
+  const TJwwEntLine& e = g.EntLine[static_cast<size_t>(i)];
+  TReemitter::PutLineAttrs(g, e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
-bool TJGdata::PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
-                       int32_t wid) {
-  const TJwwEntLine& e = EntLine[static_cast<size_t>(i)];
-  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
+bool TJGdata::TInside::PutLineP(TJGdata& g, int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay,
+                                int32_t col, int32_t ltp, int32_t wid) {
+  const TJwwEntLine& e = g.EntLine[static_cast<size_t>(i)];
+  TReemitter::PutLineAttrs(g, e.att, lgrp, lay, col, ltp, wid);
   if (e.CrvNo > 0 && e.CrvNo != crvNo) {
-    S_PLineStart();
+    g.S_PLineStart();
     crvNo = e.CrvNo;
   }
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Line(e.x1, e.y1, e.x2, e.y2); });
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Line(e.x1, e.y1, e.x2, e.y2); });
 
   // The polyline goes on when the order-list entry behind p is the next line
   // of the same polyline.
   const int64_t next = static_cast<int64_t>(p) + 1;
-  if (crvNo > 0 && next >= 0 && next < static_cast<int64_t>(TReemitter::EntriesHeld(*this))) {
-    const TJwwEntNo& en = EntNo[static_cast<size_t>(next)];
-    if (TReemitter::IsHeldLine(*this, en) && EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
+  if (crvNo > 0 && next >= 0 && next < static_cast<int64_t>(TReemitter::EntriesHeld(g))) {
+    const TJwwEntNo& en = g.EntNo[static_cast<size_t>(next)];
+    if (TReemitter::IsHeldLine(g, en) && g.EntLine[static_cast<size_t>(en.no)].CrvNo == crvNo) return true;
   }
-  if (crvNo > 0) S_PLineEnd();
+  if (crvNo > 0) g.S_PLineEnd();
   crvNo = 0;
   return false;
 }
 
-void TJGdata::PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
-  const TJwwEntCircle& e = EntCirc[static_cast<size_t>(i)];
-  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Circle(e.cx, e.cy, e.cr); });
+void TJGdata::TInside::PutCircle(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp,
+                                 int32_t wid) {
+  const TJwwEntCircle& e = g.EntCirc[static_cast<size_t>(i)];
+  TReemitter::PutLineAttrs(g, e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Circle(e.cx, e.cy, e.cr); });
 }
 
-void TJGdata::PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
-  const TJwwEntArc& e = EntArc[static_cast<size_t>(i)];
-  TReemitter::PutLineAttrs(*this, e.att, lgrp, lay, col, ltp, wid);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
+void TJGdata::TInside::PutArc(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid) {
+  const TJwwEntArc& e = g.EntArc[static_cast<size_t>(i)];
+  TReemitter::PutLineAttrs(g, e.att, lgrp, lay, col, ltp, wid);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
-void TJGdata::PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs) {
-  const TJwwEntText& e = EntText[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutTextAttrs(*this, e, mcol, mbs);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
+void TJGdata::TInside::PutText(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs) {
+  const TJwwEntText& e = g.EntText[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutTextAttrs(g, e, mcol, mbs);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
-void TJGdata::PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
-  const TJwwEntPnt& e = EntPnt[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  S_PCol(ValueOr(col, e.att.Col), 0);
-  S_Wid(ValueOr(wid, e.att.Wid));
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Ten(e.px, e.py); });
+void TJGdata::TInside::PutTen(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
+  const TJwwEntPnt& e = g.EntPnt[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  g.S_PCol(ValueOr(col, e.att.Col), 0);
+  g.S_Wid(ValueOr(wid, e.att.Wid));
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Ten(e.px, e.py); });
 }
 
-void TJGdata::PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
-  const TJwwEntMark& e = EntMark[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  S_PCol(ValueOr(col, e.att.Col), 0);
-  S_Wid(ValueOr(wid, e.att.Wid));
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
+void TJGdata::TInside::PutMark(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid) {
+  const TJwwEntMark& e = g.EntMark[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  g.S_PCol(ValueOr(col, e.att.Col), 0);
+  g.S_Wid(ValueOr(wid, e.att.Wid));
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
-void TJGdata::PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol,
-                     int32_t mbs) {
-  const TJwwEntDim& e = EntDim[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  S_Col(ValueOr(col, e.lin.att.Col), 0);
-  S_Ltp(ValueOr(ltp, e.lin.att.Ltp), 0);
-  S_Wid(ValueOr(wid, e.lin.att.Wid));
-  TReemitter::PutTextAttrs(*this, e.txt, mcol, mbs);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] {
-    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+void TJGdata::TInside::PutDim(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid,
+                              int32_t mcol, int32_t mbs) {
+  const TJwwEntDim& e = g.EntDim[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  g.S_Col(ValueOr(col, e.lin.att.Col), 0);
+  g.S_Ltp(ValueOr(ltp, e.lin.att.Ltp), 0);
+  g.S_Wid(ValueOr(wid, e.lin.att.Wid));
+  TReemitter::PutTextAttrs(g, e.txt, mcol, mbs);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] {
+    g.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
   });
 }
 
-void TJGdata::PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
-  const TJwwEntSld2& e = EntSld2[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  S_Wid(ValueOr(wid, e.att.Wid));
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
+void TJGdata::TInside::PutSolid2(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol,
+                                 int32_t wid) {
+  const TJwwEntSld2& e = g.EntSld2[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  g.S_Wid(ValueOr(wid, e.att.Wid));
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
-void TJGdata::PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
-  const TJwwEntSld3& e = EntSld3[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
+void TJGdata::TInside::PutSolid3(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSld3& e = g.EntSld3[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
-void TJGdata::PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
-  const TJwwEntSld4& e = EntSld4[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
+void TJGdata::TInside::PutSolid4(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSld4& e = g.EntSld4[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4); });
 }
 
-void TJGdata::PutSolidC(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
-  const TJwwEntSldC& e = EntSldC[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+void TJGdata::TInside::PutSolidC(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSldC& e = g.EntSldC[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid) {
-  const TJwwEntSldC& e = EntSldE[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  S_Wid(ValueOr(wid, e.att.Wid));
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
+void TJGdata::TInside::PutSolidD(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol,
+                                 int32_t wid) {
+  const TJwwEntSldC& e = g.EntSldE[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  g.S_Wid(ValueOr(wid, e.att.Wid));
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
-void TJGdata::PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
-  const TJwwEntSldD& e = EntSldO[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+void TJGdata::TInside::PutSolidO(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSldD& e = g.EntSldO[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
-void TJGdata::PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
-  const TJwwEntSldD& e = EntSldG[static_cast<size_t>(i)];
-  TReemitter::PutLayers(*this, e.att, lgrp, lay);
-  TReemitter::PutSolidColour(*this, e.att, e.Color, col, scol);
-  TReemitter::PutBitsAnd(*this, e.att.Attr, [&] { S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
+void TJGdata::TInside::PutSolidG(TJGdata& g, int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol) {
+  const TJwwEntSldD& e = g.EntSldG[static_cast<size_t>(i)];
+  TReemitter::PutLayers(g, e.att, lgrp, lay);
+  TReemitter::PutSolidColour(g, e.att, e.Color, col, scol);
+  TReemitter::PutBitsAnd(g, e.att.Attr, [&] { g.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri); });
 }
 
 // ---- the whole store ----------------------------------------------------------------
 
 void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8) {
-  TReemitter::ReserveOutput(*this);
+  TInside::TReemitter::ReserveOutput(*this);
   if (Zusun) SendMem(u"bz");
-  const int32_t n = TReemitter::EntriesHeld(*this);
+  const int32_t n = TInside::TReemitter::EntriesHeld(*this);
   for (int32_t i = 0; i < n; ++i) {
-    if (i % 100 == 0 && TReemitter::StopRequested(*this)) {
+    if (i % 100 == 0 && TInside::TReemitter::StopRequested(*this)) {
       StopJwwGaibu();
       break;
     }
-    TReemitter::PutEntry(*this, EntNo[static_cast<size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
+    TInside::TReemitter::PutEntry(*this, EntNo[static_cast<size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
@@ -315,7 +321,7 @@ void TJGdata::S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
 
 void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7,
                         int32_t a8) {
-  TReemitter::ReserveOutput(*this);
+  TInside::TReemitter::ReserveOutput(*this);
   if (Zusun) SendMem(u"bz");
   bool stopped = false;
 
@@ -324,24 +330,24 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
   std::vector<TPolyMember> members;
   int32_t crvNo = 0;
   int32_t highest = 0;
-  const int32_t n = TReemitter::EntriesHeld(*this);
+  const int32_t n = TInside::TReemitter::EntriesHeld(*this);
   for (int32_t i = 0; i < n; ++i) {
-    if (i % 100 == 0 && TReemitter::StopRequested(*this)) {
+    if (i % 100 == 0 && TInside::TReemitter::StopRequested(*this)) {
       stopped = true;
       break;
     }
     const TJwwEntNo& en = EntNo[static_cast<size_t>(i)];
-    if (TReemitter::IsHeldLine(*this, en)) {
+    if (TInside::TReemitter::IsHeldLine(*this, en)) {
       const int32_t c = EntLine[static_cast<size_t>(en.no)].CrvNo;
       if (c <= 0) {
-        PutLineP(en.no, i, crvNo, a1, a2, a3, a4, a5);
+        TInside::PutLineP(*this, en.no, i, crvNo, a1, a2, a3, a4, a5);
       } else {
         members.push_back(TPolyMember{c, i});
         highest = std::max(highest, c);
       }
       continue;
     }
-    TReemitter::PutEntry(*this, en, a1, a2, a3, a4, a5, a6, a7, a8);
+    TInside::TReemitter::PutEntry(*this, en, a1, a2, a3, a4, a5, a6, a7, a8);
   }
 
   // Second pass: polyline by polyline in ascending curve number, members in
@@ -355,7 +361,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     // number up to the highest would not end at INT32_MAX.
     for (size_t k = 0; k < members.size();) {
       const int32_t c = members[k].crvNo;
-      if (TReemitter::StopRequested(*this)) {
+      if (TInside::TReemitter::StopRequested(*this)) {
         stopped = true;
         break;
       }
@@ -364,7 +370,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
         const bool hasNext = k + 1 < members.size() && members[k + 1].crvNo == c;
         const int32_t p = hasNext ? members[k + 1].pos - 1 : n;
         const int32_t pos = members[k].pos;
-        PutLineP(EntNo[static_cast<size_t>(pos)].no, p, crvNo, a1, a2, a3, a4, a5);
+        TInside::PutLineP(*this, EntNo[static_cast<size_t>(pos)].no, p, crvNo, a1, a2, a3, a4, a5);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <numbers>
 
 #include "common/Trig.h"
@@ -17,7 +18,16 @@ std::u16string_view NameIn(const std::vector<std::u16string>& names, int32_t i) 
                                                          : std::u16string_view();
 }
 
+// std::min and std::max would keep or drop a NaN by its place in the list:
+// a NaN anywhere makes the whole box NaN instead.
 TJwwBox Around(std::initializer_list<double> xs, std::initializer_list<double> ys) noexcept {
+  const auto anyNaN = [](std::initializer_list<double> vs) {
+    return std::any_of(vs.begin(), vs.end(), [](double v) { return std::isnan(v); });
+  };
+  if (anyNaN(xs) || anyNaN(ys)) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan, nan};
+  }
   return {std::min(xs), std::min(ys), std::max(xs), std::max(ys)};
 }
 

@@ -1,4 +1,5 @@
 // The drawing store: creation, reset, release and the order list.
+#include "exchange/Inside.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 
@@ -20,11 +21,11 @@ void TJGdata::DataInit() {
   // The attribute state and its force flags start as the writer's reset
   // leaves them; the entity-building fields start empty.
   S_Init();
-  w_IPNo = 0;
-  w_Attr = 0;
-  w_CrvNo = 0;
-  w_CrvFl = false;
-  w_DimFl = false;
+  work.w_IPNo = 0;
+  work.w_Attr = 0;
+  work.w_CrvNo = 0;
+  work.w_CrvFl = false;
+  work.w_DimFl = false;
 
   MojiCode = false;
   Jikukaku = 0.0;
@@ -65,7 +66,7 @@ void TJGdata::DataInit() {
 
   t_MemN = 0;
   Release(t_Mem);
-  r_LinesRead = r_BytesRead = 0;
+  work.r_LinesRead = work.r_BytesRead = 0;
   t_PLineN = 0;
   Release(t_PLine);
   aCol = 0;
@@ -91,14 +92,16 @@ void TJGdata::StopJwwGaibu() {
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
 
-void TJGdata::AddEntNo(int32_t kind, int32_t index) { GrowByBlock(EntNo, EntN) = TJwwEntNo{kind, index}; }
+void TJGdata::TInside::AddEntNo(TJGdata& g, int32_t kind, int32_t index) {
+  GrowByBlock(g.EntNo, g.EntN) = TJwwEntNo{kind, index};
+}
 
-void TJGdata::SetWorkAttr(TJwwEntAttr& a) {
-  a.IPNo = w_IPNo;
-  a.LGrp = w_LGrp;
-  a.Lay = w_Lay;
-  a.Col = w_Col;
-  a.Ltp = w_Ltp;
-  a.Wid = w_Wid;
-  a.Attr = w_Attr;
+void TJGdata::TInside::SetWorkAttr(const TJGdata& g, TJwwEntAttr& a) noexcept {
+  a.IPNo = g.work.w_IPNo;
+  a.LGrp = g.work.w_LGrp;
+  a.Lay = g.work.w_Lay;
+  a.Col = g.work.w_Col;
+  a.Ltp = g.work.w_Ltp;
+  a.Wid = g.work.w_Wid;
+  a.Attr = g.work.w_Attr;
 }

@@ -37,8 +37,12 @@ TTextDirection TextDirection(const TJwwEntText& t) noexcept {
   // The square root of exact IEEE operations, not std::hypot, whose last bit
   // differs between C libraries: every build finds the same direction.
   const double h = std::sqrt(sx * sx + sy * sy);
-  const double ux = sx / h, uy = sy / h;
-  return {ux, uy, std::atan2(uy, ux) * (180.0 / std::numbers::pi)};
+  // A y component of -0 is 0: atan2 would turn the direction (-1, -0) to
+  // -180, outside the range the angle is given in.
+  const double ux = sx / h, uy = sy / h + 0.0;
+  const double angle = std::atan2(uy, ux) * (180.0 / std::numbers::pi);
+  // A y component too small to move atan2 off -pi is the same direction.
+  return {ux, uy, angle > -180.0 ? angle : 180.0};
 }
 
 TTextPoint TextExtent(const TJwwEntText& t) noexcept {

@@ -19,11 +19,12 @@
 #include <string_view>
 #include <utility>
 
+#include "exchange/Inside.h"
 #include "exchange/Rules.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 
 namespace {
 
@@ -182,31 +183,31 @@ bool FreeSizeWritable(const TTextKind& k) noexcept { return k.mjs != 0 || AllFin
 // The record steps of the commands: appending the built line, the cache
 // rule of the integer attribute records, the solid colour record, the
 // attribute bits and the start of a circular solid.
-struct TJGdata::TWriter {
+struct TJGdata::TInside::TWriter {
   // The guard of every entity command: true, and counted by its reason, when
   // the command leaves its entity out.
   static bool Omits(TJGdata& g, TOmit why) noexcept {
     if (why == TOmit::kNone) return false;
-    Count(g.s_Omitted, why);
+    Count(g.work.s_Omitted, why);
     return true;
   }
   // The same for an attribute record with a value that is not finite.
   static bool OmitsAttribute(TJGdata& g, bool finite) noexcept {
     if (finite) return false;
-    ++g.s_Omitted.nonFiniteAttributes;
+    ++g.work.s_Omitted.nonFiniteAttributes;
     return true;
   }
   // Appends t_Line as the next output line.
-  static void SendLine(TJGdata& g) { GrowByBlock(g.t_Mem, g.t_MemN) = g.t_Line; }
+  static void SendLine(TJGdata& g) { GrowByBlock(g.t_Mem, g.t_MemN) = g.work.t_Line; }
   // Keyword and value (decimal, or hex for layers) when forced or changed;
   // true if written.
   static bool SendCached(TJGdata& g, bool& force, int32_t& last, int32_t value, std::u16string_view keyword, bool hex) {
     if (!force && value == last) return false;
-    g.t_Line.assign(keyword);
+    g.work.t_Line.assign(keyword);
     if (hex) {
-      AddHex(g.t_Line, value);
+      AddHex(g.work.t_Line, value);
     } else {
-      AddDec(g.t_Line, value);
+      AddDec(g.work.t_Line, value);
     }
     SendLine(g);
     last = value;
@@ -217,14 +218,14 @@ struct TJGdata::TWriter {
   static void SendSolidColour(TJGdata& g, int32_t rgb) {
     // Written whenever the colour in force is not already this RGB colour,
     // so a plain colour record in between always brings it back.
-    if (!g.w_FlgCol && g.w_Col == kColourRgb && !g.w_FlgSCol && rgb == g.w_SlCol) return;
-    g.t_Line.assign(u"lc10");
-    AddIntField(g.t_Line, rgb);
+    if (!g.work.w_FlgCol && g.work.w_Col == kColourRgb && !g.work.w_FlgSCol && rgb == g.work.w_SlCol) return;
+    g.work.t_Line.assign(u"lc10");
+    AddIntField(g.work.t_Line, rgb);
     SendLine(g);
-    g.w_SlCol = rgb;
-    g.w_FlgSCol = false;
-    g.w_Col = 10;
-    g.w_FlgCol = false;
+    g.work.w_SlCol = rgb;
+    g.work.w_FlgSCol = false;
+    g.work.w_Col = 10;
+    g.work.w_FlgCol = false;
   }
   // The attribute-bit records of the three S_Attr forms.
   static void SendAttrBits(TJGdata& g, bool at1, bool at2, bool at3, bool at4, bool at5) {
@@ -238,14 +239,14 @@ struct TJGdata::TWriter {
   // t_Line := keyword and the seven numbers shared by "sc", "se", "so", "sg".
   static void BeginCircularSolid(TJGdata& g, std::u16string_view keyword, double x, double y, double r, double h,
                                  double ka, double sa, double da) {
-    g.t_Line.assign(keyword);
-    AddNum(g.t_Line, x);
-    AddNum(g.t_Line, y);
-    AddNum(g.t_Line, r);
-    AddNum(g.t_Line, h);
-    AddNum(g.t_Line, ka);
-    AddNum(g.t_Line, sa);
-    AddNum(g.t_Line, da);
+    g.work.t_Line.assign(keyword);
+    AddNum(g.work.t_Line, x);
+    AddNum(g.work.t_Line, y);
+    AddNum(g.work.t_Line, r);
+    AddNum(g.work.t_Line, h);
+    AddNum(g.work.t_Line, ka);
+    AddNum(g.work.t_Line, sa);
+    AddNum(g.work.t_Line, da);
   }
 };
 
@@ -254,29 +255,29 @@ struct TJGdata::TWriter {
 void TJGdata::SendMem(std::u16string s) { GrowByBlock(t_Mem, t_MemN) = s; }
 
 void TJGdata::S_Init() {
-  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = kResetValues.LGrp;
-  w_Lay = kResetValues.Lay;
-  w_Col = kResetValues.Col;
-  w_Ltp = kResetValues.Ltp;
-  w_Wid = kResetValues.Wid;
-  w_Mjs = kResetValues.Mjs;
-  w_MjsW = kResetValues.MjsW;
-  w_MjsH = kResetValues.MjsH;
-  w_MjsD = kResetValues.MjsD;
-  w_MjsC = kResetValues.MjsC;
-  w_Mbs = kResetValues.Mbs;
-  w_Font = kResetValues.Font;
-  w_PtCol = kResetValues.PtCol;
-  w_SlCol = kResetValues.SlCol;
-  s_Omitted = TJwwOmitted{};
+  work.w_FlgLGrp = work.w_FlgLay = work.w_FlgCol = work.w_FlgLtp = work.w_FlgWid = true;
+  work.w_FlgMjs = work.w_FlgMbs = work.w_FlgFont = work.w_FlgPCol = work.w_FlgSCol = true;
+  work.w_LGrp = kResetValues.LGrp;
+  work.w_Lay = kResetValues.Lay;
+  work.w_Col = kResetValues.Col;
+  work.w_Ltp = kResetValues.Ltp;
+  work.w_Wid = kResetValues.Wid;
+  work.w_Mjs = kResetValues.Mjs;
+  work.w_MjsW = kResetValues.MjsW;
+  work.w_MjsH = kResetValues.MjsH;
+  work.w_MjsD = kResetValues.MjsD;
+  work.w_MjsC = kResetValues.MjsC;
+  work.w_Mbs = kResetValues.Mbs;
+  work.w_Font = kResetValues.Font;
+  work.w_PtCol = kResetValues.PtCol;
+  work.w_SlCol = kResetValues.SlCol;
+  work.s_Omitted = TJwwOmitted{};
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {
-  t_Line.assign(u"h#");
-  t_Line.append(s);
-  TWriter::SendLine(*this);
+  work.t_Line.assign(u"h#");
+  work.t_Line.append(s);
+  TInside::TWriter::SendLine(*this);
 }
 
 namespace {
@@ -387,27 +388,27 @@ bool TJGdata::SaveTempFileKeepingOld(const std::u16string& fn, const platform::T
   } catch (...) {
     pieces.outOfMemory = true;  // the function object could not be made
   }
-  s_Last = TJwwSaveResult{};
+  work.s_Last = TJwwSaveResult{};
   if (saved) {
-    s_Last.status = TJwwSaveStatus::Saved;
-    s_Last.replaced = pieces.replaced;
+    work.s_Last.status = TJwwSaveStatus::Saved;
+    work.s_Last.replaced = pieces.replaced;
     return true;
   }
   // The system's reason first: telling the failure apart asks the system again.
   try {
     std::u16string reason = LastSystemReason();
-    s_Last.status = SaveFailure(fn, pieces);
-    if (s_Last.status == TJwwSaveStatus::Unwritable) s_Last.systemMessage = std::move(reason);
+    work.s_Last.status = SaveFailure(fn, pieces);
+    if (work.s_Last.status == TJwwSaveStatus::Unwritable) work.s_Last.systemMessage = std::move(reason);
   } catch (...) {
     // the reason stays without the system's text
-    if (s_Last.status == TJwwSaveStatus::NotSaved) s_Last.status = TJwwSaveStatus::Unwritable;
+    if (work.s_Last.status == TJwwSaveStatus::NotSaved) work.s_Last.status = TJwwSaveStatus::Unwritable;
   }
   return false;
 }
 
 bool TJGdata::SaveTempBytes(std::string& out) {
   TSavePieces pieces(*this);
-  s_Last = TJwwSaveResult{};
+  work.s_Last = TJwwSaveResult{};
   out.clear();
   std::string_view piece;
   bool failed = false;
@@ -417,11 +418,11 @@ bool TJGdata::SaveTempBytes(std::string& out) {
     pieces.outOfMemory = failed = true;
   }
   if (!failed) {
-    s_Last.status = TJwwSaveStatus::Saved;
-    s_Last.replaced = pieces.replaced;
+    work.s_Last.status = TJwwSaveStatus::Saved;
+    work.s_Last.replaced = pieces.replaced;
     return true;
   }
-  s_Last.status = pieces.outOfMemory ? TJwwSaveStatus::OutOfMemory : TJwwSaveStatus::NoEncoder;
+  work.s_Last.status = pieces.outOfMemory ? TJwwSaveStatus::OutOfMemory : TJwwSaveStatus::NoEncoder;
   out.clear();  // nothing half-made
   return false;
 }
@@ -477,116 +478,120 @@ std::u16string TJwwOmitted::Message() const {
 // ---- attribute commands -----------------------------------------------------------
 
 void TJGdata::S_Area() {
-  if (TWriter::OmitsAttribute(*this, AllFinite(AreaX1, AreaY1, AreaX2, AreaY2))) return;
-  t_Line.assign(u"hn");
-  AddNum(t_Line, AreaX1);
-  AddNum(t_Line, AreaY1);
-  AddNum(t_Line, AreaX2);
-  AddNum(t_Line, AreaY2);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::OmitsAttribute(*this, AllFinite(AreaX1, AreaY1, AreaX2, AreaY2))) return;
+  work.t_Line.assign(u"hn");
+  AddNum(work.t_Line, AreaX1);
+  AddNum(work.t_Line, AreaY1);
+  AddNum(work.t_Line, AreaX2);
+  AddNum(work.t_Line, AreaY2);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_LGrp(int32_t lgrp) {
   // The host selects the layer within the new group afresh.
-  if (TWriter::SendCached(*this, w_FlgLGrp, w_LGrp, lgrp, u"lg", true)) w_FlgLay = true;
+  if (TInside::TWriter::SendCached(*this, work.w_FlgLGrp, work.w_LGrp, lgrp, u"lg", true)) work.w_FlgLay = true;
 }
 
-void TJGdata::S_Lay(int32_t lay) { TWriter::SendCached(*this, w_FlgLay, w_Lay, lay, u"ly", true); }
+void TJGdata::S_Lay(int32_t lay) { TInside::TWriter::SendCached(*this, work.w_FlgLay, work.w_Lay, lay, u"ly", true); }
 
 void TJGdata::S_Col(int32_t col, int32_t mode) {
-  if (mode == 1) col = ConvCol(col);
-  if (TWriter::SendCached(*this, w_FlgCol, w_Col, col, u"lc", false)) w_FlgSCol = false;
+  if (mode == 1) col = TInside::ConvCol(*this, col);
+  if (TInside::TWriter::SendCached(*this, work.w_FlgCol, work.w_Col, col, u"lc", false)) work.w_FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int32_t ltp, int32_t mode) {
-  if (mode == 1) ltp = ConvLtp(ltp);
-  TWriter::SendCached(*this, w_FlgLtp, w_Ltp, ltp, u"lt", false);
+  if (mode == 1) ltp = TInside::ConvLtp(*this, ltp);
+  TInside::TWriter::SendCached(*this, work.w_FlgLtp, work.w_Ltp, ltp, u"lt", false);
 }
 
 void TJGdata::S_Wid(int32_t wid) {
   // Widths go out only when the host sent one: it did not ask for them otherwise.
   if (!WidF) return;
-  TWriter::SendCached(*this, w_FlgWid, w_Wid, LineWidth(wid, CurWid), u"lw", false);
+  TInside::TWriter::SendCached(*this, work.w_FlgWid, work.w_Wid, LineWidth(wid, CurWid), u"lw", false);
 }
 
 void TJGdata::S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode) {
-  if (mode == 1) col = ConvCol(col);
+  if (mode == 1) col = TInside::ConvCol(*this, col);
   const TTextKind k = ResolveTextKind({mjs, mw, mh, md, col}, {CurMjs, CurMjsW, CurMjsH, CurMjsD, CurMjsC});
-  const bool sizeChanged = k.mjs == 0 && (k.w != w_MjsW || k.h != w_MjsH || k.d != w_MjsD || k.col != w_MjsC);
-  if (!w_FlgMjs && k.mjs == w_Mjs && !sizeChanged) return;
-  if (TWriter::OmitsAttribute(*this, FreeSizeWritable(k))) return;
+  const bool sizeChanged =
+      k.mjs == 0 && (k.w != work.w_MjsW || k.h != work.w_MjsH || k.d != work.w_MjsD || k.col != work.w_MjsC);
+  if (!work.w_FlgMjs && k.mjs == work.w_Mjs && !sizeChanged) return;
+  if (TInside::TWriter::OmitsAttribute(*this, FreeSizeWritable(k))) return;
   if (k.mjs != 0) {
-    t_Line.assign(u"cn");
-    AddDec(t_Line, k.mjs);
+    work.t_Line.assign(u"cn");
+    AddDec(work.t_Line, k.mjs);
   } else {
-    t_Line.assign(u"cn0");
-    AddNum(t_Line, k.w);
-    AddNum(t_Line, k.h);
-    AddNum(t_Line, k.d);
-    AddNum(t_Line, static_cast<double>(k.col));  // the host reads the colour as a number
-    w_MjsW = k.w;
-    w_MjsH = k.h;
-    w_MjsD = k.d;
-    w_MjsC = k.col;
+    work.t_Line.assign(u"cn0");
+    AddNum(work.t_Line, k.w);
+    AddNum(work.t_Line, k.h);
+    AddNum(work.t_Line, k.d);
+    AddNum(work.t_Line, static_cast<double>(k.col));  // the host reads the colour as a number
+    work.w_MjsW = k.w;
+    work.w_MjsH = k.h;
+    work.w_MjsD = k.d;
+    work.w_MjsC = k.col;
   }
-  TWriter::SendLine(*this);
-  w_Mjs = k.mjs;
-  w_FlgMjs = false;
+  TInside::TWriter::SendLine(*this);
+  work.w_Mjs = k.mjs;
+  work.w_FlgMjs = false;
 }
 
-void TJGdata::S_Mbs(int32_t mbs) { TWriter::SendCached(*this, w_FlgMbs, w_Mbs, TextCode(mbs), u"cc", false); }
+void TJGdata::S_Mbs(int32_t mbs) {
+  TInside::TWriter::SendCached(*this, work.w_FlgMbs, work.w_Mbs, TextCode(mbs), u"cc", false);
+}
 
-void TJGdata::S_Font(const std::u16string& fnt) { SendFont(fnt, nullptr); }
+void TJGdata::S_Font(const std::u16string& fnt) { TInside::SendFont(*this, fnt, nullptr); }
 
-void TJGdata::SendFont(const std::u16string& fnt, const TJwwFontName* shared) {
+void TJGdata::TInside::SendFont(TJGdata& g, const std::u16string& fnt, const TJwwFontName* shared) {
   const bool current = MeansFirstFont(fnt);
-  const std::u16string& font = current ? CurFont : fnt;
-  if (!w_FlgFont && (&font == &w_Font.str() || font == w_Font.str())) return;
+  const std::u16string& font = current ? g.CurFont : fnt;
+  if (!g.work.w_FlgFont && (&font == &g.work.w_Font.str() || font == g.work.w_Font.str())) return;
   // The quote keeps a name with spaces in one field when it is read back.
-  t_Line.assign(u"cn\"$");
-  t_Line.append(font);
-  TWriter::SendLine(*this);
+  g.work.t_Line.assign(u"cn\"$");
+  g.work.t_Line.append(font);
+  TInside::TWriter::SendLine(g);
   if (shared != nullptr && !current) {
-    w_Font = *shared;
+    g.work.w_Font = *shared;
   } else {
-    w_Font = font;
+    g.work.w_Font = font;
   }
-  w_FlgFont = false;
+  g.work.w_FlgFont = false;
 }
 
 void TJGdata::S_PCol(int32_t col, int32_t mode) {
-  if (mode == 1) col = ConvCol(col);
-  TWriter::SendCached(*this, w_FlgPCol, w_PtCol, col, u"pn", false);
+  if (mode == 1) col = TInside::ConvCol(*this, col);
+  TInside::TWriter::SendCached(*this, work.w_FlgPCol, work.w_PtCol, col, u"pn", false);
 }
 
-void TJGdata::S_SCol(int32_t col) { TWriter::SendSolidColour(*this, SolidColour(col)); }
+void TJGdata::S_SCol(int32_t col) { TInside::TWriter::SendSolidColour(*this, SolidColour(col)); }
 
 void TJGdata::S_SColRGB(int32_t r, int32_t g, int32_t b) {
-  TWriter::SendSolidColour(*this, MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b)));
+  TInside::TWriter::SendSolidColour(*this, MakeRGB(RgbComponent(r), RgbComponent(g), RgbComponent(b)));
 }
 
 void TJGdata::S_Attr(int32_t att) {
-  TWriter::SendAttrBits(*this, (att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+  TInside::TWriter::SendAttrBits(*this, (att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0,
+                                 (att & 16) != 0);
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  TWriter::SendAttrBits(*this, at1, at2, at3, at4, at5);
+  TInside::TWriter::SendAttrBits(*this, at1, at2, at3, at4, at5);
 }
 
 void TJGdata::S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5) {
-  TWriter::SendAttrBits(*this, at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+  TInside::TWriter::SendAttrBits(*this, at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
 }
 
 // ---- entity commands ------------------------------------------------------------------
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (TWriter::Omits(*this, LineOmission(x1, y1, x2, y2))) return;
-  t_Line.clear();
-  AddNum(t_Line, x1);
-  AddNum(t_Line, y1);
-  AddNum(t_Line, x2);
-  AddNum(t_Line, y2);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, LineOmission(x1, y1, x2, y2))) return;
+  work.t_Line.clear();
+  AddNum(work.t_Line, x1);
+  AddNum(work.t_Line, y1);
+  AddNum(work.t_Line, x2);
+  AddNum(work.t_Line, y2);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_PLineStart() { SendMem(u"pl"); }
@@ -626,135 +631,135 @@ void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  if (TWriter::Omits(*this, PointOmission(x, y))) return;
-  t_Line.assign(u"pt");
-  AddNum(t_Line, x);
-  AddNum(t_Line, y);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, PointOmission(x, y))) return;
+  work.t_Line.assign(u"pt");
+  AddNum(work.t_Line, x);
+  AddNum(work.t_Line, y);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int32_t cod) {
-  if (TWriter::Omits(*this, MarkOmission(x, y, bai, ang))) return;
-  t_Line.assign(u"pt");
-  AddNum(t_Line, x);
-  AddNum(t_Line, y);
-  AddNum(t_Line, MarkScale(bai));
-  AddNum(t_Line, ang);
-  AddIntField(t_Line, MarkCode(cod));
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, MarkOmission(x, y, bai, ang))) return;
+  work.t_Line.assign(u"pt");
+  AddNum(work.t_Line, x);
+  AddNum(work.t_Line, y);
+  AddNum(work.t_Line, MarkScale(bai));
+  AddNum(work.t_Line, ang);
+  AddIntField(work.t_Line, MarkCode(cod));
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-  if (TWriter::Omits(*this, CircleOmission(x, y, r))) return;
-  t_Line.assign(u"ci");
-  AddNum(t_Line, x);
-  AddNum(t_Line, y);
-  AddNum(t_Line, r);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, CircleOmission(x, y, r))) return;
+  work.t_Line.assign(u"ci");
+  AddNum(work.t_Line, x);
+  AddNum(work.t_Line, y);
+  AddNum(work.t_Line, r);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   // Zero flatness drops the arc here; the builders keep it (StoredArcFlatness).
-  if (TWriter::Omits(*this, ArcOmission(x, y, r, sa, ea, h, ka))) return;
-  t_Line.assign(u"ci");
-  AddNum(t_Line, x);
-  AddNum(t_Line, y);
-  AddNum(t_Line, r);
-  AddNum(t_Line, sa);
-  AddNum(t_Line, ea);
-  AddNum(t_Line, h);
-  AddNum(t_Line, ka);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, ArcOmission(x, y, r, sa, ea, h, ka))) return;
+  work.t_Line.assign(u"ci");
+  AddNum(work.t_Line, x);
+  AddNum(work.t_Line, y);
+  AddNum(work.t_Line, r);
+  AddNum(work.t_Line, sa);
+  AddNum(work.t_Line, ea);
+  AddNum(work.t_Line, h);
+  AddNum(work.t_Line, ka);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Text(int32_t no, double x1, double y1, double x2, double y2, const std::u16string& m) {
-  if (TWriter::Omits(*this, TextOmission(x1, y1, x2, y2, m))) return;
-  t_Line.assign(kTextKeywords[static_cast<size_t>(TextRecordNo(no))]);
-  AddNum(t_Line, x1);
-  AddNum(t_Line, y1);
-  AddNum(t_Line, x2);
-  AddNum(t_Line, y2);
-  AddText(t_Line, m);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, TextOmission(x1, y1, x2, y2, m))) return;
+  work.t_Line.assign(kTextKeywords[static_cast<size_t>(TextRecordNo(no))]);
+  AddNum(work.t_Line, x1);
+  AddNum(work.t_Line, y1);
+  AddNum(work.t_Line, x2);
+  AddNum(work.t_Line, y2);
+  AddText(work.t_Line, m);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2, double ty2,
                     const std::u16string& m) {
-  if (TWriter::Omits(*this, DimOmission(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2))) return;
+  if (TInside::TWriter::Omits(*this, DimOmission(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2))) return;
   SendMem(u"msg");
-  t_Line.clear();
-  AddNum(t_Line, lx1);
-  AddNum(t_Line, ly1);
-  AddNum(t_Line, lx2);
-  AddNum(t_Line, ly2);
-  TWriter::SendLine(*this);
-  t_Line.assign(u"cs");
-  AddNum(t_Line, tx1);
-  AddNum(t_Line, ty1);
-  AddNum(t_Line, tx2);
-  AddNum(t_Line, ty2);
+  work.t_Line.clear();
+  AddNum(work.t_Line, lx1);
+  AddNum(work.t_Line, ly1);
+  AddNum(work.t_Line, lx2);
+  AddNum(work.t_Line, ly2);
+  TInside::TWriter::SendLine(*this);
+  work.t_Line.assign(u"cs");
+  AddNum(work.t_Line, tx1);
+  AddNum(work.t_Line, ty1);
+  AddNum(work.t_Line, tx2);
+  AddNum(work.t_Line, ty2);
   if (IsBlankText(m)) {
     // A blank dimension text shows the measured length, "INF" when finite
     // ends lie too far apart for a double.
     char16_t tmp[kFToStrMax];
     const int n = FToStrBuf(RoundDimLength(Dist2P(lx1, ly1, lx2, ly2)), tmp);
-    AddText(t_Line, std::u16string_view(tmp, static_cast<size_t>(n)));
+    AddText(work.t_Line, std::u16string_view(tmp, static_cast<size_t>(n)));
   } else {
-    AddText(t_Line, m);
+    AddText(work.t_Line, m);
   }
-  TWriter::SendLine(*this);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (TWriter::Omits(*this, Solid2Omission(x1, y1, x2, y2))) return;
-  t_Line.assign(u"sl");
-  AddNum(t_Line, x1);
-  AddNum(t_Line, y1);
-  AddNum(t_Line, x2);
-  AddNum(t_Line, y2);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, Solid2Omission(x1, y1, x2, y2))) return;
+  work.t_Line.assign(u"sl");
+  AddNum(work.t_Line, x1);
+  AddNum(work.t_Line, y1);
+  AddNum(work.t_Line, x2);
+  AddNum(work.t_Line, y2);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (TWriter::Omits(*this, Solid3Omission(x1, y1, x2, y2, x3, y3))) return;
-  SetSolidCorners(t_Line, TSolidCorners{3, {x1, x2, x3, 0.0}, {y1, y2, y3, 0.0}});
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, Solid3Omission(x1, y1, x2, y2, x3, y3))) return;
+  SetSolidCorners(work.t_Line, TSolidCorners{3, {x1, x2, x3, 0.0}, {y1, y2, y3, 0.0}});
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
   // What remains of it is written as S_Solid3 or as four corners would be.
   const TSolidCorners q = ReduceQuadrilateral(x1, y1, x2, y2, x3, y3, x4, y4);
-  if (TWriter::Omits(*this, Solid4Omission(x1, y1, x2, y2, x3, y3, x4, y4, q))) return;
-  SetSolidCorners(t_Line, q);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, Solid4Omission(x1, y1, x2, y2, x3, y3, x4, y4, q))) return;
+  SetSolidCorners(work.t_Line, q);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (TWriter::Omits(*this, CircularSolidOmission(x, y, r, h, ka, sa, da, IsSolidCCode(cod)))) return;
-  TWriter::BeginCircularSolid(*this, u"sc", x, y, r, h, ka, sa, da);
-  AddIntField(t_Line, cod);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, CircularSolidOmission(x, y, r, h, ka, sa, da, IsSolidCCode(cod)))) return;
+  TInside::TWriter::BeginCircularSolid(*this, u"sc", x, y, r, h, ka, sa, da);
+  AddIntField(work.t_Line, cod);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int32_t cod) {
-  if (TWriter::Omits(*this, CircularSolidOmission(x, y, r, h, ka, sa, da, IsSolidDCode(cod)))) return;
-  TWriter::BeginCircularSolid(*this, u"se", x, y, r, h, ka, sa, da);
-  AddIntField(t_Line, cod);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, CircularSolidOmission(x, y, r, h, ka, sa, da, IsSolidDCode(cod)))) return;
+  TInside::TWriter::BeginCircularSolid(*this, u"se", x, y, r, h, ka, sa, da);
+  AddIntField(work.t_Line, cod);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (TWriter::Omits(*this, RingSolidOmission(x, y, r, h, ka, sa, da, ri))) return;
-  TWriter::BeginCircularSolid(*this, u"so", x, y, r, h, ka, sa, da);
-  AddNum(t_Line, ri);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, RingSolidOmission(x, y, r, h, ka, sa, da, ri))) return;
+  TInside::TWriter::BeginCircularSolid(*this, u"so", x, y, r, h, ka, sa, da);
+  AddNum(work.t_Line, ri);
+  TInside::TWriter::SendLine(*this);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri) {
-  if (TWriter::Omits(*this, RingSolidOmission(x, y, r, h, ka, sa, da, ri))) return;
-  TWriter::BeginCircularSolid(*this, u"sg", x, y, r, h, ka, sa, da);
-  AddNum(t_Line, ri);
-  TWriter::SendLine(*this);
+  if (TInside::TWriter::Omits(*this, RingSolidOmission(x, y, r, h, ka, sa, da, ri))) return;
+  TInside::TWriter::BeginCircularSolid(*this, u"sg", x, y, r, h, ka, sa, da);
+  AddNum(work.t_Line, ri);
+  TInside::TWriter::SendLine(*this);
 }
 
 // ---- what the whole-store emission would leave out ---------------------------------

@@ -18,7 +18,7 @@
 #include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
-#include "tsurane/platform/TextFile.h"
+#include "tsurane/text/TextFile.h"
 #include "tsurane/version.h"
 
 namespace cli {

@@ -146,6 +146,19 @@ int32_t SurrogateKind(std::u16string_view s) noexcept;
 /// Never allocates.
 bool IsBlankText(std::u16string_view s) noexcept;
 
+// ---- UTF-8 texts ---------------------------------------------------------------
+
+/// @brief The UTF-16 text of UTF-8 bytes, for text from a console, argv or a UTF-8 source file.
+/// @param s the bytes (no signature handling: a leading EF BB BF is U+FEFF).
+/// @return the text; each ill-formed part of the bytes (a stray byte, a cut-off
+/// sequence, an overlong form, an encoded surrogate) becomes one U+FFFD.
+std::u16string Utf8ToStr(std::string_view s);
+
+/// @brief The UTF-8 bytes of a UTF-16 text, for a console, a log or a file name on POSIX.
+/// @param s the text.
+/// @return its bytes; a lone surrogate becomes U+FFFD (EF BF BD).
+std::string StrToUtf8(std::u16string_view s);
+
 // ---- Files and keys ------------------------------------------------------------
 
 /// @brief Whether a file exists.

@@ -219,17 +219,12 @@ struct TJwwResetValues {
 /// @brief The reset values (see TJwwResetValues).
 inline constexpr TJwwResetValues kResetValues{};
 
-// The one way in to the store's working state for tests and diagnostic
-// tools (defined in tests/probe.h). Not part of the stable interface: what
-// it reaches may change with any release.
-struct TJGdataInternals;
-
 /// @brief The drawing store: one exchange file, read, changed, built and written back.
 ///
 /// The usual round trip: OpenTempFile (or ReadTempFile for the whole result),
-/// change the records in place, S_Init, SendMem(u"hd"), S_EntAll(-1, -1, -1,
-/// -1, -1, -1, -1, 0), SaveTempFile. Not thread-safe: one store belongs to one
-/// thread at a time.
+/// change the records in place, SaveAnswer (the four calls S_Init,
+/// SendMem(u"hd"), S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) and SaveTempFile
+/// in one). Not thread-safe: one store belongs to one thread at a time.
 class TJGdata {
  public:
   /// @brief An empty drawing with every default (DataInit).
@@ -296,7 +291,7 @@ class TJGdata {
   /// @return the result, also kept as LastRead() (valid until the next read). Never throws.
   const TJwwReadResult& ReadTempFile(const std::u16string& fn);
   /// @brief The result of the last read (NotRead before any). Never throws.
-  const TJwwReadResult& LastRead() const noexcept { return r_Last; }
+  const TJwwReadResult& LastRead() const noexcept { return work.r_Last; }
   /// @}
 
   /// @name Output buffer and saving
@@ -342,6 +337,21 @@ class TJGdata {
   bool SaveTempFile(const std::u16string& fn, const platform::TSaveOptions& options);
   /// @brief SaveTempFileKeepingOld with save options of this call's own.
   bool SaveTempFileKeepingOld(const std::u16string& fn, const platform::TSaveOptions& options);
+  /// @brief Writes the host's answer for the store as it stands: "hd" and every entity, saved as fn.
+  ///
+  /// The one call a tool needs once it has changed the store. It empties the
+  /// output buffer, then makes the four calls of the round trip, S_Init,
+  /// SendMem(u"hd"), S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) and
+  /// SaveTempFile(fn), so the file holds the same bytes those four write.
+  /// StopEmission applies as it does to S_EntAll: a new store stops when
+  /// Escape is held down (the answer is then not "hd" and the entities); a
+  /// console tool sets `StopEmission = nullptr` first. Memory that runs out
+  /// while writing leaves fn as it was, with LastSave() OutOfMemory.
+  /// @param fn the file's full path (the forms below take a UTF-8 name, as argv gives it).
+  /// @return SaveTempFile's result: true when saved; LastSave() tells why not.
+  bool SaveAnswer(const std::u16string& fn);
+  bool SaveAnswer(const char* fn);         ///< SaveAnswer with a UTF-8 name
+  bool SaveAnswer(const std::string& fn);  ///< SaveAnswer with a UTF-8 name
   /// @}
 
   /// @name Attribute commands
@@ -686,43 +696,68 @@ class TJGdata {
                 double ari);
   /// @}
 
+ public:
+  /// @cond
+  // The library's own way in to the private state below: its reader, writer,
+  // re-emitter and builders, and its tests (src/exchange/Inside.h). Not part
+  // of the interface.
+  struct TInside;
+  /// @endcond
+
  private:
-  friend struct TJGdataInternals;
+  // The working state: the attribute state the reader, the writer and the
+  // store builders share, and what the reader and the writer keep between
+  // calls. One aggregate held by value (no allocation, copied with the
+  // store); the engines reach it through TInside.
+  struct TWork {
+    // Working attribute flags: while reading, "not seen yet"; while writing,
+    // "write the next record whatever its value".
+    bool w_FlgLGrp = true;
+    bool w_FlgLay = true;
+    bool w_FlgCol = true;
+    bool w_FlgLtp = true;
+    bool w_FlgWid = true;
+    bool w_FlgMjs = true;
+    bool w_FlgMbs = true;
+    bool w_FlgFont = true;
+    bool w_FlgPCol = true;
+    bool w_FlgSCol = true;
 
-  // Working attribute flags: while reading, "not seen yet"; while writing,
-  // "write the next record whatever its value".
-  bool w_FlgLGrp = true;
-  bool w_FlgLay = true;
-  bool w_FlgCol = true;
-  bool w_FlgLtp = true;
-  bool w_FlgWid = true;
-  bool w_FlgMjs = true;
-  bool w_FlgMbs = true;
-  bool w_FlgFont = true;
-  bool w_FlgPCol = true;
-  bool w_FlgSCol = true;
+    // Working attributes: the reader's state, the writer's last values
+    // written, the store builders' attributes of the next entity.
+    int32_t w_IPNo = 0;                  // indicated-point number of the next entity
+    int32_t w_LGrp = kResetValues.LGrp;  // layer group
+    int32_t w_Lay = kResetValues.Lay;    // layer
+    int32_t w_Col = kResetValues.Col;    // line colour number
+    int32_t w_Ltp = kResetValues.Ltp;    // line-type number
+    int32_t w_Wid = kResetValues.Wid;    // line width
+    int32_t w_Mjs = kResetValues.Mjs;    // text kind (1..10 a Mojisyu row, else free size)
+    double w_MjsW = kResetValues.MjsW;   // free-size width
+    double w_MjsH = kResetValues.MjsH;   // free-size height
+    double w_MjsD = kResetValues.MjsD;   // free-size spacing
+    int32_t w_MjsC = kResetValues.MjsC;  // free-size colour number
+    int32_t w_Mbs = kResetValues.Mbs;    // "cc" code 0..8
+    TJwwFontName w_Font;   // font name (kResetValues.Font after S_Init), shared with the texts read or built in it
+    int32_t w_Attr = 0;    // attribute bits of the next entity
+    int32_t w_CrvNo = 0;   // polyline counter
+    bool w_CrvFl = false;  // inside a polyline group
+    bool w_DimFl = false;  // a "msg" announced a dimension
+    int32_t w_PtCol = kResetValues.PtCol;  // point and mark colour number
+    int32_t w_SlCol = kResetValues.SlCol;  // solid colour, RGB value
 
-  // Working attributes: the reader's state, the writer's last values written,
-  // the store builders' attributes of the next entity.
-  int32_t w_IPNo = 0;                  // indicated-point number of the next entity
-  int32_t w_LGrp = kResetValues.LGrp;  // layer group
-  int32_t w_Lay = kResetValues.Lay;    // layer
-  int32_t w_Col = kResetValues.Col;    // line colour number
-  int32_t w_Ltp = kResetValues.Ltp;    // line-type number
-  int32_t w_Wid = kResetValues.Wid;    // line width
-  int32_t w_Mjs = kResetValues.Mjs;    // text kind (1..10 a Mojisyu row, else free size)
-  double w_MjsW = kResetValues.MjsW;   // free-size width
-  double w_MjsH = kResetValues.MjsH;   // free-size height
-  double w_MjsD = kResetValues.MjsD;   // free-size spacing
-  int32_t w_MjsC = kResetValues.MjsC;  // free-size colour number
-  int32_t w_Mbs = kResetValues.Mbs;    // "cc" code 0..8
-  TJwwFontName w_Font;   // font name (kResetValues.Font after S_Init), shared with the texts read or built in it
-  int32_t w_Attr = 0;    // attribute bits of the next entity
-  int32_t w_CrvNo = 0;   // polyline counter
-  bool w_CrvFl = false;  // inside a polyline group
-  bool w_DimFl = false;  // a "msg" announced a dimension
-  int32_t w_PtCol = kResetValues.PtCol;  // point and mark colour number
-  int32_t w_SlCol = kResetValues.SlCol;  // solid colour, RGB value
+    TJwwReadResult r_Last;  // the result of the last read
+    // The size of the last read that got to its end, in lines and bytes (0
+    // after any other read and after DataInit): the emission reserves room
+    // for as much output.
+    size_t r_LinesRead = 0;
+    size_t r_BytesRead = 0;
+    // The record being built by the writer. Reused for every line, so a
+    // record costs one copy into t_Mem and no temporaries.
+    std::u16string t_Line;
+    TJwwSaveResult s_Last;  // the result of the last save
+    TJwwOmitted s_Omitted;  // what was left out since the last S_Init
+  };
+  TWork work;
 
  public:
   /// @name Drawing-wide values
@@ -933,13 +968,13 @@ class TJGdata {
   /// @return true when encoded; false (NoEncoder, OutOfMemory) otherwise, as LastSave() tells. Never throws.
   bool SaveTempBytes(std::string& out);
   /// @brief The result of the last SaveTempFile or SaveTempBytes (NotSaved before any). Never throws.
-  const TJwwSaveResult& LastSave() const noexcept { return s_Last; }
+  const TJwwSaveResult& LastSave() const noexcept { return work.s_Last; }
 
   /// @brief What the S_ commands and the whole-store emission left out since the last S_Init, by reason.
   ///
   /// Read it after S_EntAll (or any commands) to tell the user what the
   /// answer does not hold. Never throws.
-  const TJwwOmitted& Omitted() const noexcept { return s_Omitted; }
+  const TJwwOmitted& Omitted() const noexcept { return work.s_Omitted; }
   /// @brief What S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0) (or S_EntAllp with the same overrides) would
   /// leave out of the store as it stands, counted without writing anything.
   ///
@@ -950,9 +985,6 @@ class TJGdata {
   TJwwOmitted OmittedByEmission() const noexcept;
 
  private:
-  TJwwSaveResult s_Last;  // the result of the last save
-  TJwwOmitted s_Omitted;  // what was left out since the last S_Init
-
   template <class T>
   static std::span<T> Live(std::vector<T>& a, int32_t n) noexcept {
     return std::span<T>(a.data(), HeldCount(n, a.size()));
@@ -963,88 +995,6 @@ class TJGdata {
   }
   template <class Self, class F>
   static void VisitIn(Self& g, F& f);
-
- private:
-  // ---- store internals (store.cpp) ----
-  void AddEntNo(int32_t kind, int32_t index);
-  void SetWorkAttr(TJwwEntAttr& a);
-  // The append step of the reader and the builders (exchange/Rules.h).
-  template <bool kFresh, class T>
-  T& AppendRecord(int32_t kind, std::vector<T>& arr, int32_t& n);
-
-  // ---- path forms (path_forms.cpp) ----
-  // The results of a read and of a save that could not begin because memory
-  // ran out while making the file's name; they become LastRead and LastSave.
-  const TJwwReadResult& ReadOutOfMemory() noexcept;
-  bool SaveOutOfMemory() noexcept;
-
-  // ---- codes (codes.cpp) ----
-  int32_t ConvCol(int32_t c);
-  int32_t ConvLtp(int32_t t);
-  int32_t ColToRGB(int32_t c);
-
-  // ---- reader internals (reader.cpp) ----
-  // Splits one line into the field table and dispatches it on field 0.
-  void ParseLine(std::u16string_view line);
-
-  // The field table of the line being interpreted. As a rule a field is a
-  // piece of the line itself, field i at [r_FldBeg[i], r_FldEnd[i]) from
-  // r_FldBase, so splitting copies nothing. A line whose fields are not
-  // pieces of it (a dropped control character, a quote inside a field) is
-  // split into r_Buf instead, reused from line to line so that it costs no
-  // allocation once the buffer has grown to the longest such line. The
-  // fields stay valid while the line does.
-  static constexpr int32_t kMaxFields = 400;
-  TJwwReadResult r_Last;
-  // The size of the last read that got to its end, in lines and bytes (0
-  // after any other read and after DataInit): the emission reserves room for
-  // as much output.
-  size_t r_LinesRead = 0;
-  size_t r_BytesRead = 0;
-  std::u16string r_Buf;
-  const char16_t* r_FldBase = nullptr;
-  std::array<size_t, kMaxFields + 1> r_FldBeg{};
-  std::array<size_t, kMaxFields + 1> r_FldEnd{};
-  int32_t r_FldN = 0;  // field count n of the current line
-  // Field i of the current line; empty at or beyond n.
-  std::u16string_view Fld(int32_t i) const noexcept {
-    return i < r_FldN ? std::u16string_view(r_FldBase + r_FldBeg[i], r_FldEnd[i] - r_FldBeg[i]) : std::u16string_view();
-  }
-  // The copying split of SplitFields.
-  void SplitFieldsCopy(std::u16string_view line);
-  void SplitFields(std::u16string_view line);
-  struct TRecords;  // one function per record kind (reader.cpp)
-
-  // ---- writer internals (writer.cpp) ----
-  // The record being built. Reused for every line, so a record costs one
-  // copy into t_Mem and no temporaries.
-  std::u16string t_Line;
-  // S_Font; a re-emitted text hands its shared name over, so the next text
-  // in the same font is recognised without comparing the names.
-  void SendFont(const std::u16string& fnt, const TJwwFontName* shared);
-  struct TWriter;  // the record steps of the commands (writer.cpp)
-
-  // ---- re-emission internals (reemit.cpp) ----
-  // One stored entity through the commands, with the overrides of S_EntAll.
-  void PutLine(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  bool PutLineP(int32_t i, int32_t p, int32_t& crvNo, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  void PutCircle(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  void PutArc(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid);
-  void PutText(int32_t i, int32_t lgrp, int32_t lay, int32_t mcol, int32_t mbs);
-  void PutTen(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid);
-  void PutMark(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t wid);
-  void PutDim(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t ltp, int32_t wid, int32_t mcol, int32_t mbs);
-  void PutSolid2(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
-  void PutSolid3(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  void PutSolid4(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  void PutSolidC(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  void PutSolidD(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol, int32_t wid);
-  void PutSolidO(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  void PutSolidG(int32_t i, int32_t lgrp, int32_t lay, int32_t col, int32_t scol);
-  struct TReemitter;  // the re-emitters' shared steps and the order-list walk
-
-  // ---- builder internals (builder.cpp) ----
-  struct TBuilder;  // the append steps of the appenders
 };
 
 // ---- Entity kinds -----------------------------------------------------------------

@@ -98,12 +98,20 @@ struct TJwwBox {
   double x2;  ///< right
   double y2;  ///< top
 
+  /// @brief Every coordinate is finite (not infinite, not NaN).
+  constexpr bool Finite() const noexcept { return IsFinite(x1) && IsFinite(y1) && IsFinite(x2) && IsFinite(y2); }
   /// @brief The point lies in the box, its border included.
   constexpr bool Holds(double x, double y) const noexcept { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-  /// @brief The box o lies wholly in this one.
-  constexpr bool Holds(const TJwwBox& o) const noexcept { return Holds(o.x1, o.y1) && Holds(o.x2, o.y2); }
-  /// @brief The two boxes share a point.
-  constexpr bool Meets(const TJwwBox& o) const noexcept { return o.x1 <= x2 && o.x2 >= x1 && o.y1 <= y2 && o.y2 >= y1; }
+  /// @brief The box o lies wholly in this one. A box o that is not Finite() lies in none.
+  constexpr bool Holds(const TJwwBox& o) const noexcept { return o.Finite() && Holds(o.x1, o.y1) && Holds(o.x2, o.y2); }
+  /// @brief The two boxes share a point. A box o that is not Finite() meets none.
+  constexpr bool Meets(const TJwwBox& o) const noexcept {
+    return o.Finite() && o.x1 <= x2 && o.x2 >= x1 && o.y1 <= y2 && o.y2 >= y1;
+  }
+
+ private:
+  // v - v is 0 for a finite v and NaN for an infinite or NaN one (std::isfinite is not constexpr).
+  static constexpr bool IsFinite(double v) noexcept { return v - v == 0.0; }
 };
 
 /// @name The box of an entity
@@ -113,7 +121,8 @@ struct TJwwBox {
 /// arc; a solid's corners; a text's box as TextGeometry.h's TextBox gives
 /// it (its baseline from start to end, its height on the left); a
 /// dimension's line and its text's box; a point's, a mark's and a block
-/// insertion's point.
+/// insertion's point. A coordinate that is NaN makes the whole box NaN,
+/// whichever point holds it, so the box is not Finite().
 /// @{
 TJwwBox EntityBox(const TJwwEntLine& e) noexcept;    ///< a line's ends
 TJwwBox EntityBox(const TJwwEntCircle& e) noexcept;  ///< a circle
@@ -173,6 +182,11 @@ struct TJwwFilter {
   /// @brief Picks layer l (0..15) of layer group g (0..15).
   TJwwFilter& Layer(int32_t g, int32_t l) {
     if (g >= 0 && g <= 15 && l >= 0 && l <= 15) layers[static_cast<size_t>(g)] |= static_cast<uint16_t>(1u << l);
+    return *this;
+  }
+  /// @brief Picks layer l (0..15) in every layer group: "layer 3" wherever it lies.
+  TJwwFilter& LayerInAnyGroup(int32_t l) {
+    for (int32_t g = 0; g <= 15; ++g) Layer(g, l);
     return *this;
   }
   /// @brief Picks the host colour numbers given.
