@@ -15,8 +15,7 @@
 #include "HostRun.h"
 
 #ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
+#include <windows.h>
 #else
 #include <sys/wait.h>
 #endif
@@ -76,13 +75,52 @@ std::string Quoted(const std::string& s) {
 }
 #endif
 
-int ExitStatusOf(int rc) {
 #ifdef _WIN32
-  return rc;
-#else
-  return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-#endif
+// Runs command (cmd /c BAT, in the current folder) as the host starts it, with
+// what it prints on one pipe; its exit status, or -1 (failure set) when it
+// could not be started. Straight through CreateProcessW rather than _popen,
+// whose failures say nothing of why.
+int RunCaptured(std::wstring command, std::string& printed, std::string& failure) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    failure = "no pipe (error " + std::to_string(GetLastError()) + ")";
+    return -1;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const DWORD startError = GetLastError();
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    failure = "cmd could not be started (error " + std::to_string(startError) + ")";
+    return -1;
+  }
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0) printed.append(buf, n);
+  CloseHandle(readEnd);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  const BOOL known = GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  if (!known) {
+    failure = "its exit status is unknown (error " + std::to_string(GetLastError()) + ")";
+    return -1;
+  }
+  return static_cast<int>(code);
 }
+#else
+int ExitStatusOf(int rc) { return rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1; }
+#endif
 
 fs::path NewFolder() {
   std::random_device rd;
@@ -257,11 +295,10 @@ int main(int argc, char** argv) {
   }
 
   // 3. The run.
-  std::string command;
 #ifdef _WIN32
   fs::current_path(dir, ec);
-  command = "\"" + batName + "\"";
 #else
+  std::string command;
   if (wine) {
     std::string winPath = "Z:" + (dir / batName).string();
     for (char& ch : winPath)
@@ -276,12 +313,19 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::string printed;
   int status = -1;
+  std::string failure;
+#ifdef _WIN32
+  status = RunCaptured(L"cmd.exe /c \"" + o.bat.filename().wstring() + L"\"", printed, failure);
+#else
   if (FILE* run = popen((command + " 2>&1").c_str(), "r")) {
     char buf[4096];
     size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, run)) > 0) printed.append(buf, n);
     status = ExitStatusOf(pclose(run));
+  } else {
+    failure = "the shell could not be started";
   }
+#endif
   for (size_t at = 0; at < printed.size();) {
     size_t end = printed.find('\n', at);
     if (end == std::string::npos) end = printed.size();
@@ -291,7 +335,7 @@ int main(int argc, char** argv) {
     at = end + 1;
   }
   Say(std::string("ran ") + program.filename().string() + (wine ? " under Wine" : "") + " in " + dir.string() +
-      ": exit status " + std::to_string(status));
+      ": exit status " + std::to_string(status) + (failure.empty() ? "" : ": " + failure));
 
   // 4. What the host makes of it.
   const fs::path answerPath = dir / "JWC_TEMP.TXT";
