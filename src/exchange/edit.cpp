@@ -151,8 +151,9 @@ bool MoveEntity(TJGdata& jg, int32_t from, int32_t to) noexcept {
   bool turned = false;
   TJwwEntityKinds::ForCode(jg, kind, [&](auto, auto& a, int32_t count) {
     if (next < 0 || first < 0 || static_cast<uint64_t>(last) >= HeldCount(count, a.size())) return;
-    const auto begin = a.begin() + first;
-    const auto end = a.begin() + last + 1;
+    // Both within the array's held count (checked above), so they fit its difference type.
+    const auto begin = a.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = a.begin() + static_cast<std::ptrdiff_t>(last + 1);
     if (from < to) {
       std::rotate(begin, begin + 1, end);  // the first record of the stretch goes last
     } else {
