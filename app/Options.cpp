@@ -210,11 +210,13 @@ constexpr TOptionRow kRows[] = {
     {"--dry-run", '\0', "", "", G::kShow,
      "list every text that would move (index, string, old and new\n"
      "anchor, distance) as a table on standard output, and write\n"
-     "nothing\n",
+     "nothing; with several FILEs, each file's table under its\n"
+     "name\n",
      FillDryRun},
     {"--format", '\0', "table|tsv", "", G::kShow,
      "with --dry-run: the list as a table (the default), or as\n"
-     "tab-separated values with a header line, for scripts\n",
+     "tab-separated values with a header line, for scripts (with\n"
+     "several FILEs one table, the file's name first)\n",
      FillFormat},
     {"--preview", '\0', "FILE.svg", "", G::kShow,
      "write a picture (SVG 1.1) of the selection: every entity,\n"

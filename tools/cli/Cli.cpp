@@ -237,8 +237,14 @@ std::string ReadFailure(const TJwwReadResult& r) {
 // What one run does with its file, once the command line is understood.
 class TRun {
  public:
-  TRun(const TCommandLine& o, const std::u16string& file, std::ostream& out, std::ostream& err)
-      : o_(o), file_(file), out_(out), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
+  TRun(const TCommandLine& o, const std::u16string& file, TListing& listing, std::ostream& out, std::ostream& err)
+      : o_(o),
+        file_(file),
+        listing_(listing),
+        out_(out),
+        err_(err),
+        fileName_(Shown(file)),
+        dest_(o.haveOut ? o.out : file) {}
 
   int Go() {
     platform::SetReplaceReadOnly(o_.force);  // --force also replaces a read-only file
@@ -271,7 +277,7 @@ class TRun {
     if (!o_.force && Refused(prepared, fileName_, err_)) return 1;
     if (!ModeAccepted(prepared.plan, fileName_, err_)) return 1;
     // The dry run and the preview show the plan, on the store as read.
-    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, out_, err_)) return 1;
+    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, file_, listing_, out_, err_)) return 1;
     if (o_.dryRun && !prepared.outOfMemory) return 0;  // nothing written
     const TJobResult job = Commit(prepared, Target());
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
@@ -353,6 +359,7 @@ class TRun {
 
   const TCommandLine& o_;
   const std::u16string& file_;
+  TListing& listing_;
   std::ostream& out_;
   std::ostream& err_;
   const std::string fileName_;
@@ -383,7 +390,9 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     return 0;
   }
   int worst = 0;
-  for (const std::u16string& file : o->files) worst = std::max(worst, TRun(*o, file, out, err).Go());
+  TListing listing;
+  listing.severalFiles = o->files.size() > 1;
+  for (const std::u16string& file : o->files) worst = std::max(worst, TRun(*o, file, listing, out, err).Go());
   return worst;
 }
 
