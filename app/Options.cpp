@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/Preview.h"
+
 namespace {
 
 // The argument as ASCII; anything else makes it no value of ours.
@@ -32,7 +34,7 @@ bool ParseStep(const std::string& text, TAlignMode& mode) {
 // ---- What each option fills ----------------------------------------------------
 
 std::string Quoted(std::string_view name, const std::u16string* value) {
-  return std::string(name) + (value != nullptr ? " '" + Ascii(*value) + "'" : std::string());
+  return std::string(name) + (value != nullptr ? " '" + ShownText(*value) + "'" : std::string());
 }
 
 // A mode option's value: false (error set) when none followed.
@@ -388,7 +390,7 @@ bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode
         mode = c.mode;
         break;
       case TOptionParse::NotMine:
-        error = "unknown option '" + Ascii(args[i]) + "'" + (said.empty() ? "" : "; did you mean " + said + "?");
+        error = "unknown option '" + ShownText(args[i]) + "'" + (said.empty() ? "" : "; did you mean " + said + "?");
         return false;
       case TOptionParse::Bad:
         error = said;

@@ -640,7 +640,7 @@ bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::s
     return true;
   }
   const std::string reason = platform::LastErrorText();
-  error = "cannot write the preview " + Utf8(path) + (reason.empty() ? "" : ": " + reason);
+  error = "cannot write the preview " + ShownPath(path) + (reason.empty() ? "" : ": " + reason);
   return false;
 }
 

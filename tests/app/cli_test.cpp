@@ -225,6 +225,39 @@ TEST(Cli, Problems) {
   }
 }
 
+// A message shows what the user gave, the characters of an option's value
+// and of a file's name as they are, and escapes whatever could act on the
+// terminal.
+TEST(Cli, MessagesShowWhatWasGivenAndActOnNoTerminal) {
+  testutil::TempDir dir;
+  const std::string missing = Name(dir.FilePath("x")) + "\\x1B]52;c;eA==\\x07.txt";
+  struct TRow {
+    int status;
+    std::string err;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {2,
+       "tsurane-cli: --step '1１': give a number greater than 0, or such a number and h (1.5h)\n",
+       {u"--vertical", u"--step", u"1１", dir.File("in.txt")}},
+      {2,
+       "tsurane-cli: --anchor 'start\\x9B2J': give start, centre or end\n",
+       {u"--vertical", u"--anchor=start\u009B2J", dir.File("in.txt")}},
+      {2, "tsurane-cli: unknown option '--xyz\\u202E' (see --help)\n", {u"--vertical", u"--xyz\u202E"}},
+#ifndef _WIN32
+      {1,
+       "tsurane-cli: " + missing + ": cannot be read: No such file or directory\n",
+       {u"--vertical", dir.File("x\x1B]52;c;eA==\x07.txt")}},
+#endif
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.err);
+    const TResult res = RunCli(r.args);
+    EXPECT_EQ(r.status, res.status);
+    EXPECT_EQ(r.err, res.err);
+  }
+}
+
 // Files that are no host's exchange file are refused, exit 1, FILE as it
 // was; --force goes ahead with each of them.
 TEST(Cli, RefusesWhatIsNoHostFile) {

@@ -14,6 +14,7 @@
 #endif
 
 #include "app/Job.h"
+#include "app/Preview.h"
 #include "app/Words.h"
 #include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -50,10 +51,11 @@ constexpr char kUsageEnd[] =
 
 constexpr char16_t kStandardStream[] = u"-";
 
-// A name as the user gave it: on POSIX the bytes of the name, whatever they are.
+// A name as the user gave it (on POSIX the bytes of the name), with what
+// could act on the terminal escaped.
 std::string Shown(const std::u16string& path) {
   if (path == kStandardStream) return "standard input";
-  return platform::PathToBytes(path);
+  return ShownPath(path);
 }
 
 std::string Utf8(const std::u16string& s) {
@@ -85,7 +87,7 @@ std::optional<TCommandLine> Parse(const std::vector<std::u16string>& args, std::
           err << "tsurane-cli: " << error << "\n";
           return std::nullopt;
         case TOptionParse::NotMine:
-          err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)"
+          err << "tsurane-cli: unknown option '" << ShownText(a) << "' (see --help)"
               << (error.empty() ? "" : "; did you mean " + error + "?") << "\n";
           return std::nullopt;
       }
