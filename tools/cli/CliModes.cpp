@@ -1,6 +1,9 @@
 // The alignment modes, the dry run and the preview of tsurane-cli.
 #include "tools/cli/CliModes.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/Preview.h"
 #include "app/Words.h"
 
@@ -37,7 +40,17 @@ std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine&
 bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
                TListing& listing, std::ostream& out, std::ostream& err) {
   if (!o.dryRun && !o.havePreview) return true;
-  if (o.dryRun) out << Listed(g, plan, o, file, listing);
+  if (o.dryRun) {
+    errno = 0;
+    out << Listed(g, plan, o, file, listing) << std::flush;
+    if (!out) {
+      const int error = errno;
+      err << "tsurane-cli: standard output: cannot be written" << (error != 0 ? ": " : "")
+          << (error != 0 ? std::strerror(error) : "") << "\n";
+      listing.failed = true;
+      return false;
+    }
+  }
   if (o.havePreview) {
     std::string error;
     if (!WritePreviewFile(o.preview, PreviewSvg(g, plan.moves, PreviewMarksOf(g)), error)) {

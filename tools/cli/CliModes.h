@@ -26,11 +26,12 @@ bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostr
 struct TListing {
   bool severalFiles = false;
   bool started = false;  // a file was listed: the header is out, a heading needs a blank line
+  bool failed = false;   // standard output could not be written: the run ends
 };
 
 // The dry run and the preview of the plan on the store as read: the list on
-// out, the picture at its path. False (one line on err) when the picture
-// cannot be written.
+// out, flushed and checked, the picture at its path. False (one line on
+// err) when either cannot be written; listing.failed then tells the list.
 bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
                TListing& listing, std::ostream& out, std::ostream& err);
 
