@@ -223,8 +223,11 @@ constexpr TOptionRow kRows[] = {
     {"--preview", '\0', "FILE.svg", "", G::kShow,
      "write a picture (SVG 1.1) of the selection: every entity,\n"
      "each moved text where it was (faint) and where it goes, an\n"
-     "arrow between, points 1 and 2, the turned axes; without\n"
-     "--dry-run the file is aligned and written as well\n",
+     "arrow between, points 1 and 2, the turned axes (with --along\n"
+     "p1p2 the line through them); without --dry-run the file is\n"
+     "aligned and written as well, and the picture only once the\n"
+     "answer is saved; - is standard output; one FILE only, and\n"
+     "never FILE or OUT itself\n",
      FillPreview},
 };
 

@@ -411,7 +411,9 @@ class TSvgBuilder {
     if (Finite({p.x, p.y, q.x, q.y})) lines_.push_back({p, std::atan2(q.y - p.y, q.x - p.x) * 180 / kPi, "p12"});
   }
 
-  std::string Document() const;
+  // The document in three pieces: what comes before the body, the body
+  // (moved out of the builder, not copied), and what follows it.
+  TPreviewPicture Document();
 
  private:
   // The arc's path command from the angle t over sweep (negative: clockwise).
@@ -450,7 +452,7 @@ class TSvgBuilder {
   std::vector<std::string> notes_;
 };
 
-std::string TSvgBuilder::Document() const {
+TPreviewPicture TSvgBuilder::Document() {
   // The extent: what was drawn, or a unit square about the origin for an
   // empty picture; a margin of a twentieth of the larger side around it.
   double x0 = x0_, y0 = y0_, x1 = x1_, y1 = y1_;
@@ -500,7 +502,10 @@ std::string TSvgBuilder::Document() const {
            Num(-(a.through.y - uy)) + "\" x2=\"" + Num(a.through.x + ux) + "\" y2=\"" + Num(-(a.through.y + uy)) +
            "\"/>\n";
   }
-  svg += body_;
+  TPreviewPicture picture;
+  picture.head = std::move(svg);
+  picture.body = std::move(body_);
+  svg.clear();
   for (TPoint p : dots_)
     svg += "<circle class=\"dot\" cx=\"" + Num(p.x) + "\" cy=\"" + Num(-p.y) + "\" r=\"" + Num(dot) + "\"/>\n";
   for (TPoint p : squares_)
@@ -526,7 +531,8 @@ std::string TSvgBuilder::Document() const {
            Num(vy + label * (1.5 + 1.25 * static_cast<double>(i))) + "\">" + notes_[i] + "</text>\n";
   }
   svg += "</svg>\n";
-  return svg;
+  picture.tail = std::move(svg);
+  return picture;
 }
 
 // Where each character of a text starts along its baseline, as the host
@@ -571,7 +577,7 @@ TPreviewMarks PreviewMarksOf(const TJGdata& g) {
   return marks;
 }
 
-std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks) {
+TPreviewPicture PreviewPicture(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks) {
   std::vector<const TTextMove*> moveOf(g.Texts().size(), nullptr);
   for (const TTextMove& m : moves)
     if (m.text < moveOf.size()) moveOf[m.text] = &m;
@@ -633,15 +639,47 @@ std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const
   return svg.Document();
 }
 
-bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::string& error) {
-  platform::ClearLastError();
-  if (platform::WriteFileAtomic(path, bytes)) {
+std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks) {
+  TPreviewPicture picture = PreviewPicture(g, moves, marks);
+  picture.head += picture.body;
+  picture.head += picture.tail;
+  return std::move(picture.head);
+}
+
+namespace {
+
+// error: the line for the user after a failed write to path.
+bool PreviewWritten(bool written, const std::u16string& path, std::string& error) {
+  if (written) {
     error.clear();
     return true;
   }
   const std::string reason = platform::LastErrorText();
   error = "cannot write the preview " + ShownPath(path) + (reason.empty() ? "" : ": " + reason);
   return false;
+}
+
+}  // namespace
+
+bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::string& error) {
+  platform::ClearLastError();
+  return PreviewWritten(platform::WriteFileAtomic(path, bytes), path, error);
+}
+
+bool WritePreviewFile(const std::u16string& path, const TPreviewPicture& picture, const platform::TSaveOptions& options,
+                      std::string& error) {
+  platform::ClearLastError();
+  const std::string_view pieces[] = {picture.head, picture.body, picture.tail};
+  size_t next = 0;
+  const bool written = platform::WriteFileAtomicPieces(
+      path,
+      [&](std::string_view& piece, bool&) {
+        if (next == std::size(pieces)) return false;
+        piece = pieces[next++];
+        return true;
+      },
+      options);
+  return PreviewWritten(written, path, error);
 }
 
 std::string FormatMovesTable(const TJGdata& g, std::span<const TTextMove> moves) {

@@ -14,6 +14,7 @@
 
 #include "app/TextMove.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 
 // What the picture marks beside the entities: the indicated points the
 // alignment uses and the drawing's axis angle.
@@ -59,11 +60,22 @@ TPreviewMarks PreviewMarksOf(const TJGdata& g);
 // left out (as the listing leaves it out).
 std::string PreviewSvg(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks);
 
+// The same document in three pieces, written one after another: the bulk
+// (every entity) is held once, never copied into a whole document.
+struct TPreviewPicture {
+  std::string head, body, tail;
+};
+TPreviewPicture PreviewPicture(const TJGdata& g, std::span<const TTextMove> moves, const TPreviewMarks& marks);
+
 // Writes bytes (a picture from PreviewSvg) to path, replacing the file
 // atomically: a reader finds the old file or the whole new one. False on
 // failure, with error set to one line for the user (the path's problem and
 // the system's reason); the file is then as it was.
 bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::string& error);
+// The same for a picture in its pieces, with the save's options (a read-only
+// file replaced or not).
+bool WritePreviewFile(const std::u16string& path, const TPreviewPicture& picture, const platform::TSaveOptions& options,
+                      std::string& error);
 
 // The moves as an aligned table for a person: a header line, then one row
 // per move in the order given: the text's index in Texts(), its string, the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +160,85 @@ TEST_F(TCliModesTest, DryRunOverSeveralFilesIsOneListing) {
     }
     EXPECT_EQ(expected, r.out);
   }
+}
+
+// The picture never takes the place of what the run reads or writes, by
+// any name; refused before anything is written (exit 2), FILE as it was.
+TEST_F(TCliModesTest, ThePreviewHasAFileOfItsOwn) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  const std::string in = testutil::Utf8(In());
+  const std::u16string out = dir.File("out.txt");
+  std::vector<std::pair<std::u16string, std::string>> names = {{In(), "FILE " + in}};
+#ifndef _WIN32
+  std::filesystem::create_symlink("in.txt", dir.FilePath("link.svg"));
+  std::filesystem::create_hard_link(dir.FilePath("in.txt"), dir.FilePath("hard.svg"));
+  names.push_back({dir.File("link.svg"), "FILE " + in});
+  names.push_back({dir.File("hard.svg"), "FILE " + in});
+  names.push_back({dir.File("./in.txt"), "FILE " + in});
+#endif
+  for (const auto& [preview, what] : names) {
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(testutil::Utf8(preview) + (dry ? " dry run" : ""));
+      std::vector<std::u16string> args = {u"--horizontal", u"--preview", preview, In()};
+      if (dry) args.push_back(u"--dry-run");
+      const TResult r = RunCli(args);
+      EXPECT_EQ(2, r.status);
+      EXPECT_EQ("tsurane-cli: --preview " + testutil::Utf8(preview) + ": the same file as " + what +
+                    "; give the picture a file of its own\n",
+                r.err);
+      EXPECT_EQ("", r.out);
+      EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+    }
+  }
+  const TResult same = RunCli({u"--horizontal", u"--preview", out, u"--out", out, In()});
+  EXPECT_EQ(2, same.status);
+  EXPECT_EQ("tsurane-cli: --preview " + testutil::Utf8(out) + ": the same file as --out " + testutil::Utf8(out) +
+                "; give the picture a file of its own\n",
+            same.err);
+  EXPECT_FALSE(std::filesystem::exists(dir.FilePath("out.txt")));
+}
+
+// "--preview -" is standard output (see cli_process_test), refused where
+// something else writes standard output.
+TEST_F(TCliModesTest, PreviewToStandardOutputOnlyWhereNothingElseWritesIt) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  struct TRow {
+    std::string err;
+    std::vector<std::u16string> args;
+  };
+  const TRow refused[] = {
+      {"tsurane-cli: --preview - and --dry-run's listing both write standard output\n", {u"--dry-run", In()}},
+      {"tsurane-cli: --preview - and --out - both write standard output\n", {u"--out", u"-", In()}},
+      {"tsurane-cli: --preview - and FILE - both write standard output\n", {u"-"}},
+      {"tsurane-cli: --preview takes one FILE only, got 2\n", {In(), In()}},
+  };
+  for (const TRow& r : refused) {
+    SCOPED_TRACE(r.err);
+    std::vector<std::u16string> args = {u"--horizontal", u"--preview", u"-"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const TResult res = RunCli(args);
+    EXPECT_EQ(2, res.status);
+    EXPECT_EQ(r.err, res.err);
+    EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+  }
+}
+
+// The picture is put in place only once the answer is saved: a run that
+// fails leaves no picture of moves that did not happen, and no staging file.
+TEST_F(TCliModesTest, ThePreviewFollowsTheSave) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  std::filesystem::permissions(dir.FilePath("in.txt"), std::filesystem::perms::owner_read);
+  const TResult r = RunCli({u"--horizontal", u"--preview", dir.File("p.svg"), In()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "tsurane-cli: " + testutil::Utf8(In()) + ": cannot be written: the file is read-only (--force goes ahead)\n",
+      r.err);
+  EXPECT_EQ(std::set<std::string>{"in.txt"}, testutil::Names(dir.path()));
+  const TResult forced = RunCli({u"--horizontal", u"--force", u"--preview", dir.File("p.svg"), In()});
+  EXPECT_EQ(0, forced.status) << forced.err;
+  EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("p.svg")).find("</svg>"));
+  EXPECT_EQ((std::set<std::string>{"in.txt", "p.svg"}), testutil::Names(dir.path()));
+  std::filesystem::permissions(dir.FilePath("in.txt"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(TCliModesTest, RefusalsAndBadOptions) {

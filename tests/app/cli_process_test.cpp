@@ -81,6 +81,19 @@ TEST_F(TCliProcess, StandardStreams) {
   EXPECT_EQ((std::set<std::string>{"empty.txt", "in.txt", "out.txt"}), Names(dir.FilePath("work")));
 }
 
+// "--preview -" writes the picture to standard output once the answer is
+// saved; with --along p1p2 it draws the line through points 1 and 2.
+TEST_F(TCliProcess, PreviewToStandardOutput) {
+  WriteBytes(Work("in.txt"), FixtureBytes("app_mixed.txt") + "hp2 300 100\r\n");
+  const TRun r = RunCli({"--horizontal", "--along", "p1p2", "--preview", "-", Work("in.txt").string()}, Logs());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(0u, r.out.find("<?xml")) << r.out.substr(0, 100);
+  EXPECT_TRUE(r.out.ends_with("</svg>\n"));
+  EXPECT_NE(std::string::npos, r.out.find("<line class=\"p12\""));
+  EXPECT_EQ(0u, ReadBytes(Work("in.txt")).find("hd\r\n"));
+  EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.FilePath("work")));
+}
+
 // Two runs at once on one destination, many times: each exits 0, and the
 // destination is always one whole result, never the other's under a 0.
 TEST_F(TCliProcess, RunsAtTheSameTimeOnOneDestination) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #ifdef _WIN32
@@ -166,8 +167,54 @@ std::optional<TCommandLine> Parse(const std::vector<std::u16string>& args, std::
     err << "tsurane-cli: --preview takes one FILE only, got " << o.files.size() << "\n";
     return std::nullopt;
   }
+  if (o.havePreview && o.preview == kStandardStream) {
+    const char* other = o.dryRun                                      ? "--dry-run's listing"
+                        : o.haveOut && o.out == kStandardStream       ? "--out -"
+                        : !o.haveOut && o.files[0] == kStandardStream ? "FILE -"
+                                                                      : nullptr;
+    if (other != nullptr) {
+      err << "tsurane-cli: --preview - and " << other << " both write standard output\n";
+      return std::nullopt;
+    }
+  }
   if (!CheckModeOptions(o, err)) return std::nullopt;
   return o;
+}
+
+// A path as std::filesystem takes it: the system's own spelling.
+std::filesystem::path NativePath(const std::u16string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+  return std::filesystem::path(platform::PathToBytes(path));
+#endif
+}
+
+// a and b lead to one file, links followed: the same file where both exist
+// (hard links too), else the same place.
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  namespace fs = std::filesystem;
+  const fs::path pa = NativePath(platform::LinkTarget(a)), pb = NativePath(platform::LinkTarget(b));
+  std::error_code same, ea, eb;
+  if (fs::equivalent(pa, pb, same)) return true;
+  const fs::path fa = fs::absolute(pa, ea).lexically_normal(), fb = fs::absolute(pb, eb).lexically_normal();
+  return !ea && !eb && fa == fb;
+}
+
+// The picture must not replace what the run reads or writes: refused, before
+// anything is written, when its file is FILE, OUT or another FILE.
+bool PreviewHasAFileOfItsOwn(const TCommandLine& o, std::ostream& err) {
+  if (!o.havePreview || o.preview == kStandardStream) return true;
+  const auto refuse = [&](const char* what, const std::u16string& path) {
+    err << "tsurane-cli: --preview " << ShownPath(o.preview) << ": the same file as " << what << ShownPath(path)
+        << "; give the picture a file of its own\n";
+    return false;
+  };
+  for (const std::u16string& file : o.files) {
+    if (file != kStandardStream && SameFile(o.preview, file)) return refuse("FILE ", file);
+  }
+  if (o.haveOut && o.out != kStandardStream && SameFile(o.preview, o.out)) return refuse("--out ", o.out);
+  return true;
 }
 
 // Temporary files of this run, removed when it ends however it ends (an
@@ -180,9 +227,10 @@ class TScratch {
   ~TScratch() {
     for (const std::u16string& f : files_) platform::RemoveFile(f);
   }
-  // A new file in the system's temporary folder; name receives its path.
-  bool Create(std::u16string& name) {
-    if (!platform::CreateTemporaryFile(u"", name)) return false;
+  // A new file beside the file beside, or in the system's temporary folder
+  // when beside is empty; name receives its path.
+  bool Create(std::u16string& name, const std::u16string& beside = u"") {
+    if (!platform::CreateTemporaryFile(beside, name)) return false;
     files_.push_back(name);
     return true;
   }
@@ -337,12 +385,20 @@ class TRun {
     }
     if (!o_.force && Refused(prepared, fileName_, err_)) return 1;
     if (!ModeAccepted(prepared.plan, fileName_, err_)) return 1;
-    // The dry run and the preview show the plan, on the store as read.
-    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, file_, listing_, out_, err_)) return 1;
-    if (o_.dryRun && !prepared.outOfMemory) return 0;  // nothing written
-    ReportLeftovers();
+    if (prepared.outOfMemory) {
+      err_ << "tsurane-cli: " << fileName_ << ": out of memory while planning the moves\n";
+      return 1;
+    }
+    // The dry run and the preview show the plan, on the store as read. The
+    // picture is staged beside its place now and put there only once the
+    // answer is saved: it never shows moves that did not happen.
+    if (o_.dryRun && !ListMoves(*prepared.store, prepared.plan, o_, file_, fileName_, listing_, out_, err_)) return 1;
+    if (!o_.dryRun) ReportLeftovers();  // before this run stages files of its own
+    if (o_.havePreview && !StagePreview(*prepared.store, prepared.plan)) return 1;
+    if (o_.dryRun) return PlacePreview() ? 0 : 1;  // nothing else written
     const TJobResult job = Commit(prepared, Target());
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
+    if (job.outOfMemory && writeError_.empty()) writeError_ = "out of memory";
     if (!job.saved || !Deliver()) {
       // The one refusal of the save that --force overrides, named as the file's own are.
       const bool readOnly = !o_.force && writeError_ == kReadOnlyReason;
@@ -353,7 +409,7 @@ class TRun {
     ReportLeftInPlace(job.textsLeftInPlace);
     ReportOmitted(job.omitted);
     ReportReplaced(job.save.replaced, prepared.store->MojiCode);
-    return 0;
+    return PlacePreview() ? 0 : 1;
   }
 
  private:
@@ -391,6 +447,44 @@ class TRun {
          << (names.size() == 1 ? " leftover file" : " leftover files") << " from killed runs: ";
     for (size_t i = 0; i < names.size(); ++i) err_ << (i ? ", " : "") << ShownPath(names[i]);
     err_ << "; delete " << (names.size() == 1 ? "it" : "them") << " with " << DeleteCommand(folder, names) << "\n";
+  }
+
+  // Draws the picture and stages it beside its place (standard output's is
+  // kept until then); false (one line on err) when it cannot be.
+  bool StagePreview(const TJGdata& g, const TAlignPlan& plan) {
+    if (!DrawPreview(g, plan, o_, fileName_, picture_, err_)) return false;
+    if (o_.preview == kStandardStream) return true;
+    platform::ClearLastError();
+    std::string error;
+    const bool staged = scratch_.Create(previewStaged_, platform::LinkTarget(o_.preview)) &&
+                        WritePreviewFile(previewStaged_, picture_, SaveOptions(), error);
+    picture_ = {};  // not held while the answer is made
+    if (!staged) PreviewFailed();
+    return staged;
+  }
+
+  // The staged picture to its place; false (one line on err) when it cannot go there.
+  bool PlacePreview() {
+    if (!o_.havePreview) return true;
+    if (o_.preview == kStandardStream) {
+      std::string reason;
+      for (const std::string* piece : {&picture_.head, &picture_.body, &picture_.tail}) {
+        if (!WriteStandardOutput(*piece, reason)) {
+          err_ << "tsurane-cli: standard output: cannot be written" << Reason(reason) << "\n";
+          return false;
+        }
+      }
+      return true;
+    }
+    platform::ClearLastError();
+    if (platform::ReplaceWithFile(previewStaged_, o_.preview, SaveOptions())) return true;
+    PreviewFailed();
+    return false;
+  }
+
+  void PreviewFailed() {
+    err_ << "tsurane-cli: cannot write the preview " << ShownPath(o_.preview) << Reason(platform::LastErrorText())
+         << "\n";
   }
 
   // The saved answer to where it goes, if it is not there yet.
@@ -453,6 +547,8 @@ class TRun {
   TOutput kind_ = TOutput::kReplace;
   TScratch scratch_;
   std::u16string staging_;
+  std::u16string previewStaged_;
+  TPreviewPicture picture_;
   std::string bytes_;
   std::string writeError_;
 };
@@ -475,6 +571,7 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
         << "There is NO WARRANTY, to the extent permitted by law.\n";
     return 0;
   }
+  if (!PreviewHasAFileOfItsOwn(*o, err)) return 2;
   int worst = 0;
   TListing listing;
   listing.severalFiles = o->files.size() > 1;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "app/Preview.h"
 #include "app/Words.h"
@@ -37,28 +38,37 @@ std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine&
 
 }  // namespace
 
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-               TListing& listing, std::ostream& out, std::ostream& err) {
-  if (!o.dryRun && !o.havePreview) return true;
-  if (o.dryRun) {
-    errno = 0;
-    out << Listed(g, plan, o, file, listing) << std::flush;
-    if (!out) {
-      const int error = errno;
-      err << "tsurane-cli: standard output: cannot be written" << (error != 0 ? ": " : "")
-          << (error != 0 ? std::strerror(error) : "") << "\n";
-      listing.failed = true;
-      return false;
-    }
+bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+               const std::string& fileName, TListing& listing, std::ostream& out, std::ostream& err) {
+  std::string listed;
+  try {
+    listed = Listed(g, plan, o, file, listing);
+  } catch (const std::bad_alloc&) {
+    err << "tsurane-cli: " << fileName << ": out of memory while listing the moves\n";
+    return false;
   }
-  if (o.havePreview) {
-    std::string error;
-    if (!WritePreviewFile(o.preview, PreviewSvg(g, plan.moves, PreviewMarksOf(g)), error)) {
-      err << "tsurane-cli: " << error << "\n";
-      return false;
-    }
+  errno = 0;
+  out << listed << std::flush;
+  if (out) return true;
+  const int error = errno;
+  err << "tsurane-cli: standard output: cannot be written" << (error != 0 ? ": " : "")
+      << (error != 0 ? std::strerror(error) : "") << "\n";
+  listing.failed = true;
+  return false;
+}
+
+bool DrawPreview(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::string& fileName,
+                 TPreviewPicture& picture, std::ostream& err) {
+  try {
+    TPreviewMarks marks = PreviewMarksOf(g);
+    marks.alongPoints12 = o.mode.direction == TAlignDirection::Points12;
+    picture = PreviewPicture(g, plan.moves, marks);
+    return true;
+  } catch (const std::bad_alloc&) {
+    picture = {};
+    err << "tsurane-cli: " << fileName << ": out of memory while drawing the preview\n";
+    return false;
   }
-  return true;
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 #include "app/Align.h"
 #include "app/Options.h"
+#include "app/Preview.h"
 
 namespace cli {
 
@@ -29,10 +30,16 @@ struct TListing {
   bool failed = false;   // standard output could not be written: the run ends
 };
 
-// The dry run and the preview of the plan on the store as read: the list on
-// out, flushed and checked, the picture at its path. False (one line on
-// err) when either cannot be written; listing.failed then tells the list.
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-               TListing& listing, std::ostream& out, std::ostream& err);
+// The dry run's listing of one FILE's plan on the store as read, on out,
+// flushed and checked. False (one line on err, naming fileName) when standard output cannot
+// take it (listing.failed is then set) or memory runs out.
+bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+               const std::string& fileName, TListing& listing, std::ostream& out, std::ostream& err);
+
+// The preview of the plan on the store as read: every move, and the line
+// through points 1 and 2 when the texts go onto it. False (one line on err,
+// naming fileName) when memory runs out.
+bool DrawPreview(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::string& fileName,
+                 TPreviewPicture& picture, std::ostream& err);
 
 }  // namespace cli
