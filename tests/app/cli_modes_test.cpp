@@ -101,6 +101,34 @@ TEST_F(TCliModesTest, DryRunListsWhatTheRunThenDoes) {
   }
 }
 
+// The listing's numbers are what the answer holds, in the file's own form:
+// a listed new start is the text's start in the answer, byte for byte.
+TEST_F(TCliModesTest, TheListingsNumbersAreTheAnswers) {
+  const std::string drawing =
+      "hq\r\nhk 0.000001\r\nhp1 10 180\r\nhp2 300 100\r\n"
+      "ch 100.5 180 5 0 \"a\r\nch 0.1 0.2 3 4 \"b\r\nch -7.25 1e-7 0 1 \"c\r\n";
+  const std::vector<std::vector<std::u16string>> modes = {{u"--horizontal"},
+                                                          {u"--vertical"},
+                                                          {u"--vertical", u"--spacing", u"even"},
+                                                          {u"--horizontal", u"--along", u"p1p2"}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.size());
+    WriteBytes(dir.FilePath("in.txt"), drawing);
+    std::vector<std::u16string> args = mode;
+    args.insert(args.end(), {u"--dry-run", u"--format", u"tsv", In()});
+    const auto rows = TsvRows(RunCli(args).out);
+    ASSERT_GT(rows.size(), 1u);
+    args = mode;
+    args.push_back(In());
+    ASSERT_EQ(0, RunCli(args).status);
+    const std::string answer = ReadBytes(dir.FilePath("in.txt"));
+    for (size_t r = 1; r < rows.size(); ++r) {
+      const std::string record = "ch " + rows[r][4] + " " + rows[r][5] + " ";
+      EXPECT_NE(std::string::npos, answer.find(record)) << record << "\n" << answer;
+    }
+  }
+}
+
 TEST_F(TCliModesTest, PreviewIsAPictureAndTheTableIsForPeople) {
   WriteBytes(dir.FilePath("in.txt"), Fixture());
   const TResult r =

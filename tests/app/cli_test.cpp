@@ -490,6 +490,45 @@ TEST(Cli, ReportsWhatTheAnswerLeavesOut) {
   EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("\"??\r\n"));
 }
 
+// The dry run says on stderr what the run says (texts left in place, what
+// the answer leaves out, characters it cannot hold), and lists no row for a
+// text that the answer leaves out.
+TEST(Cli, TheDryRunTellsWhatTheRunTells) {
+  testutil::TempDir dir;
+  const std::u16string in = dir.File("in.txt");
+  struct TRow {
+    std::string bytes;
+    std::set<std::string> listed;  // the strings of the rows
+  };
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"hq\r\nhp1 1 2\r\nch 5 2 3 0 \"한😀\r\n"))
+    utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const TRow rows[] = {
+      {"hq\r\nhk 45\r\nch 1.7e308 -1.7e308 5 0 \"far\r\nch 1 2 5 0 \"near\r\nhp1 0 0\r\n", {"near"}},
+      // No direction, a blank string: not written back, so not listed.
+      {"hq\r\nBL 10 20 \"door\r\n1 1 1 1\r\nch 5 2 3 0 \"\r\nch 1 2 0 0 \"v\r\nch 1 2 3 0 \"w\r\nhp1 50 50\r\n", {"w"}},
+      {utf16, {"한😀"}},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.bytes);
+    WriteBytes(dir.FilePath("in.txt"), r.bytes);
+    const TResult dry = RunCli({u"--horizontal", u"--dry-run", u"--format=tsv", in});
+    EXPECT_EQ(0, dry.status);
+    EXPECT_EQ(r.bytes, ReadBytes(dir.FilePath("in.txt")));
+    std::set<std::string> listed;
+    std::istringstream lines(dry.out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+      listed.insert(line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+    EXPECT_EQ(r.listed, listed);
+    const TResult run = RunCli({u"--horizontal", in});
+    EXPECT_EQ(0, run.status);
+    EXPECT_NE("", run.err);
+    EXPECT_EQ(run.err, dry.err);
+  }
+}
+
 // Where the result may go: a symbolic link is written through, a device or
 // FIFO is written into and stays what it is; nothing loops, nothing is left.
 TEST(Cli, LinksDevicesAndFifos) {

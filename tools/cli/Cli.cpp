@@ -378,7 +378,9 @@ class TRun {
     }
     platform::ClearLastError();
     // No keyboard of its own: the desktop's Escape key is someone else's.
-    TPrepared prepared = Prepare(source, TJobRequest{o_.choice, o_.mode, {}});
+    // The dry run tells what the run would, the replaced characters too
+    // (the run has them from its save).
+    TPrepared prepared = Prepare(source, TJobRequest{o_.choice, o_.mode, {}, o_.dryRun});
     if (!prepared.read.countsAsRead()) {
       err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(ReadFailure(prepared.read)) << "\n";
       return 1;
@@ -395,7 +397,12 @@ class TRun {
     if (o_.dryRun && !ListMoves(*prepared.store, prepared.plan, o_, file_, fileName_, listing_, out_, err_)) return 1;
     if (!o_.dryRun) ReportLeftovers();  // before this run stages files of its own
     if (o_.havePreview && !StagePreview(*prepared.store, prepared.plan)) return 1;
-    if (o_.dryRun) return PlacePreview() ? 0 : 1;  // nothing else written
+    if (o_.dryRun) {  // nothing else written; the run's own lines told
+      ReportLeftInPlace(prepared.plan.leftInPlace);
+      ReportOmitted(prepared.omitted);
+      ReportReplaced(prepared.replaced, prepared.store->MojiCode);
+      return PlacePreview() ? 0 : 1;
+    }
     const TJobResult job = Commit(prepared, Target());
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
     if (job.outOfMemory && writeError_.empty()) writeError_ = "out of memory";

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "app/Preview.h"
 #include "app/Words.h"
@@ -26,14 +28,34 @@ bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostr
 
 namespace {
 
+// The moves of texts that the answer holds: a text the save leaves out (no
+// direction, a blank string; the run tells them on stderr) is no row. The
+// writer's own text command decides, on a scratch store, so that the rule
+// is the save's.
+std::vector<TTextMove> SavedMoves(const TJGdata& g, std::span<const TTextMove> moves) {
+  const auto texts = g.Texts();
+  TJGdata scratch;
+  std::vector<TTextMove> saved;
+  for (const TTextMove& m : moves) {
+    if (m.text >= texts.size()) continue;
+    const TJwwEntText& t = texts[m.text];
+    const int64_t before = scratch.Omitted().Entities();
+    scratch.S_Text(1, t.x1 + (m.toX - m.fromX), t.y1 + (m.toY - m.fromY), t.x2, t.y2, t.st);
+    if (scratch.Omitted().Entities() == before) saved.push_back(m);
+    if (scratch.t_MemN >= 1000) scratch.StopJwwGaibu();
+  }
+  return saved;
+}
+
 // One file's part of the listing.
 std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
                    TListing& listing) {
   const bool first = !listing.started;
   listing.started = true;
-  if (!listing.severalFiles) return o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves);
-  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, plan.moves);
-  return (first ? FormatMovesTsvHeader(true) : std::string()) + FormatMovesTsvRows(g, plan.moves, &file);
+  const std::vector<TTextMove> moves = SavedMoves(g, plan.moves);
+  if (!listing.severalFiles) return o.tsv ? FormatMovesTsv(g, moves) : FormatMovesTable(g, moves);
+  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, moves);
+  return (first ? FormatMovesTsvHeader(true) : std::string()) + FormatMovesTsvRows(g, moves, &file);
 }
 
 }  // namespace
