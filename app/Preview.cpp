@@ -705,7 +705,11 @@ std::string FormatMovesTable(const TJGdata& g, std::span<const TTextMove> moves)
 }
 
 std::string FormatMovesHeading(const std::u16string& file, bool first) {
-  return (first ? "" : "\n") + ShownPath(file) + ":\n";
+  // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string here.
+  std::string heading = first ? "" : "\n";
+  heading += ShownPath(file);
+  heading += ":\n";
+  return heading;
 }
 
 std::string FormatMovesTsvHeader(bool fileColumn) {

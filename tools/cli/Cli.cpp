@@ -28,8 +28,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: tsurane-cli (--horizontal | --vertical) [--force] [--out OUT] FILE...\n"
-    "       tsurane-cli (--horizontal | --vertical) MODE... [--dry-run [--format tsv]]\n"
-    "                   [--preview FILE.svg] [--force] [--out OUT] FILE...\n"
+    "  or:  tsurane-cli (--horizontal | --vertical) MODE... [OPTION]... FILE...\n"
     "\n"
     "Lines up the texts of the exchange file FILE (JWC_TEMP.TXT) with indicated\n"
     "point 1, in the drawing's axis system, and writes the result back for the\n"
@@ -48,7 +47,19 @@ constexpr char kUsageEnd[] =
     "A file is replaced in one step and keeps its permissions; the window's\n"
     "settings file is neither read nor written. Exit status: 0 done, 1 a file\n"
     "could not be read or written or was refused (FILE is left as it was),\n"
-    "2 a bad command line; with several FILEs the worst of them.\n";
+    "2 a bad command line; with several FILEs the worst of them.\n"
+    "\n"
+    "Examples:\n"
+    "  Every text start onto the vertical line through point 1:\n"
+    "    $ tsurane-cli --horizontal JWC_TEMP.TXT\n"
+    "  What would move, the texts centred on the horizontal line:\n"
+    "    $ tsurane-cli --vertical --anchor centre --dry-run JWC_TEMP.TXT\n"
+    "  The texts spread evenly, and a picture of what moved:\n"
+    "    $ tsurane-cli --horizontal --spacing even --preview moves.svg JWC_TEMP.TXT\n"
+    "  One table of the moves of several files, for a script:\n"
+    "    $ tsurane-cli --vertical --dry-run --format tsv */JWC_TEMP.TXT\n"
+    "  From standard input to standard output:\n"
+    "    $ tsurane-cli --horizontal - < JWC_TEMP.TXT > answer.txt\n";
 
 constexpr char16_t kStandardStream[] = u"-";
 
@@ -104,7 +115,11 @@ std::u16string InFolder(const std::u16string& folder, const std::u16string& name
 std::string DeleteCommand(const std::u16string& folder, const std::vector<std::u16string>& names) {
 #ifdef _WIN32
   std::string command = "del";
-  for (const std::u16string& n : names) command += " \"" + ShownPath(InFolder(folder, n)) + "\"";
+  for (const std::u16string& n : names) {
+    command += " \"";
+    command += ShownPath(InFolder(folder, n));
+    command += '"';
+  }
 #else
   const auto quoted = [](const std::string& path) {
     if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_/.,:+@%=~-") ==
@@ -115,7 +130,10 @@ std::string DeleteCommand(const std::u16string& folder, const std::vector<std::u
     return q + "'";
   };
   std::string command = "rm --";
-  for (const std::u16string& n : names) command += " " + quoted(ShownPath(InFolder(folder, n)));
+  for (const std::u16string& n : names) {
+    command += ' ';
+    command += quoted(ShownPath(InFolder(folder, n)));
+  }
 #endif
   return command;
 }
