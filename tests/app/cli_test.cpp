@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -528,6 +531,58 @@ TEST(Cli, TheDryRunTellsWhatTheRunTells) {
     EXPECT_EQ(run.err, dry.err);
   }
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Memory that runs out in the dry run or the preview is one line on stderr
+// and exit 1, as the window tells it, never an abort: run in child
+// processes whose address space is limited to what they hold plus a little,
+// a little more each time, until the run goes through.
+TEST(Cli, MemoryRunningOutIsTold) {
+  testutil::TempDir dir;
+  std::string big = "hq\r\nhp1 0 0\r\n";
+  for (int i = 0; i < 200000; ++i) big += "ch " + std::to_string(i) + ".125 " + std::to_string(i) + ".5 3 0 \"t\r\n";
+  WriteBytes(dir.FilePath("in.txt"), big);
+  const std::u16string in = dir.File("in.txt"), svg = dir.File("p.svg");
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  std::set<std::string> told;
+  bool through = false;
+  for (rlim_t extra = rlim_t{16} << 20; !through && extra <= (rlim_t{2} << 30); extra *= 2) {
+    SCOPED_TRACE(extra >> 20);
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      const rlimit rl{held + extra, held + extra};
+      ::setrlimit(RLIMIT_AS, &rl);
+      std::ofstream none("/dev/null"), err(dir.FilePath("err"));
+      const int status = cli::Run({u"--horizontal", u"--dry-run", u"--preview", svg, in}, none, err);
+      err.close();
+      ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    const std::string err = ReadBytes(dir.FilePath("err"));
+    through = WEXITSTATUS(status) == 0;
+    if (through) {
+      EXPECT_EQ("", err);
+    } else {
+      EXPECT_EQ(1, WEXITSTATUS(status));
+      EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+      EXPECT_NE(std::string::npos, err.find("out of memory")) << err;
+      told.insert(err.substr(err.find(": ", 13)));
+    }
+    EXPECT_EQ(big, ReadBytes(dir.FilePath("in.txt")));
+  }
+  EXPECT_TRUE(through);
+  // Seen on the way: memory running out after the read, in the listing or the picture.
+  EXPECT_TRUE(told.count(": out of memory while listing the moves\n") +
+                  told.count(": out of memory while drawing the preview\n") >
+              0)
+      << testing::PrintToString(told);
+}
+#endif
 
 // Where the result may go: a symbolic link is written through, a device or
 // FIFO is written into and stays what it is; nothing loops, nothing is left.
