@@ -383,9 +383,9 @@ class TRun {
       source.bytes = &input;
     }
     // Read to save under a lock on FILE: a second run on it waits, then reads
-    // this run's answer (and refuses it) instead of losing it.
-    // Anyone who may read the file can hold the lock up: a wait that lasts
-    // is told. The dry run writes nothing and does not wait.
+    // this run's answer (and refuses it) instead of losing it. Anyone who may
+    // read the file can hold the lock up, so a wait that lasts is told. The
+    // dry run writes nothing and does not wait.
     platform::TFileLock lock;
     if (file_ != kStandardStream) {
       if (o_.dryRun) {
@@ -396,8 +396,8 @@ class TRun {
     }
     platform::ClearLastError();
     // No keyboard of its own: the desktop's Escape key is someone else's.
-    // The dry run tells what the run would, the replaced characters too
-    // (the run has them from its save).
+    // The dry run counts the replaced characters here, to tell them as the
+    // run does (the run has them from its save).
     TPrepared prepared = Prepare(source, TJobRequest{o_.choice, o_.mode, {}, o_.dryRun});
     if (!prepared.read.countsAsRead()) {
       err_ << "tsurane-cli: " << fileName_ << ": cannot be read" << Reason(ReadFailure(prepared.read)) << "\n";
