@@ -14,6 +14,7 @@
 
 #include "tests/helpers/process.h"
 #include "tests/testutil.h"
+#include "tsurane/platform/Platform.h"
 
 namespace {
 
@@ -92,6 +93,32 @@ TEST_F(TCliProcess, PreviewToStandardOutput) {
   EXPECT_NE(std::string::npos, r.out.find("<line class=\"p12\""));
   EXPECT_EQ(0u, ReadBytes(Work("in.txt")).find("hd\r\n"));
   EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.FilePath("work")));
+}
+
+// A run that waits for another's lock says so while it waits, not only once
+// it is done (on Windows too, where standard error is written line by line).
+TEST_F(TCliProcess, SaysThatItWaitsWhileItWaits) {
+  platform::TFileLock holder;
+  ASSERT_EQ(platform::TFileLock::TTry::kHeld, holder.TryLock(Work("in.txt").u16string()));
+  testutil::TChild child;
+  ASSERT_TRUE(child.Start({JW_CLI, "--horizontal", Work("in.txt").string()}, {}, Logs() / "out", Logs() / "err"));
+#ifdef _WIN32
+  const char kLineEnd[] = "\r\n";  // standard error in text mode
+#else
+  const char kLineEnd[] = "\n";
+#endif
+  const std::string waiting = "tsurane-cli: waiting for another run on " + Work("in.txt").string() + kLineEnd;
+  std::string err;
+  for (int polls = 0; polls < 600 && err != waiting; ++polls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    err = ReadBytes(Logs() / "err");
+  }
+  EXPECT_EQ(waiting, err);
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Work("in.txt")));
+  holder.Unlock();
+  EXPECT_EQ(0, child.Wait());
+  EXPECT_EQ(waiting, ReadBytes(Logs() / "err"));
+  EXPECT_TRUE(ReadBytes(Work("in.txt")) == results[0]);
 }
 
 // Two runs at once on one destination, many times: each exits 0, and the
