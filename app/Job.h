@@ -15,6 +15,7 @@
 
 #include "app/Align.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 
 // Where the exchange file is read from: the file at path, or, when bytes is
 // set, the bytes already in memory (standard input).
@@ -33,6 +34,7 @@ struct TJobTarget {
   TKind kind = TKind::kHostFile;
   std::u16string path;
   std::string* bytes = nullptr;
+  platform::TSaveOptions options = {};  // this save's own (a read-only file replaced or not), for a file
 };
 
 // What the front end asks for.

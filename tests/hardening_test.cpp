@@ -1029,7 +1029,7 @@ TEST(HostileTargets, CliRefusesOrWritesAsTheSystemWould) {
          fs::permissions(dir / "in.txt", readOnly);
          return {(dir / "in.txt").string()};
        },
-       1, "tsurane-cli: DIR/in.txt: cannot be written: the file is read-only\n",
+       1, "tsurane-cli: DIR/in.txt: cannot be written: the file is read-only (--force goes ahead)\n",
        [&](const fs::path& dir) {
          EXPECT_EQ(input, ReadBytes(dir / "in.txt"));
          fs::permissions(dir / "in.txt", fs::perms::owner_all);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Align.h"
 #include "app/Options.h"
+#include "app/Preview.h"
 #include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tools/cli/Cli.h"
@@ -98,6 +101,34 @@ TEST_F(TCliModesTest, DryRunListsWhatTheRunThenDoes) {
   }
 }
 
+// The listing's numbers are what the answer holds, in the file's own form:
+// a listed new start is the text's start in the answer, byte for byte.
+TEST_F(TCliModesTest, TheListingsNumbersAreTheAnswers) {
+  const std::string drawing =
+      "hq\r\nhk 0.000001\r\nhp1 10 180\r\nhp2 300 100\r\n"
+      "ch 100.5 180 5 0 \"a\r\nch 0.1 0.2 3 4 \"b\r\nch -7.25 1e-7 0 1 \"c\r\n";
+  const std::vector<std::vector<std::u16string>> modes = {{u"--horizontal"},
+                                                          {u"--vertical"},
+                                                          {u"--vertical", u"--spacing", u"even"},
+                                                          {u"--horizontal", u"--along", u"p1p2"}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.size());
+    WriteBytes(dir.FilePath("in.txt"), drawing);
+    std::vector<std::u16string> args = mode;
+    args.insert(args.end(), {u"--dry-run", u"--format", u"tsv", In()});
+    const auto rows = TsvRows(RunCli(args).out);
+    ASSERT_GT(rows.size(), 1u);
+    args = mode;
+    args.push_back(In());
+    ASSERT_EQ(0, RunCli(args).status);
+    const std::string answer = ReadBytes(dir.FilePath("in.txt"));
+    for (size_t r = 1; r < rows.size(); ++r) {
+      const std::string record = "ch " + rows[r][4] + " " + rows[r][5] + " ";
+      EXPECT_NE(std::string::npos, answer.find(record)) << record << "\n" << answer;
+    }
+  }
+}
+
 TEST_F(TCliModesTest, PreviewIsAPictureAndTheTableIsForPeople) {
   WriteBytes(dir.FilePath("in.txt"), Fixture());
   const TResult r =
@@ -107,6 +138,135 @@ TEST_F(TCliModesTest, PreviewIsAPictureAndTheTableIsForPeople) {
   const std::string svg = ReadBytes(dir.FilePath("p.svg"));
   EXPECT_NE(std::string::npos, svg.find("<svg"));
   EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+}
+
+// Several FILEs make one listing: the table form gives each listed file its
+// table under a heading, the TSV is one table with the file first; a file
+// that is refused is told on stderr and listed nowhere.
+TEST_F(TCliModesTest, DryRunOverSeveralFilesIsOneListing) {
+  WriteBytes(dir.FilePath("a.txt"), Fixture());
+  WriteBytes(dir.FilePath("b.txt"), "not a host file\r\nhp1 1 2\r\n");
+#ifdef _WIN32
+  const char kC[] = "c.txt";
+#else
+  const char kC[] = "c\tc.txt";  // a name that would break a row
+#endif
+  WriteBytes(dir.FilePath(kC), testutil::FixtureBytes("app_mixed.txt"));
+  const std::u16string a = dir.File("a.txt"), b = dir.File("b.txt"), c = dir.File(kC);
+  for (const bool tsv : {false, true}) {
+    SCOPED_TRACE(tsv ? "tsv" : "table");
+    std::vector<std::u16string> args = {u"--horizontal", u"--anchor=centre", u"--dry-run"};
+    if (tsv) args.insert(args.end(), {u"--format", u"tsv"});
+    const auto alone = [&](const std::u16string& file) {
+      std::vector<std::u16string> one = args;
+      one.push_back(file);
+      const TResult r = RunCli(one);
+      EXPECT_EQ(0, r.status) << r.err;
+      return r.out;
+    };
+    const std::string aAlone = alone(a), cAlone = alone(c);
+    std::vector<std::u16string> all = args;
+    all.insert(all.end(), {a, b, c});
+    const TResult r = RunCli(all);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("tsurane-cli: " + testutil::Utf8(b) +
+                  ": not an exchange file from the host: its first line is not \"hq\" (--force goes ahead)\n",
+              r.err);
+    if (!tsv) {
+      EXPECT_EQ(ShownPath(a) + ":\n" + aAlone + "\n" + ShownPath(c) + ":\n" + cAlone, r.out);
+      continue;
+    }
+    // The rows of each file as it alone lists them, its name before each.
+    std::string expected = "file\t" + aAlone.substr(0, aAlone.find('\n') + 1);
+    for (const auto& [name, listed] : {std::pair{FieldPath(a), aAlone}, std::pair{FieldPath(c), cAlone}}) {
+      const auto rows = TsvRows(listed);
+      ASSERT_GT(rows.size(), 1u);
+      std::istringstream lines(listed);
+      std::string line;
+      std::getline(lines, line);  // its header
+      while (std::getline(lines, line)) expected += name + "\t" + line + "\n";
+    }
+    EXPECT_EQ(expected, r.out);
+  }
+}
+
+// The picture never takes the place of what the run reads or writes, by
+// any name; refused before anything is written (exit 2), FILE as it was.
+TEST_F(TCliModesTest, ThePreviewHasAFileOfItsOwn) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  const std::string in = testutil::Utf8(In());
+  const std::u16string out = dir.File("out.txt");
+  std::vector<std::pair<std::u16string, std::string>> names = {{In(), "FILE " + in}};
+#ifndef _WIN32
+  std::filesystem::create_symlink("in.txt", dir.FilePath("link.svg"));
+  std::filesystem::create_hard_link(dir.FilePath("in.txt"), dir.FilePath("hard.svg"));
+  names.push_back({dir.File("link.svg"), "FILE " + in});
+  names.push_back({dir.File("hard.svg"), "FILE " + in});
+  names.push_back({dir.File("./in.txt"), "FILE " + in});
+#endif
+  for (const auto& [preview, what] : names) {
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(testutil::Utf8(preview) + (dry ? " dry run" : ""));
+      std::vector<std::u16string> args = {u"--horizontal", u"--preview", preview, In()};
+      if (dry) args.push_back(u"--dry-run");
+      const TResult r = RunCli(args);
+      EXPECT_EQ(2, r.status);
+      EXPECT_EQ("tsurane-cli: --preview " + testutil::Utf8(preview) + ": the same file as " + what +
+                    "; give the picture a file of its own\n",
+                r.err);
+      EXPECT_EQ("", r.out);
+      EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+    }
+  }
+  const TResult same = RunCli({u"--horizontal", u"--preview", out, u"--out", out, In()});
+  EXPECT_EQ(2, same.status);
+  EXPECT_EQ("tsurane-cli: --preview " + testutil::Utf8(out) + ": the same file as --out " + testutil::Utf8(out) +
+                "; give the picture a file of its own\n",
+            same.err);
+  EXPECT_FALSE(std::filesystem::exists(dir.FilePath("out.txt")));
+}
+
+// "--preview -" is standard output (see cli_process_test), refused where
+// something else writes standard output.
+TEST_F(TCliModesTest, PreviewToStandardOutputOnlyWhereNothingElseWritesIt) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  struct TRow {
+    std::string err;
+    std::vector<std::u16string> args;
+  };
+  const TRow refused[] = {
+      {"tsurane-cli: --preview - and --dry-run's listing both write standard output\n", {u"--dry-run", In()}},
+      {"tsurane-cli: --preview - and --out - both write standard output\n", {u"--out", u"-", In()}},
+      {"tsurane-cli: --preview - and FILE - both write standard output\n", {u"-"}},
+      {"tsurane-cli: --preview takes one FILE only, got 2\n", {In(), In()}},
+  };
+  for (const TRow& r : refused) {
+    SCOPED_TRACE(r.err);
+    std::vector<std::u16string> args = {u"--horizontal", u"--preview", u"-"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const TResult res = RunCli(args);
+    EXPECT_EQ(2, res.status);
+    EXPECT_EQ(r.err, res.err);
+    EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+  }
+}
+
+// The picture is put in place only once the answer is saved: a run that
+// fails leaves no picture of moves that did not happen, and no staging file.
+TEST_F(TCliModesTest, ThePreviewFollowsTheSave) {
+  WriteBytes(dir.FilePath("in.txt"), Fixture());
+  std::filesystem::permissions(dir.FilePath("in.txt"), std::filesystem::perms::owner_read);
+  const TResult r = RunCli({u"--horizontal", u"--preview", dir.File("p.svg"), In()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "tsurane-cli: " + testutil::Utf8(In()) + ": cannot be written: the file is read-only (--force goes ahead)\n",
+      r.err);
+  EXPECT_EQ(std::set<std::string>{"in.txt"}, testutil::Names(dir.path()));
+  const TResult forced = RunCli({u"--horizontal", u"--force", u"--preview", dir.File("p.svg"), In()});
+  EXPECT_EQ(0, forced.status) << forced.err;
+  EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("p.svg")).find("</svg>"));
+  EXPECT_EQ((std::set<std::string>{"in.txt", "p.svg"}), testutil::Names(dir.path()));
+  std::filesystem::permissions(dir.FilePath("in.txt"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(TCliModesTest, RefusalsAndBadOptions) {

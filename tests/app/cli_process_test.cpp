@@ -14,6 +14,7 @@
 
 #include "tests/helpers/process.h"
 #include "tests/testutil.h"
+#include "tsurane/platform/Platform.h"
 
 namespace {
 
@@ -79,6 +80,45 @@ TEST_F(TCliProcess, StandardStreams) {
   EXPECT_EQ("", d.out);
   EXPECT_EQ(0u, d.err.find("tsurane-cli: standard input: not an exchange file from the host"));
   EXPECT_EQ((std::set<std::string>{"empty.txt", "in.txt", "out.txt"}), Names(dir.FilePath("work")));
+}
+
+// "--preview -" writes the picture to standard output once the answer is
+// saved; with --along p1p2 it draws the line through points 1 and 2.
+TEST_F(TCliProcess, PreviewToStandardOutput) {
+  WriteBytes(Work("in.txt"), FixtureBytes("app_mixed.txt") + "hp2 300 100\r\n");
+  const TRun r = RunCli({"--horizontal", "--along", "p1p2", "--preview", "-", Work("in.txt").string()}, Logs());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(0u, r.out.find("<?xml")) << r.out.substr(0, 100);
+  EXPECT_TRUE(r.out.ends_with("</svg>\n"));
+  EXPECT_NE(std::string::npos, r.out.find("<line class=\"p12\""));
+  EXPECT_EQ(0u, ReadBytes(Work("in.txt")).find("hd\r\n"));
+  EXPECT_EQ(std::set<std::string>{"in.txt"}, Names(dir.FilePath("work")));
+}
+
+// A run that waits for another's lock says so while it waits, not only once
+// it is done (on Windows too, where standard error is written line by line).
+TEST_F(TCliProcess, SaysThatItWaitsWhileItWaits) {
+  platform::TFileLock holder;
+  ASSERT_EQ(platform::TFileLock::TTry::kHeld, holder.TryLock(Work("in.txt").u16string()));
+  testutil::TChild child;
+  ASSERT_TRUE(child.Start({JW_CLI, "--horizontal", Work("in.txt").string()}, {}, Logs() / "out", Logs() / "err"));
+#ifdef _WIN32
+  const char kLineEnd[] = "\r\n";  // standard error in text mode
+#else
+  const char kLineEnd[] = "\n";
+#endif
+  const std::string waiting = "tsurane-cli: waiting for another run on " + Work("in.txt").string() + kLineEnd;
+  std::string err;
+  for (int polls = 0; polls < 600 && err != waiting; ++polls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    err = ReadBytes(Logs() / "err");
+  }
+  EXPECT_EQ(waiting, err);
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Work("in.txt")));
+  holder.Unlock();
+  EXPECT_EQ(0, child.Wait());
+  EXPECT_EQ(waiting, ReadBytes(Logs() / "err"));
+  EXPECT_TRUE(ReadBytes(Work("in.txt")) == results[0]);
 }
 
 // Two runs at once on one destination, many times: each exits 0, and the
@@ -215,6 +255,24 @@ TEST_F(TCliProcess, OneRunSavesOnce) {
   EXPECT_EQ(1, fileSyncs);
   EXPECT_EQ(1, folderSyncs);
   EXPECT_EQ(0, otherSyncs);
+}
+
+// The listing is checked as the answer is: standard output that cannot take
+// it is a failure (exit 1, one line), for every form and over several FILEs.
+TEST_F(TCliProcess, AListingThatCannotBeWrittenFails) {
+  WriteBytes(Work("in2.txt"), FixtureBytes("app_mixed.txt"));
+  const std::vector<std::vector<std::string>> forms = {
+      {"--dry-run"}, {"--dry-run", "--format", "tsv"}, {"--dry-run", Work("in2.txt").string()}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.size());
+    std::vector<std::string> argv = {JW_CLI, "--horizontal", Work("in.txt").string()};
+    argv.insert(argv.end(), form.begin(), form.end());
+    testutil::TChild child;
+    ASSERT_TRUE(child.Start(argv, {}, "/dev/full", Logs() / "err"));
+    EXPECT_EQ(1, child.Wait());
+    EXPECT_EQ("tsurane-cli: standard output: cannot be written: No space left on device\n", ReadBytes(Logs() / "err"));
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Work("in.txt")));
+  }
 }
 
 // A file name that is not UTF-8 reaches the file, and the message shows

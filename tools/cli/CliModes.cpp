@@ -1,6 +1,12 @@
 // The alignment modes, the dry run and the preview of tsurane-cli.
 #include "tools/cli/CliModes.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <span>
+#include <vector>
+
 #include "app/Preview.h"
 #include "app/Words.h"
 
@@ -20,17 +26,71 @@ bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostr
   return false;
 }
 
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, std::ostream& out, std::ostream& err) {
-  if (!o.dryRun && !o.havePreview) return true;
-  if (o.dryRun) out << (o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves));
-  if (o.havePreview) {
-    std::string error;
-    if (!WritePreviewFile(o.preview, PreviewSvg(g, plan.moves, PreviewMarksOf(g)), error)) {
-      err << "tsurane-cli: " << error << "\n";
-      return false;
-    }
+namespace {
+
+// The moves of texts that the answer holds: a text the save leaves out (no
+// direction, a blank string; the run tells them on stderr) is no row. The
+// writer's own text command decides, on a scratch store, so that the rule
+// is the save's.
+std::vector<TTextMove> SavedMoves(const TJGdata& g, std::span<const TTextMove> moves) {
+  const auto texts = g.Texts();
+  TJGdata scratch;
+  std::vector<TTextMove> saved;
+  for (const TTextMove& m : moves) {
+    if (m.text >= texts.size()) continue;
+    const TJwwEntText& t = texts[m.text];
+    const int64_t before = scratch.Omitted().Entities();
+    scratch.S_Text(1, t.x1 + (m.toX - m.fromX), t.y1 + (m.toY - m.fromY), t.x2, t.y2, t.st);
+    if (scratch.Omitted().Entities() == before) saved.push_back(m);
+    if (scratch.t_MemN >= 1000) scratch.StopJwwGaibu();
   }
-  return true;
+  return saved;
+}
+
+// One file's part of the listing.
+std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+                   TListing& listing) {
+  const bool first = !listing.started;
+  listing.started = true;
+  const std::vector<TTextMove> moves = SavedMoves(g, plan.moves);
+  if (!listing.severalFiles) return o.tsv ? FormatMovesTsv(g, moves) : FormatMovesTable(g, moves);
+  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, moves);
+  return (first ? FormatMovesTsvHeader(true) : std::string()) + FormatMovesTsvRows(g, moves, &file);
+}
+
+}  // namespace
+
+bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+               const std::string& fileName, TListing& listing, std::ostream& out, std::ostream& err) {
+  std::string listed;
+  try {
+    listed = Listed(g, plan, o, file, listing);
+  } catch (const std::bad_alloc&) {
+    err << "tsurane-cli: " << fileName << ": out of memory while listing the moves\n";
+    return false;
+  }
+  errno = 0;
+  out << listed << std::flush;
+  if (out) return true;
+  const int error = errno;
+  err << "tsurane-cli: standard output: cannot be written" << (error != 0 ? ": " : "")
+      << (error != 0 ? std::strerror(error) : "") << "\n";
+  listing.failed = true;
+  return false;
+}
+
+bool DrawPreview(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::string& fileName,
+                 TPreviewPicture& picture, std::ostream& err) {
+  try {
+    TPreviewMarks marks = PreviewMarksOf(g);
+    marks.alongPoints12 = o.mode.direction == TAlignDirection::Points12;
+    picture = PreviewPicture(g, plan.moves, marks);
+    return true;
+  } catch (const std::bad_alloc&) {
+    picture = {};
+    err << "tsurane-cli: " << fileName << ": out of memory while drawing the preview\n";
+    return false;
+  }
 }
 
 }  // namespace cli

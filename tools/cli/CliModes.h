@@ -8,6 +8,7 @@
 
 #include "app/Align.h"
 #include "app/Options.h"
+#include "app/Preview.h"
 
 namespace cli {
 
@@ -19,9 +20,26 @@ bool CheckModeOptions(const TCommandLine& o, std::ostream& err);
 // when the mode is refused on it.
 bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostream& err);
 
-// The dry run and the preview of the plan on the store as read: the list on
-// out, the picture at its path. False (one line on err) when the picture
-// cannot be written.
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, std::ostream& out, std::ostream& err);
+// The dry run's listing over the FILEs of one command line. With one FILE
+// it is that file's table; with several, the table form gives each file's
+// table under a heading of its name, and the TSV is one table with a first
+// column "file" and one header.
+struct TListing {
+  bool severalFiles = false;
+  bool started = false;  // a file was listed: the header is out, a heading needs a blank line
+  bool failed = false;   // standard output could not be written: the run ends
+};
+
+// The dry run's listing of one FILE's plan on the store as read, on out,
+// flushed and checked. False (one line on err, naming fileName) when standard output cannot
+// take it (listing.failed is then set) or memory runs out.
+bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+               const std::string& fileName, TListing& listing, std::ostream& out, std::ostream& err);
+
+// The preview of the plan on the store as read: every move, and the line
+// through points 1 and 2 when the texts go onto it. False (one line on err,
+// naming fileName) when memory runs out.
+bool DrawPreview(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::string& fileName,
+                 TPreviewPicture& picture, std::ostream& err);
 
 }  // namespace cli
