@@ -151,8 +151,9 @@ TEST(Cli, ShortenedAndMistypedNames) {
 // reads.
 TEST(Cli, HelpListsEveryValue) {
   const std::string help = RunCli({u"--help"}).out;
-  for (const char* line : {"  --anchor start|centre|end\n", "  --to point|nearest-text\n", "  --spacing none|even\n",
-                           "  --along axes|p1p2\n", "  --format table|tsv\n", "  --help, -h    show this help\n"}) {
+  for (const char* line :
+       {"  --anchor start|centre|end|decimal\n", "  --to point|nearest-text\n", "  --spacing none|even\n",
+        "  --along axes|p1p2\n", "  --format table|tsv\n", "  --help, -h    show this help\n"}) {
     EXPECT_NE(std::string::npos, help.find(line)) << line;
   }
   for (const TOptionRow& row : OptionRows()) {

@@ -11,12 +11,17 @@ bool CheckModeOptions(const TCommandLine& o, std::ostream& err) {
     err << "tsurane-cli: --format goes with --dry-run\n";
     return false;
   }
+  if (const std::string conflict = ModeConflict(o.mode); !conflict.empty()) {
+    err << "tsurane-cli: " << conflict << "\n";
+    return false;
+  }
   return true;
 }
 
 bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostream& err) {
   if (plan.refusal == TAlignRefusal::None) return true;
   err << "tsurane-cli: " << fileName << ": " << AlignRefusalText(plan.refusal) << "\n";
+  for (const std::string& why : plan.why) err << "tsurane-cli: " << fileName << ": " << why << "\n";
   return false;
 }
 
