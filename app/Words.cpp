@@ -64,7 +64,7 @@ std::u16string AlignModeName(const TAlignMode& mode) {
 std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
   if (refusal == TAlignRefusal::NoPoint2) return u"指示点2がありません（OKは無効）";
   if (refusal == TAlignRefusal::Point2AtPoint1) return u"指示点2が指示点1と同じです（OKは無効）";
-  if (refusal == TAlignRefusal::Table) return u"表の行か列が重なります（OKは無効）";
+  if (refusal == TAlignRefusal::Table) return u"表として揃えられません（OKは無効）";
   if (refusal == TAlignRefusal::WouldLose) return u"書き戻せない図形があります（OKは無効）";
   std::u16string lead;
   if (mode.keepNotes) lead += u"注記をまとめて、";
@@ -85,7 +85,7 @@ std::string AlignRefusalText(TAlignRefusal refusal) {
     case TAlignRefusal::Point2AtPoint1:
       return "indicated point 2 is point 1 (or not finite): --along p1p2 has no line";
     case TAlignRefusal::Table:
-      return "the table cannot be lined up without moving a text into another row or column (--table)";
+      return "cannot be lined up as a table (--table)";
     case TAlignRefusal::WouldLose:
       return "the answer would not give back everything the host handed over, and the host would erase it "
              "(--with-lines)";
