@@ -51,9 +51,10 @@ std::u16string AlignModeName(const TAlignMode& mode) {
   if (mode.anchor != TAlignAnchor::Start) parts.push_back(AnchorWord(mode.anchor) + u"揃え");
   if (mode.reference == TAlignReference::NearestText) parts.push_back(u"最寄りの文字へ");
   if (mode.direction == TAlignDirection::Points12) parts.push_back(u"2点の線上");
-  if (mode.spacing == TAlignSpacing::Even) parts.push_back(u"等間隔");
+  if (mode.spacing == TAlignSpacing::Even && !mode.table) parts.push_back(u"等間隔");
   if (mode.spacing == TAlignSpacing::Step) parts.push_back(StepWords(mode));
   if (mode.table) parts.push_back(mode.haveTolerance ? u"表揃え（許容差" + FToStr(mode.tolerance) + u"）" : u"表揃え");
+  if (mode.spacing == TAlignSpacing::Even && mode.table) parts.push_back(u"行を等間隔");
   if (mode.keepNotes) parts.push_back(u"注記をまとめて");
   if (mode.withLines) parts.push_back(u"線も一緒に");
   std::u16string name;
