@@ -119,9 +119,9 @@ void PlanAll(TPrepared& p) {
 bool Save(TJGdata& g, const TJobTarget& target) {
   switch (target.kind) {
     case TJobTarget::TKind::kHostFile:
-      return g.SaveTempFile(target.path);
+      return g.SaveTempFile(target.path, target.options);
     case TJobTarget::TKind::kFile:
-      return g.SaveTempFileKeepingOld(target.path);
+      return g.SaveTempFileKeepingOld(target.path, target.options);
     case TJobTarget::TKind::kBytes:
       return target.bytes != nullptr && g.SaveTempBytes(*target.bytes);
   }

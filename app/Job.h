@@ -18,6 +18,7 @@
 #include "app/Notes.h"
 #include "app/Table.h"
 #include "tsurane/exchange/JwwGaibu.h"
+#include "tsurane/platform/Platform.h"
 
 // Where the exchange file is read from: the file at path, or, when bytes is
 // set, the bytes already in memory (standard input).
@@ -36,6 +37,7 @@ struct TJobTarget {
   TKind kind = TKind::kHostFile;
   std::u16string path;
   std::string* bytes = nullptr;
+  platform::TSaveOptions options = {};  // this save's own (a read-only file replaced or not), for a file
 };
 
 // What the front end asks for.

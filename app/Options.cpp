@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/Preview.h"
+
 namespace {
 
 // The argument as ASCII; anything else makes it no value of ours.
@@ -32,7 +34,7 @@ bool ParseStep(const std::string& text, TAlignMode& mode) {
 // ---- What each option fills ----------------------------------------------------
 
 std::string Quoted(std::string_view name, const std::u16string* value) {
-  return std::string(name) + (value != nullptr ? " '" + Ascii(*value) + "'" : std::string());
+  return std::string(name) + (value != nullptr ? " '" + ShownText(*value) + "'" : std::string());
 }
 
 // A mode option's value: false (error set) when none followed.
@@ -257,11 +259,13 @@ constexpr TOptionRow kRows[] = {
     {"--dry-run", '\0', "", "", G::kShow,
      "list every text that would move (index, string, old and new\n"
      "anchor, distance) as a table on standard output, and write\n"
-     "nothing\n",
+     "nothing; with several FILEs, each file's table under its\n"
+     "name\n",
      FillDryRun},
     {"--format", '\0', "table|tsv", "", G::kShow,
      "with --dry-run: the list as a table (the default), or as\n"
-     "tab-separated values with a header line, for scripts\n",
+     "tab-separated values with a header line, for scripts (with\n"
+     "several FILEs one table, the file's name first)\n",
      FillFormat},
     {"--preview", '\0', "FILE.svg", "", G::kShow,
      "write a picture (SVG 1.1) of the selection: every entity,\n"
@@ -447,7 +451,7 @@ bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode
         mode = c.mode;
         break;
       case TOptionParse::NotMine:
-        error = "unknown option '" + Ascii(args[i]) + "'" + (said.empty() ? "" : "; did you mean " + said + "?");
+        error = "unknown option '" + ShownText(args[i]) + "'" + (said.empty() ? "" : "; did you mean " + said + "?");
         return false;
       case TOptionParse::Bad:
         error = said;

@@ -57,8 +57,6 @@ std::string Utf8(std::u16string_view s) {
   return out;
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
-
 // The string of a text as character data of an XML element. Characters XML
 // cannot carry at all (control characters, U+FFFE, U+FFFF) become U+FFFD.
 std::string XmlEscaped(std::u16string_view s) {
@@ -80,29 +78,81 @@ std::string XmlEscaped(std::u16string_view s) {
   return out;
 }
 
-// A string as one field of a table row: backslash, tab, line feed and
-// carriage return as "\\", "\t", "\n", "\r", other control characters "\xHH".
-std::string FieldEscaped(std::u16string_view s) {
+// ---- Escapes -------------------------------------------------------------------
+
+// Characters that act on a terminal or reorder what it shows.
+bool IsTerminalControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool IsReordering(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The first character of UTF-8 bytes: its code point and length; length 0
+// when the first byte begins no well-formed character (a stray byte, an
+// overlong form, a surrogate, beyond U+10FFFF, or cut short).
+struct TDecoded {
+  char32_t c;
+  size_t length;
+};
+TDecoded DecodeUtf8(std::string_view s) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = b(0);
+  if (b0 < 0x80) return {b0, 1};
+  const size_t n = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+  if (n == 0 || s.size() < n) return {0, 0};
+  char32_t c = b0 & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (b(k) & 0x3F);
+  }
+  const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, n};
+}
+
+// How a stray byte (no part of UTF-8) is written.
+enum class TStrayBytes { kKept, kKeptButControls, kEscaped };
+
+// UTF-8 bytes with every character that could act on a terminal escaped
+// (see Preview.h), and a backslash doubled when field is set.
+std::string Escaped(std::string_view bytes, bool field, TStrayBytes stray) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  char hex[] = "\\x00";
+  const auto hex = [](std::string& out, const char* prefix, char32_t c, int digits) {
+    out += prefix;
+    for (int d = digits - 1; d >= 0; --d) out += kHex[(c >> (4 * d)) & 0xF];
+  };
   std::string out;
-  AppendEscaped(s, out, [&](char16_t u) -> std::string_view {
-    switch (u) {
-      case u'\\':
-        return "\\\\";
-      case u'\t':
-        return "\\t";
-      case u'\n':
-        return "\\n";
-      case u'\r':
-        return "\\r";
-      default:
-        if (!IsControl(u)) return {};
-        hex[2] = kHex[u >> 4];
-        hex[3] = kHex[u & 0xF];
-        return hex;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const TDecoded d = DecodeUtf8(bytes.substr(i));
+    if (d.length == 0) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      const bool escape = stray == TStrayBytes::kEscaped || (stray == TStrayBytes::kKeptButControls && b <= 0x9F);
+      if (escape) {
+        hex(out, "\\x", b, 2);
+      } else {
+        out += bytes[i];
+      }
+      ++i;
+      continue;
     }
-  });
+    const char32_t c = d.c;
+    if (c == '\\' && field) {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (IsTerminalControl(c)) {
+      hex(out, "\\x", c, 2);
+    } else if (IsReordering(c)) {
+      hex(out, "\\u", c, 4);
+    } else {
+      out.append(bytes.substr(i, d.length));
+    }
+    i += d.length;
+  }
   return out;
 }
 
@@ -126,7 +176,7 @@ int CharColumns(char32_t c) {
   return in(kWide) ? 2 : 1;
 }
 
-// Columns of UTF-8 text (as FieldEscaped makes it: well-formed).
+// Columns of UTF-8 text (as FieldText makes it: well-formed).
 size_t Columns(std::string_view utf8) {
   size_t columns = 0;
   for (size_t i = 0; i < utf8.size();) {
@@ -166,16 +216,32 @@ double MoveDistance(const TTextMove& m) {
   return std::ldexp(std::sqrt(sx * sx + sy * sy), e);
 }
 
-// One row per move that names a text, in the order given.
-std::vector<TRow> MoveRows(const TJGdata& g, std::span<const TTextMove> moves) {
+// One row per move that names a text, in the order given; with a file, that
+// file's name first.
+std::vector<TRow> MoveRows(const TJGdata& g, std::span<const TTextMove> moves, const std::u16string* file) {
   const auto texts = g.Texts();
+  const std::string fileField = file != nullptr ? FieldPath(*file) : std::string();
   std::vector<TRow> rows;
   for (const TTextMove& m : moves) {
     if (m.text >= texts.size()) continue;
-    rows.push_back({std::to_string(m.text), FieldEscaped(texts[m.text].st), Number(m.fromX), Number(m.fromY),
+    rows.push_back({std::to_string(m.text), FieldText(texts[m.text].st), Number(m.fromX), Number(m.fromY),
                     Number(m.toX), Number(m.toY), Number(MoveDistance(m))});
+    if (file != nullptr) rows.back().insert(rows.back().begin(), fileField);
   }
   return rows;
+}
+
+// Rows as tab-separated lines.
+std::string TsvLines(const std::vector<TRow>& rows) {
+  std::string out;
+  for (const TRow& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (c) out += '\t';
+      out += row[c];
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 // ---- Picture ------------------------------------------------------------------
@@ -574,12 +640,12 @@ bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::s
     return true;
   }
   const std::string reason = platform::LastErrorText();
-  error = "cannot write the preview " + Utf8(path) + (reason.empty() ? "" : ": " + reason);
+  error = "cannot write the preview " + ShownPath(path) + (reason.empty() ? "" : ": " + reason);
   return false;
 }
 
 std::string FormatMovesTable(const TJGdata& g, std::span<const TTextMove> moves) {
-  std::vector<TRow> rows = MoveRows(g, moves);
+  std::vector<TRow> rows = MoveRows(g, moves, nullptr);
   rows.insert(rows.begin(), kHeader);
   std::vector<size_t> widths(kHeader.size(), 0);
   for (const TRow& row : rows)
@@ -600,13 +666,32 @@ std::string FormatMovesTable(const TJGdata& g, std::span<const TTextMove> moves)
   return out;
 }
 
+std::string FormatMovesHeading(const std::u16string& file, bool first) {
+  return (first ? "" : "\n") + ShownPath(file) + ":\n";
+}
+
+std::string FormatMovesTsvHeader(bool fileColumn) {
+  TRow header = kHeader;
+  if (fileColumn) header.insert(header.begin(), "file");
+  return TsvLines({header});
+}
+
+std::string FormatMovesTsvRows(const TJGdata& g, std::span<const TTextMove> moves, const std::u16string* file) {
+  return TsvLines(MoveRows(g, moves, file));
+}
+
 std::string FormatMovesTsv(const TJGdata& g, std::span<const TTextMove> moves) {
-  std::vector<TRow> rows = MoveRows(g, moves);
-  rows.insert(rows.begin(), kHeader);
-  std::string out;
-  for (const TRow& row : rows) {
-    for (size_t c = 0; c < row.size(); ++c) out += (c ? "\t" : "") + row[c];
-    out += "\n";
-  }
-  return out;
+  return FormatMovesTsvHeader(false) + FormatMovesTsvRows(g, moves, nullptr);
+}
+
+std::string ShownText(std::u16string_view s) { return Escaped(Utf8(s), false, TStrayBytes::kKept); }
+
+std::string ShownPath(const std::u16string& path) {
+  return Escaped(platform::PathToBytes(path), false, TStrayBytes::kKeptButControls);
+}
+
+std::string FieldText(std::u16string_view s) { return Escaped(Utf8(s), true, TStrayBytes::kKept); }
+
+std::string FieldPath(const std::u16string& path) {
+  return Escaped(platform::PathToBytes(path), true, TStrayBytes::kEscaped);
 }

@@ -76,15 +76,55 @@ bool WritePreviewFile(const std::u16string& path, std::string_view bytes, std::s
 // it is below the largest double and has Dist2P's bits wherever Dist2P
 // neither overflows nor underflows.
 // Column widths come from the content, a full-width character counting two
-// columns; numbers are right-aligned, the string left-aligned. Control
-// characters and backslashes in a string are escaped as in FormatMovesTsv.
-// Every line ends with "\n"; no line has trailing spaces.
+// columns; numbers are right-aligned, the string left-aligned. A string is
+// escaped as in FormatMovesTsv. Every line ends with "\n"; no line has
+// trailing spaces. A listing over several files gives each file such a table
+// of its own, under a heading (FormatMovesHeading).
 std::string FormatMovesTable(const TJGdata& g, std::span<const TTextMove> moves);
+
+// The heading of one file's table in a listing over several files: a blank
+// line before every heading but the first, then the file's name (as
+// ShownPath gives it) and ":".
+std::string FormatMovesHeading(const std::u16string& file, bool first);
 
 // The moves for scripts: the header line
 // "index\ttext\tfrom_x\tfrom_y\tto_x\tto_y\tdistance", then one line per
 // move with the same values as FormatMovesTable, separated by one tab, each
-// line ended by "\n". In the string a backslash is written "\\", a tab "\t",
-// a line feed "\n", a carriage return "\r" and any other control character
-// (below U+0020, and U+007F) "\xHH", so no string can break a row.
+// line ended by "\n". The string is escaped as FieldText says, so no string
+// can break a row.
 std::string FormatMovesTsv(const TJGdata& g, std::span<const TTextMove> moves);
+
+// A listing over several files is one table: one header with a first column
+// "file" (FormatMovesTsvHeader(true)), then each file's rows with the file's
+// name there (FieldPath); file null gives the rows without that column, as
+// FormatMovesTsv has them.
+std::string FormatMovesTsvHeader(bool fileColumn);
+std::string FormatMovesTsvRows(const TJGdata& g, std::span<const TTextMove> moves, const std::u16string* file);
+
+// ---- Strings shown on a terminal ----------------------------------------------
+//
+// No character of a string shown by the command line may act on the terminal
+// or hide what a row or a message says: control characters (below U+0020,
+// U+007F and U+0080-U+009F) are written "\xHH", except a tab, a line feed
+// and a carriage return, written "\t", "\n", "\r"; the characters that
+// reorder text (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) and
+// the line and paragraph separators (U+2028, U+2029) are written "\uHHHH"
+// (hexadecimal digits in capitals). Everything else stays as it is, in UTF-8.
+
+// A string of the file (a text, an option's value) in a message: as above; a
+// lone surrogate is U+FFFD.
+std::string ShownText(std::u16string_view s);
+
+// A path in a message: the system's spelling of it (PathToBytes) escaped as
+// above; a byte that is no part of UTF-8 stays as it is, unless it is one of
+// 0x80-0x9F (a control character to a terminal that reads single bytes),
+// which is written "\xHH".
+std::string ShownPath(const std::u16string& path);
+
+// A string as one field of a listing's row: escaped as above, and a
+// backslash written "\\"; a lone surrogate is U+FFFD.
+std::string FieldText(std::u16string_view s);
+
+// A path as one field of a listing's row: as FieldText, every byte of its
+// spelling that is no part of UTF-8 written "\xHH".
+std::string FieldPath(const std::u16string& path);

@@ -58,7 +58,10 @@ TEST(CliLock, TwoRunsInPlaceOnOneFileTakeTurns) {
     ASSERT_TRUE((statusA == 0 && statusB == 1) || (statusA == 1 && statusB == 0)) << statusA << " " << statusB << "\n"
                                                                                   << errA << errB;
     const int winner = statusA == 0 ? first : second;
-    const std::string& loserErr = statusA == 0 ? errB : errA;
+    // The loser may have said that it waits (when the winner took long).
+    std::string loserErr = statusA == 0 ? errB : errA;
+    const std::string waiting = "tsurane-cli: waiting for another run on " + file.string() + "\n";
+    if (loserErr.starts_with(waiting)) loserErr.erase(0, waiting.size());
     EXPECT_TRUE(loserErr.starts_with("tsurane-cli: " + file.string() + refusal)) << loserErr;
     EXPECT_TRUE(ReadBytes(file) == answers[winner]) << "the file is not the winner's whole answer";
     firstWon += winner == first;

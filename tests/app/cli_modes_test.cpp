@@ -10,6 +10,7 @@
 
 #include "app/Align.h"
 #include "app/Options.h"
+#include "app/Preview.h"
 #include "tests/app/cli_run.h"
 #include "tests/testutil.h"
 #include "tools/cli/Cli.h"
@@ -107,6 +108,56 @@ TEST_F(TCliModesTest, PreviewIsAPictureAndTheTableIsForPeople) {
   const std::string svg = ReadBytes(dir.FilePath("p.svg"));
   EXPECT_NE(std::string::npos, svg.find("<svg"));
   EXPECT_EQ(Fixture(), ReadBytes(dir.FilePath("in.txt")));
+}
+
+// Several FILEs make one listing: the table form gives each listed file its
+// table under a heading, the TSV is one table with the file first; a file
+// that is refused is told on stderr and listed nowhere.
+TEST_F(TCliModesTest, DryRunOverSeveralFilesIsOneListing) {
+  WriteBytes(dir.FilePath("a.txt"), Fixture());
+  WriteBytes(dir.FilePath("b.txt"), "not a host file\r\nhp1 1 2\r\n");
+#ifdef _WIN32
+  const char kC[] = "c.txt";
+#else
+  const char kC[] = "c\tc.txt";  // a name that would break a row
+#endif
+  WriteBytes(dir.FilePath(kC), testutil::FixtureBytes("app_mixed.txt"));
+  const std::u16string a = dir.File("a.txt"), b = dir.File("b.txt"), c = dir.File(kC);
+  for (const bool tsv : {false, true}) {
+    SCOPED_TRACE(tsv ? "tsv" : "table");
+    std::vector<std::u16string> args = {u"--horizontal", u"--anchor=centre", u"--dry-run"};
+    if (tsv) args.insert(args.end(), {u"--format", u"tsv"});
+    const auto alone = [&](const std::u16string& file) {
+      std::vector<std::u16string> one = args;
+      one.push_back(file);
+      const TResult r = RunCli(one);
+      EXPECT_EQ(0, r.status) << r.err;
+      return r.out;
+    };
+    const std::string aAlone = alone(a), cAlone = alone(c);
+    std::vector<std::u16string> all = args;
+    all.insert(all.end(), {a, b, c});
+    const TResult r = RunCli(all);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("tsurane-cli: " + testutil::Utf8(b) +
+                  ": not an exchange file from the host: its first line is not \"hq\" (--force goes ahead)\n",
+              r.err);
+    if (!tsv) {
+      EXPECT_EQ(ShownPath(a) + ":\n" + aAlone + "\n" + ShownPath(c) + ":\n" + cAlone, r.out);
+      continue;
+    }
+    // The rows of each file as it alone lists them, its name before each.
+    std::string expected = "file\t" + aAlone.substr(0, aAlone.find('\n') + 1);
+    for (const auto& [name, listed] : {std::pair{FieldPath(a), aAlone}, std::pair{FieldPath(c), cAlone}}) {
+      const auto rows = TsvRows(listed);
+      ASSERT_GT(rows.size(), 1u);
+      std::istringstream lines(listed);
+      std::string line;
+      std::getline(lines, line);  // its header
+      while (std::getline(lines, line)) expected += name + "\t" + line + "\n";
+    }
+    EXPECT_EQ(expected, r.out);
+  }
 }
 
 TEST_F(TCliModesTest, RefusalsAndBadOptions) {

@@ -217,6 +217,24 @@ TEST_F(TCliProcess, OneRunSavesOnce) {
   EXPECT_EQ(0, otherSyncs);
 }
 
+// The listing is checked as the answer is: standard output that cannot take
+// it is a failure (exit 1, one line), for every form and over several FILEs.
+TEST_F(TCliProcess, AListingThatCannotBeWrittenFails) {
+  WriteBytes(Work("in2.txt"), FixtureBytes("app_mixed.txt"));
+  const std::vector<std::vector<std::string>> forms = {
+      {"--dry-run"}, {"--dry-run", "--format", "tsv"}, {"--dry-run", Work("in2.txt").string()}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.size());
+    std::vector<std::string> argv = {JW_CLI, "--horizontal", Work("in.txt").string()};
+    argv.insert(argv.end(), form.begin(), form.end());
+    testutil::TChild child;
+    ASSERT_TRUE(child.Start(argv, {}, "/dev/full", Logs() / "err"));
+    EXPECT_EQ(1, child.Wait());
+    EXPECT_EQ("tsurane-cli: standard output: cannot be written: No space left on device\n", ReadBytes(Logs() / "err"));
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(Work("in.txt")));
+  }
+}
+
 // A file name that is not UTF-8 reaches the file, and the message shows
 // its bytes.
 TEST_F(TCliProcess, FileNamesThatAreNotUtf8) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -226,6 +227,39 @@ TEST(Cli, Problems) {
   }
 }
 
+// A message shows what the user gave, the characters of an option's value
+// and of a file's name as they are, and escapes whatever could act on the
+// terminal.
+TEST(Cli, MessagesShowWhatWasGivenAndActOnNoTerminal) {
+  testutil::TempDir dir;
+  const std::string missing = Name(dir.FilePath("x")) + "\\x1B]52;c;eA==\\x07.txt";
+  struct TRow {
+    int status;
+    std::string err;
+    std::vector<std::u16string> args;
+  };
+  const TRow rows[] = {
+      {2,
+       "tsurane-cli: --step '1１': give a number greater than 0, or such a number and h (1.5h)\n",
+       {u"--vertical", u"--step", u"1１", dir.File("in.txt")}},
+      {2,
+       "tsurane-cli: --anchor 'start\\x9B2J': give start, centre or end\n",
+       {u"--vertical", u"--anchor=start\u009B2J", dir.File("in.txt")}},
+      {2, "tsurane-cli: unknown option '--xyz\\u202E' (see --help)\n", {u"--vertical", u"--xyz\u202E"}},
+#ifndef _WIN32
+      {1,
+       "tsurane-cli: " + missing + ": cannot be read: No such file or directory\n",
+       {u"--vertical", dir.File("x\x1B]52;c;eA==\x07.txt")}},
+#endif
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.err);
+    const TResult res = RunCli(r.args);
+    EXPECT_EQ(r.status, res.status);
+    EXPECT_EQ(r.err, res.err);
+  }
+}
+
 // Files that are no host's exchange file are refused, exit 1, FILE as it
 // was; --force goes ahead with each of them.
 TEST(Cli, RefusesWhatIsNoHostFile) {
@@ -283,6 +317,87 @@ TEST(Cli, RefusesWhatIsNoHostFile) {
   WriteBytes(dir.FilePath("in.txt"), nulEnded);
   ASSERT_EQ(0, RunCli({u"--vertical", u"--force", dir.File("in.txt")}).status);
   EXPECT_NE(std::string::npos, ReadBytes(dir.FilePath("in.txt")).find("ly0"));
+}
+
+// A read-only file is refused as the file's own problems are, naming
+// --force; with --force it is replaced and stays read-only. The choice is
+// this run's alone: a later run without --force refuses again.
+TEST(Cli, ReadOnlyIsRefusedUnlessForced) {
+  testutil::TempDir dir;
+  const std::filesystem::path in = dir.FilePath("in.txt");
+  WriteBytes(in, FixtureBytes("app_mixed.txt"));
+  std::filesystem::permissions(in, std::filesystem::perms::owner_read);
+  const std::string refused =
+      "tsurane-cli: " + Name(in) + ": cannot be written: the file is read-only (--force goes ahead)\n";
+  const TResult r = RunCli({u"--horizontal", in.u16string()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(refused, r.err);
+  EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(in));
+  const TResult forced = RunCli({u"--horizontal", u"--force", in.u16string()});
+  EXPECT_EQ(0, forced.status) << forced.err;
+  EXPECT_EQ(WindowResult(0), ReadBytes(in));
+  EXPECT_EQ(std::filesystem::perms::none,
+            std::filesystem::status(in).permissions() & std::filesystem::perms::owner_write);
+  WriteBytes(dir.FilePath("other.txt"), FixtureBytes("app_mixed.txt"));
+  std::filesystem::permissions(dir.FilePath("other.txt"), std::filesystem::perms::owner_read);
+  EXPECT_EQ(1, RunCli({u"--horizontal", dir.File("other.txt")}).status);
+  for (const char* name : {"in.txt", "other.txt"})
+    std::filesystem::permissions(dir.FilePath(name), std::filesystem::perms::owner_all);
+}
+
+// Staging files that killed runs left beside the file are named, with the
+// command that deletes them, and never deleted by the run.
+TEST(Cli, NamesTheLeftoversOfKilledRuns) {
+  testutil::TempDir dir;
+  WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
+  std::vector<std::string> left;
+  for (int k = 0; k < 2; ++k) {
+    std::u16string path;
+    ASSERT_TRUE(platform::CreateTemporaryFile(dir.File("in.txt"), path));
+    left.push_back(std::filesystem::path(path).filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  const TResult dry = RunCli({u"--horizontal", u"--dry-run", dir.File("in.txt")});
+  EXPECT_EQ("", dry.err);  // the dry run stages nothing
+  const TResult r = RunCli({u"--horizontal", dir.File("in.txt")});
+  EXPECT_EQ(0, r.status);
+  const std::string folder = Name(dir.path());
+#ifdef _WIN32
+  const std::string command = "del \"" + folder + "\\" + left[0] + "\" \"" + folder + "\\" + left[1] + "\"";
+#else
+  const std::string command = "rm -- " + folder + "/" + left[0] + " " + folder + "/" + left[1];
+#endif
+  EXPECT_EQ("tsurane-cli: " + folder + ": 2 leftover files from killed runs: " + left[0] + ", " + left[1] +
+                "; delete them with " + command + "\n",
+            r.err);
+  EXPECT_EQ(WindowResult(0), ReadBytes(dir.FilePath("in.txt")));
+  EXPECT_EQ((std::set<std::string>{"in.txt", left[0], left[1]}), Names(dir.path()));
+}
+
+// A run that has to wait for the file's lock says so once and then goes on;
+// a dry run does not wait at all.
+TEST(Cli, TellsALongWaitForTheLockAndTheDryRunDoesNotWait) {
+  testutil::TempDir dir;
+  const std::u16string in = dir.File("in.txt");
+  WriteBytes(dir.FilePath("in.txt"), FixtureBytes("app_mixed.txt"));
+  TResult dry{}, run{};
+  {
+    platform::TFileLock holder;
+    ASSERT_EQ(platform::TFileLock::TTry::kHeld, holder.TryLock(in));
+    std::thread dryRun([&] { dry = RunCli({u"--horizontal", u"--dry-run", in}); });
+    dryRun.join();  // done while the lock is held
+    std::thread waiting([&] { run = RunCli({u"--horizontal", in}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(platform::kLockWaitNoticeMilliseconds + 500));
+    EXPECT_EQ(FixtureBytes("app_mixed.txt"), ReadBytes(dir.FilePath("in.txt")));
+    holder.Unlock();
+    waiting.join();
+  }
+  EXPECT_EQ(0, dry.status) << dry.err;
+  EXPECT_EQ("", dry.err);
+  EXPECT_EQ(0u, dry.out.find("index  text"));
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("tsurane-cli: waiting for another run on " + Name(dir.FilePath("in.txt")) + "\n", run.err);
+  EXPECT_EQ(WindowResult(0), ReadBytes(dir.FilePath("in.txt")));
 }
 
 // Several FILEs: each as a run on it alone, the exit status the worst.

@@ -17,6 +17,7 @@
 
 #include "tests/helpers/process.h"
 #include "tests/testutil.h"
+#include "tsurane/platform/Platform.h"
 
 #ifdef JW_HAVE_ZLIB
 #include <zlib.h>
@@ -95,6 +96,60 @@ TEST(FormatMoves, NumbersAndStringsInTheFilesOwnForms) {
     const std::string tsv = FormatMovesTsv(g, std::vector<TTextMove>{r.move});
     EXPECT_EQ("index\ttext\tfrom_x\tfrom_y\tto_x\tto_y\tdistance\n" + r.expectedTsvRow + "\n", tsv);
   }
+}
+
+// Nothing shown can act on a terminal or reorder a row: C0 and C1 controls,
+// DEL, the characters that reorder text and the line and paragraph
+// separators are escaped wherever a string is shown; a backslash only in a
+// listing's field, where it starts the escapes.
+TEST(Escapes, NothingShownActsOnTheTerminal) {
+  struct TRow {
+    std::u16string s;
+    std::string shown, field;
+  };
+  const TRow rows[] = {
+      {u"plain 会議室", "plain 会議室", "plain 会議室"},
+      {u"a\\b", "a\\b", "a\\\\b"},
+      {u"\t\n\r", "\\t\\n\\r", "\\t\\n\\r"},
+      {u"\x1B]52;c;eA==\x07", "\\x1B]52;c;eA==\\x07", "\\x1B]52;c;eA==\\x07"},
+      // C1: OSC, CSI, NEL; U+00A0 and above are characters.
+      {u"\u009D52\u009B2J\u0085\u00A0", "\\x9D52\\x9B2J\\x85\u00A0", "\\x9D52\\x9B2J\\x85\u00A0"},
+      {u"\x7F", "\\x7F", "\\x7F"},
+      // What reorders a row, and the line and paragraph separators.
+      {u"A\u202EB\u2066\u2069\u200E\u200F\u061C\u2028\u2029",
+       "A\\u202EB\\u2066\\u2069\\u200E\\u200F\\u061C\\u2028\\u2029",
+       "A\\u202EB\\u2066\\u2069\\u200E\\u200F\\u061C\\u2028\\u2029"},
+      // Zero-width characters that reorder nothing stay; a lone surrogate is U+FFFD.
+      {u"\u200B\u200D\xD800", "\u200B\u200D\uFFFD", "\u200B\u200D\uFFFD"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.shown);
+    EXPECT_EQ(r.shown, ShownText(r.s));
+    EXPECT_EQ(r.field, FieldText(r.s));
+  }
+#ifndef _WIN32
+  // A name's bytes: what is no UTF-8 stays in a message, unless a terminal
+  // reading single bytes would take it for a control; a field escapes it all.
+  struct TNameRow {
+    std::string bytes, shown, field;
+  };
+  const TNameRow names[] = {
+      {"in\xff\xfe.txt", "in\xff\xfe.txt", "in\\xFF\\xFE.txt"},
+      {"in\x9b"
+       "2J.txt",
+       "in\\x9B2J.txt", "in\\x9B2J.txt"},
+      {"\x1b[2Jx\\y", "\\x1B[2Jx\\y", "\\x1B[2Jx\\\\y"},
+      {"\xe2\x80\xae.txt", "\\u202E.txt", "\\u202E.txt"},
+      // An overlong form and an encoded surrogate are no UTF-8.
+      {"\xc0\xaf\xed\xa0\x80", "\xc0\xaf\xed\xa0\\x80", "\\xC0\\xAF\\xED\\xA0\\x80"},
+  };
+  for (const TNameRow& n : names) {
+    SCOPED_TRACE(n.shown);
+    const std::u16string path = platform::PathFromBytes(n.bytes);
+    EXPECT_EQ(n.shown, ShownPath(path));
+    EXPECT_EQ(n.field, FieldPath(path));
+  }
+#endif
 }
 
 // The distance is the square root of dx² + dy², finite whenever it is below

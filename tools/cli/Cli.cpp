@@ -14,6 +14,7 @@
 #endif
 
 #include "app/Job.h"
+#include "app/Preview.h"
 #include "app/Words.h"
 #include "tools/cli/CliModes.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -50,10 +51,11 @@ constexpr char kUsageEnd[] =
 
 constexpr char16_t kStandardStream[] = u"-";
 
-// A name as the user gave it: on POSIX the bytes of the name, whatever they are.
+// A name as the user gave it (on POSIX the bytes of the name), with what
+// could act on the terminal escaped.
 std::string Shown(const std::u16string& path) {
   if (path == kStandardStream) return "standard input";
-  return platform::PathToBytes(path);
+  return ShownPath(path);
 }
 
 std::string Utf8(const std::u16string& s) {
@@ -64,6 +66,58 @@ std::string Utf8(const std::u16string& s) {
 
 // ": reason" when the system gave one.
 std::string Reason(const std::string& text) { return text.empty() ? std::string() : ": " + text; }
+
+// The platform's reason for a read-only file that a save did not replace.
+constexpr char kReadOnlyReason[] = "the file is read-only";
+
+bool IsSeparator(char16_t c) {
+#ifdef _WIN32
+  return c == u'/' || c == u'\\';
+#else
+  return c == u'/';
+#endif
+}
+
+// The folder of a path: what comes before its last separator ("." when
+// there is none).
+std::u16string FolderOf(const std::u16string& path) {
+  size_t end = path.size();
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  if (end == 0) return u".";
+  while (end > 1 && IsSeparator(path[end - 2])) --end;  // "a//b": "a"
+  return path.substr(0, end == 1 ? 1 : end - 1);
+}
+
+// name in folder.
+std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
+#ifdef _WIN32
+  const char16_t separator = u'\\';
+#else
+  const char16_t separator = u'/';
+#endif
+  return IsSeparator(folder.back()) ? folder + name : folder + separator + name;
+}
+
+// The command that deletes names in folder, in the system's own shell, each
+// path quoted where it needs it.
+std::string DeleteCommand(const std::u16string& folder, const std::vector<std::u16string>& names) {
+#ifdef _WIN32
+  std::string command = "del";
+  for (const std::u16string& n : names) command += " \"" + ShownPath(InFolder(folder, n)) + "\"";
+#else
+  const auto quoted = [](const std::string& path) {
+    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_/.,:+@%=~-") ==
+        std::string::npos)
+      return path;
+    std::string q = "'";
+    for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  std::string command = "rm --";
+  for (const std::u16string& n : names) command += " " + quoted(ShownPath(InFolder(folder, n)));
+#endif
+  return command;
+}
 
 // Parses args; on a problem writes one line to err and returns nothing.
 std::optional<TCommandLine> Parse(const std::vector<std::u16string>& args, std::ostream& err) {
@@ -85,7 +139,7 @@ std::optional<TCommandLine> Parse(const std::vector<std::u16string>& args, std::
           err << "tsurane-cli: " << error << "\n";
           return std::nullopt;
         case TOptionParse::NotMine:
-          err << "tsurane-cli: unknown option '" << Utf8(a) << "' (see --help)"
+          err << "tsurane-cli: unknown option '" << ShownText(a) << "' (see --help)"
               << (error.empty() ? "" : "; did you mean " + error + "?") << "\n";
           return std::nullopt;
       }
@@ -237,11 +291,16 @@ std::string ReadFailure(const TJwwReadResult& r) {
 // What one run does with its file, once the command line is understood.
 class TRun {
  public:
-  TRun(const TCommandLine& o, const std::u16string& file, std::ostream& out, std::ostream& err)
-      : o_(o), file_(file), out_(out), err_(err), fileName_(Shown(file)), dest_(o.haveOut ? o.out : file) {}
+  TRun(const TCommandLine& o, const std::u16string& file, TListing& listing, std::ostream& out, std::ostream& err)
+      : o_(o),
+        file_(file),
+        listing_(listing),
+        out_(out),
+        err_(err),
+        fileName_(Shown(file)),
+        dest_(o.haveOut ? o.out : file) {}
 
   int Go() {
-    platform::SetReplaceReadOnly(o_.force);  // --force also replaces a read-only file
     if (!CheckInput(file_, err_) || !CheckOutput(dest_, kind_, err_)) return 1;
     if (kind_ == TOutput::kDevice && !scratch_.Create(staging_)) {
       err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(platform::LastErrorText()) << "\n";
@@ -259,8 +318,16 @@ class TRun {
     }
     // Read to save under a lock on FILE: a second run on it waits, then reads
     // this run's answer (and refuses it) instead of losing it.
+    // Anyone who may read the file can hold the lock up: a wait that lasts
+    // is told. The dry run writes nothing and does not wait.
     platform::TFileLock lock;
-    if (file_ != kStandardStream) lock.Lock(file_);
+    if (file_ != kStandardStream) {
+      if (o_.dryRun) {
+        (void)lock.TryLock(file_);
+      } else {
+        lock.Lock(file_, [this] { err_ << "tsurane-cli: waiting for another run on " << fileName_ << std::endl; });
+      }
+    }
     platform::ClearLastError();
     // No keyboard of its own: the desktop's Escape key is someone else's.
     TPrepared prepared = Prepare(source, TJobRequest{o_.choice, o_.mode, {}});
@@ -271,12 +338,16 @@ class TRun {
     if (!o_.force && Refused(prepared, fileName_, err_)) return 1;
     if (!ModeAccepted(prepared.plan, fileName_, err_)) return 1;
     // The dry run and the preview show the plan, on the store as read.
-    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, out_, err_)) return 1;
+    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, file_, listing_, out_, err_)) return 1;
     if (o_.dryRun && !prepared.outOfMemory) return 0;  // nothing written
+    ReportLeftovers();
     const TJobResult job = Commit(prepared, Target());
     if (!job.saved) writeError_ = platform::PathToBytes(job.save.systemMessage);
     if (!job.saved || !Deliver()) {
-      err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(writeError_) << "\n";
+      // The one refusal of the save that --force overrides, named as the file's own are.
+      const bool readOnly = !o_.force && writeError_ == kReadOnlyReason;
+      err_ << "tsurane-cli: " << DestName() << ": cannot be written" << Reason(writeError_)
+           << (readOnly ? " (--force goes ahead)" : "") << "\n";
       return 1;
     }
     ReportLeftInPlace(job.textsLeftInPlace);
@@ -292,13 +363,34 @@ class TRun {
   TJobTarget Target() {
     switch (kind_) {
       case TOutput::kReplace:
-        return TJobTarget{TJobTarget::TKind::kFile, dest_};
+        return TJobTarget{TJobTarget::TKind::kFile, dest_, nullptr, SaveOptions()};
       case TOutput::kDevice:
-        return TJobTarget{TJobTarget::TKind::kFile, staging_};
+        return TJobTarget{TJobTarget::TKind::kFile, staging_, nullptr, SaveOptions()};
       case TOutput::kStandardOutput:
         break;
     }
     return TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes_};
+  }
+
+  // --force also replaces a read-only file (which stays read-only).
+  platform::TSaveOptions SaveOptions() const {
+    platform::TSaveOptions options;
+    options.replaceReadOnly = o_.force;
+    return options;
+  }
+
+  // The files that killed runs left where this run stages its answer
+  // (beside the file it replaces): named, with how to delete them, never
+  // deleted here.
+  void ReportLeftovers() {
+    if (kind_ != TOutput::kReplace) return;
+    const std::u16string folder = FolderOf(platform::LinkTarget(dest_));
+    const std::vector<std::u16string> names = platform::StagingLeftovers(folder);
+    if (names.empty()) return;
+    err_ << "tsurane-cli: " << ShownPath(folder) << ": " << names.size()
+         << (names.size() == 1 ? " leftover file" : " leftover files") << " from killed runs: ";
+    for (size_t i = 0; i < names.size(); ++i) err_ << (i ? ", " : "") << ShownPath(names[i]);
+    err_ << "; delete " << (names.size() == 1 ? "it" : "them") << " with " << DeleteCommand(folder, names) << "\n";
   }
 
   // The saved answer to where it goes, if it is not there yet.
@@ -353,6 +445,7 @@ class TRun {
 
   const TCommandLine& o_;
   const std::u16string& file_;
+  TListing& listing_;
   std::ostream& out_;
   std::ostream& err_;
   const std::string fileName_;
@@ -383,7 +476,12 @@ int Run(const std::vector<std::u16string>& args, std::ostream& out, std::ostream
     return 0;
   }
   int worst = 0;
-  for (const std::u16string& file : o->files) worst = std::max(worst, TRun(*o, file, out, err).Go());
+  TListing listing;
+  listing.severalFiles = o->files.size() > 1;
+  for (const std::u16string& file : o->files) {
+    worst = std::max(worst, TRun(*o, file, listing, out, err).Go());
+    if (listing.failed) break;  // nothing more can be listed
+  }
   return worst;
 }
 

@@ -1,6 +1,9 @@
 // The alignment modes, the dry run and the preview of tsurane-cli.
 #include "tools/cli/CliModes.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/Preview.h"
 #include "app/Words.h"
 
@@ -25,9 +28,34 @@ bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostr
   return false;
 }
 
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, std::ostream& out, std::ostream& err) {
+namespace {
+
+// One file's part of the listing.
+std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+                   TListing& listing) {
+  const bool first = !listing.started;
+  listing.started = true;
+  if (!listing.severalFiles) return o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves);
+  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, plan.moves);
+  return (first ? FormatMovesTsvHeader(true) : std::string()) + FormatMovesTsvRows(g, plan.moves, &file);
+}
+
+}  // namespace
+
+bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+               TListing& listing, std::ostream& out, std::ostream& err) {
   if (!o.dryRun && !o.havePreview) return true;
-  if (o.dryRun) out << (o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves));
+  if (o.dryRun) {
+    errno = 0;
+    out << Listed(g, plan, o, file, listing) << std::flush;
+    if (!out) {
+      const int error = errno;
+      err << "tsurane-cli: standard output: cannot be written" << (error != 0 ? ": " : "")
+          << (error != 0 ? std::strerror(error) : "") << "\n";
+      listing.failed = true;
+      return false;
+    }
+  }
   if (o.havePreview) {
     std::string error;
     if (!WritePreviewFile(o.preview, PreviewSvg(g, plan.moves, PreviewMarksOf(g)), error)) {

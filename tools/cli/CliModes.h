@@ -19,9 +19,20 @@ bool CheckModeOptions(const TCommandLine& o, std::ostream& err);
 // when the mode is refused on it.
 bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostream& err);
 
+// The dry run's listing over the FILEs of one command line. With one FILE
+// it is that file's table; with several, the table form gives each file's
+// table under a heading of its name, and the TSV is one table with a first
+// column "file" and one header.
+struct TListing {
+  bool severalFiles = false;
+  bool started = false;  // a file was listed: the header is out, a heading needs a blank line
+  bool failed = false;   // standard output could not be written: the run ends
+};
+
 // The dry run and the preview of the plan on the store as read: the list on
-// out, the picture at its path. False (one line on err) when the picture
-// cannot be written.
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, std::ostream& out, std::ostream& err);
+// out, flushed and checked, the picture at its path. False (one line on
+// err) when either cannot be written; listing.failed then tells the list.
+bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
+               TListing& listing, std::ostream& out, std::ostream& err);
 
 }  // namespace cli
