@@ -142,6 +142,40 @@ TEST_F(TCliLayoutsTest, TheScheduleInEachMode) {
   }
 }
 
+// For a person the table's listing gives every text its row and column (or
+// why it was left alone), and the preview draws the grid.
+TEST_F(TCliLayoutsTest, TheTablesGridIsListedAndDrawn) {
+  WriteBytes(dir.FilePath("in.txt"), Schedule());
+  const testutil::TCliResult r =
+      RunCli({u"--horizontal", u"--table", u"--force", u"--dry-run", u"--preview", dir.File("p.svg"), In()});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(
+      "\n\ntable: 4 rows, 3 columns, row tolerance 1.5\n"
+      "index  text      row  column  anchor\n"
+      "    0  片開き戸    0       0  start\n"
+      "    1  2           0       1  decimal\n"
+      "    2  12.5        0       2  decimal\n"
+      "    3  両開き戸    1       0  start\n"
+      "    4  12          1       1  decimal\n"
+      "    5  1,234.75    1       2  decimal\n"
+      "    6  引違い戸    2       0  start\n"
+      "    7  1           2       1  decimal\n"
+      "    8  0.125       2       2  decimal\n"
+      "    9  親子扉      3       0  start\n"
+      "   10  108         3       1  decimal\n"
+      "   11  -3.5        3       2  decimal\n"
+      "   12  注記        -       -  left alone: another angle\n",
+      r.out.substr(r.out.find("\n\n")));
+  const std::string svg = ReadBytes(dir.FilePath("p.svg"));
+  // The first row's baseline across the table, the integer column's line
+  // from the bottom row's baseline to the top row's top.
+  EXPECT_NE(std::string::npos, svg.find("<line class=\"grid\" x1=\"9.75\" y1=\"-100\""));
+  EXPECT_NE(std::string::npos, svg.find("<line class=\"grid\" x1=\"42.75\" y1=\"-82\" x2=\"42.75\" y2=\"-103\"/>"));
+  // Without the table, no grid.
+  ASSERT_EQ(0, RunCli({u"--horizontal", u"--force", u"--dry-run", u"--preview", dir.File("q.svg"), In()}).status);
+  EXPECT_EQ(std::string::npos, ReadBytes(dir.FilePath("q.svg")).find("grid"));
+}
+
 // Free-size texts "abcd": half-width characters 1 long, 4 high, no spacing,
 // so a text at (x, y) covers x..x+4 and y..y+4.
 const std::string kHead = "hq\r\nhk 0\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\ncn0 2 4 0 1\r\ncc0\r\npn1\r\nhp1 0 60\r\n";
@@ -173,6 +207,15 @@ TEST_F(TCliLayoutsTest, ANoteOfThreeLinesBesideTwoTextsUnderVertical) {
     std::vector<std::u16string> dry = args;
     dry.insert(dry.end(), {u"--dry-run", u"--format=tsv", In()});
     EXPECT_EQ(c.expected, ListedMoves(RunCli(dry).out));
+    // For a person the note is one row with its line count.
+    std::vector<std::u16string> person = args;
+    person.insert(person.end(), {u"--dry-run", In()});
+    const std::string out = RunCli(person).out;
+    const std::string notes =
+        "\nnotes of several lines, each moving as one (index: its first line):\n"
+        "index  text  lines  pitch\n"
+        "    0  abcd      3      5\n";
+    EXPECT_EQ(c.options.empty() ? std::string::npos : out.size() - notes.size(), out.find(notes));
     args.push_back(In());
     ASSERT_EQ(0, RunCli(args).status);
     TJGdata after;
@@ -211,6 +254,29 @@ TEST_F(TCliLayoutsTest, TheLinesOfTheTextsMoveWithThem) {
   std::vector<TEnds> ends;
   for (const TJwwEntLine& l : after.Lines()) ends.push_back({l.x1, l.y1, l.x2, l.y2});
   EXPECT_EQ(expected, ends);
+  // For a person the listing tells how each line moves, and which stays.
+  WriteBytes(dir.FilePath("in.txt"), file);
+  const testutil::TCliResult listed = RunCli({u"--horizontal", u"--with-lines", u"--dry-run", In()});
+  const std::string lines = listed.out.substr(listed.out.find("\n\n"));
+  EXPECT_EQ(
+      "\n\nlines moving with their texts:\n"
+      "line  text  role       from               to\n"
+      "   0     0  underline  (10, 49)-(14, 49)  (0, 49)-(4, 49)\n"
+      "   1     1  frame      (29, 49)-(35, 49)  (-1, 49)-(5, 49)\n"
+      "   2     1  frame      (29, 55)-(35, 55)  (-1, 55)-(5, 55)\n"
+      "   3     1  frame      (29, 49)-(29, 55)  (-1, 49)-(-1, 55)\n"
+      "   4     1  frame      (35, 49)-(35, 55)  (5, 49)-(5, 55)\n"
+      "   5     2  leader     (55, 52)-(70, 30)  (5, 52)-(70, 30)\n"
+      "\nlines left where they are, shared by texts that move differently:\n"
+      "line  texts\n"
+      "   6  3 4\n",
+      lines);
+  // The preview draws each moved line where it was (faint) and where it goes.
+  ASSERT_EQ(0, RunCli({u"--horizontal", u"--with-lines", u"--dry-run", u"--preview", dir.File("p.svg"), In()}).status);
+  const std::string svg = ReadBytes(dir.FilePath("p.svg"));
+  EXPECT_NE(std::string::npos, svg.find("<line class=\"e old\" x1=\"10\" y1=\"-49\" x2=\"14\" y2=\"-49\"/>"));
+  EXPECT_NE(std::string::npos, svg.find("<line class=\"e moved\" x1=\"0\" y1=\"-49\" x2=\"4\" y2=\"-49\"/>"));
+  EXPECT_NE(std::string::npos, svg.find("<line class=\"e\" x1=\"70\" y1=\"-18.8\" x2=\"74\" y2=\"-18.8\"/>"));
   // Without the option the lines stay where they were.
   WriteBytes(dir.FilePath("in.txt"), file);
   ASSERT_EQ(0, RunCli({u"--horizontal", In()}).status);

@@ -243,7 +243,7 @@ TEST(Cli, MessagesShowWhatWasGivenAndActOnNoTerminal) {
        "tsurane-cli: --step '1１': give a number greater than 0, or such a number and h (1.5h)\n",
        {u"--vertical", u"--step", u"1１", dir.File("in.txt")}},
       {2,
-       "tsurane-cli: --anchor 'start\\x9B2J': give start, centre or end\n",
+       "tsurane-cli: --anchor 'start\\x9B2J': give start, centre, end or decimal\n",
        {u"--vertical", u"--anchor=start\u009B2J", dir.File("in.txt")}},
       {2, "tsurane-cli: unknown option '--xyz\\u202E' (see --help)\n", {u"--vertical", u"--xyz\u202E"}},
 #ifndef _WIN32

@@ -338,7 +338,7 @@ class TRun {
     if (!o_.force && Refused(prepared, fileName_, err_)) return 1;
     if (!ModeAccepted(prepared.plan, fileName_, err_)) return 1;
     // The dry run and the preview show the plan, on the store as read.
-    if (!prepared.outOfMemory && !ShowMoves(*prepared.store, prepared.plan, o_, file_, listing_, out_, err_)) return 1;
+    if (!prepared.outOfMemory && !ShowMoves(prepared, o_, file_, listing_, out_, err_)) return 1;
     if (o_.dryRun && !prepared.outOfMemory) return 0;  // nothing written
     ReportLeftovers();
     const TJobResult job = Commit(prepared, Target());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/Job.h"
 #include "app/Preview.h"
 #include "app/Words.h"
 
@@ -30,24 +31,28 @@ bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostr
 
 namespace {
 
-// One file's part of the listing.
-std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-                   TListing& listing) {
+// One file's part of the listing: the moves, and for a person what the
+// modes decided beside them.
+std::string Listed(const TPrepared& p, const TCommandLine& o, const std::u16string& file, TListing& listing) {
+  const TJGdata& g = *p.store;
+  const TAlignPlan& plan = p.plan;
   const bool first = !listing.started;
   listing.started = true;
-  if (!listing.severalFiles) return o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves);
-  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, plan.moves);
+  if (!listing.severalFiles) {
+    return o.tsv ? FormatMovesTsv(g, plan.moves) : FormatMovesTable(g, plan.moves) + FormatPlanDetails(p);
+  }
+  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, plan.moves) + FormatPlanDetails(p);
   return (first ? FormatMovesTsvHeader(true) : std::string()) + FormatMovesTsvRows(g, plan.moves, &file);
 }
 
 }  // namespace
 
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-               TListing& listing, std::ostream& out, std::ostream& err) {
+bool ShowMoves(const TPrepared& p, const TCommandLine& o, const std::u16string& file, TListing& listing,
+               std::ostream& out, std::ostream& err) {
   if (!o.dryRun && !o.havePreview) return true;
   if (o.dryRun) {
     errno = 0;
-    out << Listed(g, plan, o, file, listing) << std::flush;
+    out << Listed(p, o, file, listing) << std::flush;
     if (!out) {
       const int error = errno;
       err << "tsurane-cli: standard output: cannot be written" << (error != 0 ? ": " : "")
@@ -58,7 +63,7 @@ bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, 
   }
   if (o.havePreview) {
     std::string error;
-    if (!WritePreviewFile(o.preview, PreviewSvg(g, plan.moves, PreviewMarksOf(g)), error)) {
+    if (!WritePreviewFile(o.preview, PreviewSvg(*p.store, p.plan.moves, PreviewMarksOf(p)), error)) {
       err << "tsurane-cli: " << error << "\n";
       return false;
     }

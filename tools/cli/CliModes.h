@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Align.h"
+#include "app/Job.h"
 #include "app/Options.h"
 
 namespace cli {
@@ -29,10 +30,11 @@ struct TListing {
   bool failed = false;   // standard output could not be written: the run ends
 };
 
-// The dry run and the preview of the plan on the store as read: the list on
-// out, flushed and checked, the picture at its path. False (one line on
-// err) when either cannot be written; listing.failed then tells the list.
-bool ShowMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-               TListing& listing, std::ostream& out, std::ostream& err);
+// The dry run and the preview of the prepared plan on the store as read:
+// the list on out, flushed and checked, the picture at its path. False (one
+// line on err) when either cannot be written; listing.failed then tells the
+// list.
+bool ShowMoves(const TPrepared& p, const TCommandLine& o, const std::u16string& file, TListing& listing,
+               std::ostream& out, std::ostream& err);
 
 }  // namespace cli
