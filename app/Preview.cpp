@@ -827,7 +827,11 @@ std::string LineDetails(const TJGdata& g, const TLinePlan& p) {
     std::vector<TRow> rows = {{"line", "texts"}};
     for (const TSharedLine& s : p.shared) {
       std::string texts;
-      for (size_t t : s.texts) texts += (texts.empty() ? "" : " ") + std::to_string(t);
+      // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string here.
+      for (size_t t : s.texts) {
+        if (!texts.empty()) texts += ' ';
+        texts += std::to_string(t);
+      }
       rows.push_back({std::to_string(s.line), texts});
     }
     out += "\nlines left where they are, shared by texts that move differently:\n" + AlignedRows(rows, {1});
