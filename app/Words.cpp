@@ -55,7 +55,7 @@ std::u16string AlignModeName(const TAlignMode& mode) {
   if (mode.spacing == TAlignSpacing::Step) parts.push_back(StepWords(mode));
   if (mode.table) parts.push_back(mode.haveTolerance ? u"表揃え（許容差" + FToStr(mode.tolerance) + u"）" : u"表揃え");
   if (mode.spacing == TAlignSpacing::Even && mode.table) parts.push_back(u"行を等間隔");
-  if (mode.keepNotes) parts.push_back(u"注記をまとめて");
+  if (mode.keepNotes) parts.push_back(u"注記ごと");
   if (mode.withLines) parts.push_back(u"線も一緒に");
   std::u16string name;
   for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"・") + p;

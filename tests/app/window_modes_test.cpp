@@ -74,7 +74,7 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
        u"始点を指示点1と2を結ぶ線に揃えます（水平・垂直は不要）",
        {u"--along", u"p1p2"},
        false},
-      {u"Tsurane - 文字位置整理 [小数点揃え・注記をまとめて]",
+      {u"Tsurane - 文字位置整理 [小数点揃え・注記ごと]",
        u"注記をまとめて、小数点を指示点1に揃えます",
        {u"--anchor", u"decimal", u"--keep-notes"}},
       // The table takes its columns from point 1 and its rows from their texts: no choice.
@@ -83,7 +83,7 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
        u"表の行と列を揃え、行を等間隔に並べます（水平・垂直は不要）",
        {u"--table", u"--spacing=even", u"--tolerance=2"},
        false},
-      {u"Tsurane - 文字位置整理 [注記をまとめて・線も一緒に]",
+      {u"Tsurane - 文字位置整理 [注記ごと・線も一緒に]",
        u"注記をまとめて、線も一緒に、始点を指示点1に揃えます",
        {u"--with-lines", u"--keep-notes"}},
   };

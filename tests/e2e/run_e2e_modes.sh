@@ -66,8 +66,8 @@ printf 'hp2 300 100\r\n' >>"$work/with_point2.txt"
 
 # The mode each BAT's window names after the tool's name.
 declare -A titles=([centre]=中心揃え [end]=終点揃え [nearest]=最寄りの文字へ [even]=等間隔 [step]=間隔1.5H
-                   [line]=2点の線上 [decimal]=小数点揃え・注記をまとめて [table]=表揃え
-                   [withlines]=注記をまとめて・線も一緒に)
+                   [line]=2点の線上 [decimal]=小数点揃え・注記ごと [table]=表揃え
+                   [withlines]=注記ごと・線も一緒に)
 
 echo "e2e-modes: Tsurane.exe on display :$display"
 cases=0
