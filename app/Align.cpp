@@ -249,7 +249,7 @@ double MovedCoordinate(double start, double from, double to, TAlignAnchor anchor
 
 bool TAlignMode::IsDefault() const noexcept {
   return anchor == TAlignAnchor::Start && reference == TAlignReference::Point1 && spacing == TAlignSpacing::None &&
-         direction == TAlignDirection::Axes;
+         direction == TAlignDirection::Axes && !table && !keepNotes && !withLines;
 }
 
 TTextPoint AnchorOf(const TJwwEntText& t, TAlignAnchor a) noexcept {

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/TextMove.h"
@@ -64,6 +65,13 @@ struct TAlignMode {
   double step = 0.0;           // TAlignSpacing::Step: the step in drawing units, or a factor of the height
   bool stepPerHeight = false;  // step is a factor of each text's height
   TAlignDirection direction = TAlignDirection::Axes;
+  // The table (app/Table.h) instead of the line: rows onto their baselines,
+  // columns onto their anchors; even spacing evens the rows' pitch.
+  bool table = false;
+  bool haveTolerance = false;  // the rows' tolerance was given (drawing units)
+  double tolerance = 0.0;
+  bool keepNotes = false;  // a note of several lines moves as one (app/Notes.h)
+  bool withLines = false;  // the lines that belong to a moved text move with it (app/Lines.h)
 
   bool IsDefault() const noexcept;
 };
@@ -73,6 +81,8 @@ enum class TAlignRefusal {
   None,
   NoPoint2,        // the points direction, and the file gave no indicated point 2
   Point2AtPoint1,  // the points direction, and point 2 is point 1 (or not finite): no line
+  Table,           // the table would move a text into another row or column (why: TAlignPlan::why)
+  WouldLose,       // with the lines: the answer would not give back every record (why: TAlignPlan::why)
 };
 
 // The moves a mode gives on a store, before anything moves.
@@ -83,6 +93,7 @@ struct TAlignPlan {
   int32_t leftInPlace = 0;                      // texts that stay because their place would not be finite
   bool hasReferenceText = false;                // the nearest-text reference found a text
   size_t referenceText = 0;                     // and this is its index in Texts()
+  std::vector<std::string> why;                 // Table, WouldLose: what is at fault, one English line each
 };
 
 // The anchor of text t under anchor a.

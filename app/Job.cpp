@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tsurane/platform/Platform.h"
+
 void EmitAnswer(TJGdata& g) {
   g.SendMem(u"hd");
   g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
@@ -44,6 +46,76 @@ size_t ReplacedInAnswer(TJGdata& g, const TJwwReadResult& r) {
   return replaced;
 }
 
+TTableOptions TableOptionsOf(const TAlignMode& mode) {
+  TTableOptions o;
+  if (mode.haveTolerance) o.tolerance = mode.tolerance;
+  o.textAnchor = mode.anchor;
+  o.evenRows = mode.spacing == TAlignSpacing::Even;
+  return o;
+}
+
+// The moves of the texts, and then of their lines, as the plan says.
+void ApplyPlan(TJGdata& g, const TPrepared& p) {
+  if (p.request.mode.table) {
+    ApplyTable(g, p.table);
+  } else {
+    ApplyAlignment(g, p.plan);
+  }
+  ApplyLines(g, p.lines);
+}
+
+// The plan of the texts, in the mode asked for.
+void PlanTexts(TPrepared& p) {
+  const TJGdata& g = *p.store;
+  const TAlignMode& mode = p.request.mode;
+  if (!mode.table) {
+    if (mode.keepNotes) {
+      p.notes = FindNotes(g);
+      p.plan = PlanAlignmentOfNotes(g, p.request.choice, mode, p.notes);
+    } else {
+      p.plan = PlanAlignment(g, p.request.choice, mode);
+    }
+    return;
+  }
+  p.table = PlanTable(g, TableOptionsOf(mode));
+  p.plan = TAlignPlan{};
+  p.plan.anchor = mode.anchor;
+  for (const TTableLeft& l : p.table.left) {
+    if (l.why == TTableLeftReason::NotFinite) ++p.plan.leftInPlace;
+  }
+  if (p.table.refusal != TTableRefusal::None) {
+    p.plan.refusal = TAlignRefusal::Table;
+    p.plan.why.push_back(TableRefusalText(p.table));
+    return;
+  }
+  p.plan.moves = p.table.moves;
+}
+
+// With the lines: their moves, and whether the answer would give back every
+// record. The check sees the store as it will be written, on a copy with the
+// plan applied, so that the prepared store stays as read.
+void PlanLinesAndLosses(TPrepared& p) {
+  if (!p.request.mode.withLines || p.plan.refusal != TAlignRefusal::None) return;
+  p.lines = PlanLines(*p.store, p.plan.moves);
+  TJGdata planned(*p.store);
+  ApplyPlan(planned, p);
+  p.losses = FindLosses(p.fileBytes, planned);
+  if (p.losses.empty()) return;
+  p.plan.refusal = TAlignRefusal::WouldLose;
+  for (const TLoss& loss : p.losses) p.plan.why.push_back(LossText(loss));
+  p.plan.moves.clear();
+  p.lines = TLinePlan{};
+}
+
+void PlanAll(TPrepared& p) {
+  p.table = TTablePlan{};
+  p.notes.clear();
+  p.lines = TLinePlan{};
+  p.losses.clear();
+  PlanTexts(p);
+  PlanLinesAndLosses(p);
+}
+
 bool Save(TJGdata& g, const TJobTarget& target) {
   switch (target.kind) {
     case TJobTarget::TKind::kHostFile:
@@ -78,7 +150,19 @@ TPrepared Prepare(const TJobSource& source, const TJobRequest& request) {
   TJGdata& g = *p.store;
   g.StopEmission = request.stopEmission;
   try {
-    p.read = source.bytes != nullptr ? g.ReadTempBytes(*source.bytes) : g.ReadTempFile(source.path);
+    // With the lines, the check of the losses compares the answer with the
+    // file's own records: the bytes are read once and the store from them.
+    const bool keepBytes = request.mode.withLines;
+    if (source.bytes != nullptr) {
+      p.read = g.ReadTempBytes(*source.bytes);
+      if (keepBytes) p.fileBytes = *source.bytes;
+    } else if (keepBytes && platform::ReadFileBytes(source.path, p.fileBytes)) {
+      p.read = g.ReadTempBytes(p.fileBytes);
+    } else {
+      p.read = g.ReadTempFile(source.path);
+      // It could be read now and not a moment ago: without its bytes nothing is checked.
+      if (keepBytes && p.read.countsAsRead()) p.read.status = TJwwReadStatus::Unreadable;
+    }
     g.S_Init();
   } catch (...) {
     p.read.status = TJwwReadStatus::OutOfMemory;
@@ -87,17 +171,29 @@ TPrepared Prepare(const TJobSource& source, const TJobRequest& request) {
   if (!p.read.countsAsRead()) return p;
   try {
     p.refusals = RefusalsOf(g, p.read);
-    p.plan = PlanAlignment(g, request.choice, request.mode);
+    PlanAll(p);
     p.omitted = g.OmittedByEmission();
     if (request.countReplaced) p.replaced = ReplacedInAnswer(g, p.read);
   } catch (...) {
     // The store as read stays for the front end to tell; nothing is planned.
     p.outOfMemory = true;
     p.plan = TAlignPlan{};
+    p.table = TTablePlan{};
+    p.lines = TLinePlan{};
     g.StopJwwGaibu();
     g.S_Init();
   }
   return p;
+}
+
+void Replan(TPrepared& p) {
+  if (p.store == nullptr || !p.read.countsAsRead() || p.outOfMemory) return;
+  try {
+    PlanAll(p);
+  } catch (...) {
+    p.outOfMemory = true;
+    p.plan = TAlignPlan{};
+  }
 }
 
 TJobResult Commit(TPrepared& prepared, const TJobTarget& target, const TJobProgress& progress) {
@@ -107,9 +203,11 @@ TJobResult Commit(TPrepared& prepared, const TJobTarget& target, const TJobProgr
   result.ran = true;
   try {
     if (progress) progress(TJobStage::kMoving);
-    ApplyAlignment(g, prepared.plan);
+    ApplyPlan(g, prepared);
     result.textsLeftInPlace = prepared.plan.leftInPlace;
     std::vector<TTextMove>().swap(prepared.plan.moves);
+    std::vector<TTextMove>().swap(prepared.table.moves);
+    std::vector<TLineMove>().swap(prepared.lines.moves);
     EmitAnswer(g);
     result.omitted = g.Omitted();
     if (progress) progress(TJobStage::kSaving);

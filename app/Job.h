@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "app/Lines.h"
+#include "app/Notes.h"
+#include "app/Table.h"
 #include "tsurane/exchange/JwwGaibu.h"
 #include "tsurane/platform/Platform.h"
 
@@ -68,10 +71,16 @@ struct TPrepared {
   TJobRequest request;
   // Set only when the read counts (read.countsAsRead()); the rest below too.
   std::vector<TFileRefusal> refusals;
-  TAlignPlan plan;           // every move (old and new anchor); plan.refusal: the mode cannot run
-  TJwwOmitted omitted;       // what the answer will leave out (the host removes those entities)
-  size_t replaced = 0;       // characters the answer's encoding cannot hold (written as "?" or U+FFFD)
-  bool outOfMemory = false;  // memory ran out after the read: nothing below the read is known
+  TAlignPlan plan;  // every move (old and new anchor); plan.refusal: the mode cannot run
+  // What the modes decided beside the text moves (empty without them):
+  TTablePlan table;           // --table: the grid, its refusal; its moves are plan.moves
+  std::vector<TNote> notes;   // --keep-notes: every text in one note
+  TLinePlan lines;            // --with-lines: the line moves and the lines left because they are shared
+  std::vector<TLoss> losses;  // --with-lines: what the answer would not give back (plan.refusal WouldLose)
+  std::string fileBytes;      // --with-lines: the file as read, for the check of the losses
+  TJwwOmitted omitted;        // what the answer will leave out (the host removes those entities)
+  size_t replaced = 0;        // characters the answer's encoding cannot hold (written as "?" or U+FFFD)
+  bool outOfMemory = false;   // memory ran out after the read: nothing below the read is known
 
   // Commit can write an answer: the read counts and the mode can run. The
   // refusals are the front end's to weigh (the command line's --force).
@@ -83,6 +92,10 @@ struct TPrepared {
 // Never throws: memory running out is told in read.status (during the read)
 // or in outOfMemory (after it).
 TPrepared Prepare(const TJobSource& source, const TJobRequest& request);
+
+// Plans prepared.request again on the store as read (the window, when its
+// choice changes before OK). Only after a read that counts.
+void Replan(TPrepared& prepared);
 
 // Told before the texts move and before the answer is saved (the window
 // shows it in its status line).
@@ -99,8 +112,9 @@ struct TJobResult {
   TJwwSaveResult save;  // the save's own result
 };
 
-// Applies prepared.plan to its store, emits the answer (EmitAnswer) and
-// saves it to target. A prepared value that is not Committable writes
+// Applies prepared.plan (the table's, or the line's with the notes' lines
+// following, and the lines' moves) to its store, emits the answer
+// (EmitAnswer) and saves it to target. A prepared value that is not Committable writes
 // nothing. The moves are released once applied (they would otherwise sit
 // beside the answer being made). Never throws.
 TJobResult Commit(TPrepared& prepared, const TJobTarget& target, const TJobProgress& progress = {});

@@ -58,8 +58,10 @@ bool FillAnchor(TCommandLine& c, const std::u16string* v, std::string& error) {
     c.mode.anchor = TAlignAnchor::Centre;
   } else if (x == "end") {
     c.mode.anchor = TAlignAnchor::End;
+  } else if (x == "decimal") {
+    c.mode.anchor = TAlignAnchor::Decimal;
   } else {
-    return Expected("--anchor", v, "give start, centre or end", error);
+    return Expected("--anchor", v, "give start, centre, end or decimal", error);
   }
   return true;
 }
@@ -110,6 +112,25 @@ bool FillAlong(TCommandLine& c, const std::u16string* v, std::string& error) {
   } else {
     return Expected("--along", v, "give axes or p1p2", error);
   }
+  return true;
+}
+
+bool FillTable(TCommandLine& c, const std::u16string*, std::string&) { return c.mode.table = true; }
+bool FillKeepNotes(TCommandLine& c, const std::u16string*, std::string&) { return c.mode.keepNotes = true; }
+bool FillWithLines(TCommandLine& c, const std::u16string*, std::string&) { return c.mode.withLines = true; }
+
+// The rows' tolerance: a finite number >= 0 in drawing units.
+bool FillTolerance(TCommandLine& c, const std::u16string* v, std::string& error) {
+  if (!NeedValue("--tolerance", v, error)) return false;
+  const std::string x = Ascii(*v);
+  double t = 0.0;
+  const auto [end, ec] = std::from_chars(x.data(), x.data() + x.size(), t);
+  if (x.empty() || x.front() == '+' || x.front() == '-' || ec != std::errc() || end != x.data() + x.size() ||
+      !std::isfinite(t)) {
+    return Expected("--tolerance", v, "give a number of drawing units, 0 or more", error);
+  }
+  c.mode.haveTolerance = true;
+  c.mode.tolerance = t;
   return true;
 }
 
@@ -185,11 +206,13 @@ constexpr TOptionRow kRows[] = {
     {"--version", '\0', "", "", G::kGeneral, "show the version\n", FillVersion},
     {"--help", 'h', "", "", G::kGeneral, "show this help\n", FillHelp},
     {"--", '\0', "", "", G::kGeneral, "ends the options: what follows are FILEs\n", nullptr},
-    {"--anchor", '\0', "start|centre|end", "", G::kMode,
+    {"--anchor", '\0', "start|centre|end|decimal", "", G::kMode,
      "the point of each text that lands on the line: its start\n"
      "(the default), the middle of its baseline, or its end (the\n"
      "start plus the direction vector the host wrote; for a zero\n"
-     "vector, the length the host draws from the text's sizes)\n",
+     "vector, the length the host draws from the text's sizes);\n"
+     "decimal: just before the first point (half- or full-width)\n"
+     "after a digit, by the length the host draws (none: the end)\n",
      FillAnchor},
     {"--to", '\0', "point|nearest-text", "", G::kMode,
      "the line runs through point 1 (the default), or through\n"
@@ -209,6 +232,30 @@ constexpr TOptionRow kRows[] = {
      "system (axes: the default); a file without point 2 is\n"
      "refused\n",
      FillAlong},
+    {"--table", '\0', "", "", G::kMode,
+     "line up a loose table: rows of texts whose baselines lie\n"
+     "within the tolerance take the baseline of their leftmost\n"
+     "text; columns of texts overlapping from row to row line up\n"
+     "on their decimal points (all numbers) or their starts (or\n"
+     "--anchor); the column nearest to point 1 goes through it,\n"
+     "the others keep their offsets; with --spacing even the rows\n"
+     "get an even pitch; a text that would move into another row\n"
+     "or column makes it refused\n",
+     FillTable},
+    {"--tolerance", '\0', "N", "", G::kMode,
+     "with --table: baselines within N drawing units are one row\n"
+     "(the default: half the smallest text height)\n",
+     FillTolerance},
+    {"--keep-notes", '\0', "", "", G::kMode,
+     "a note of several lines (same size and angle, starts one\n"
+     "under the other, one line pitch apart) moves as one: its\n"
+     "first line is aligned, the others keep their offsets\n",
+     FillKeepNotes},
+    {"--with-lines", '\0', "", "", G::kMode,
+     "an underline, overline or frame of a moved text moves with\n"
+     "it, a leader's near end follows it; a file holding anything\n"
+     "the answer would not give back as it was is refused\n",
+     FillWithLines},
     {"--dry-run", '\0', "", "", G::kShow,
      "list every text that would move (index, string, old and new\n"
      "anchor, distance) as a table on standard output, and write\n"
@@ -381,6 +428,20 @@ TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size
   return TAlignOptionParse::NotMine;
 }
 
+std::string ModeConflict(const TAlignMode& mode) {
+  if (mode.haveTolerance && !mode.table) return "--tolerance goes with --table";
+  if (!mode.table) return {};
+  if (mode.spacing == TAlignSpacing::Step)
+    return "--table evens its rows with --spacing even; --step does not go with it";
+  if (mode.reference == TAlignReference::NearestText) {
+    return "--table places its columns by point 1; --to nearest-text does not go with it";
+  }
+  if (mode.direction == TAlignDirection::Points12)
+    return "--table runs along the axes; --along p1p2 does not go with it";
+  if (mode.keepNotes) return "--table puts every text in a cell of its own; --keep-notes does not go with it";
+  return {};
+}
+
 bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error) {
   static const std::vector<TOptionRow> kModeRows = OptionRowsOf(TOptionGroup::kMode);
   TCommandLine c;
@@ -400,5 +461,6 @@ bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode
         return false;
     }
   }
-  return true;
+  error = ModeConflict(mode);
+  return error.empty();
 }

@@ -90,7 +90,14 @@ enum class TAlignOptionParse { NotMine, Taken, Bad };
 TAlignOptionParse ParseAlignOption(const std::vector<std::u16string>& args, size_t& i, TAlignMode& mode,
                                    std::string& error);
 
+// Why the mode options of a whole command line do not go together (one line
+// for the user, as TakeOption's errors), empty when they do: --tolerance
+// without --table; --table with --step, --to nearest-text, --along p1p2 or
+// --keep-notes.
+std::string ModeConflict(const TAlignMode& mode);
+
 // Reads a whole command line of mode options (the window program's): false
 // at the first argument that is no mode option or a bad one, with error
-// saying which; mode then holds what came before it.
+// saying which; mode then holds what came before it. False too when the
+// options do not go together (ModeConflict).
 bool ParseAlignOptions(const std::vector<std::u16string>& args, TAlignMode& mode, std::string& error);

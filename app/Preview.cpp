@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/Job.h"
 #include "tsurane/common/MyFunc.h"
 #include "tsurane/exchange/TextGeometry.h"
 #include "tsurane/platform/Platform.h"
@@ -484,6 +485,12 @@ TPreviewPicture TSvgBuilder::Document() {
   svg += ".p12{fill:none;stroke:#d02020;stroke-width:" + Num(thin) + ";stroke-dasharray:" + Num(dot * 3) + "," +
          Num(dot * 2) + "}\n";
   svg += ".dot{fill:#404040;stroke:none}\n";
+  // Only where the modes draw them, so that every other picture keeps its bytes.
+  if (body_.find("e moved\"") != std::string::npos) svg += ".moved{stroke:#1050c0}\n";
+  if (body_.find("\"grid\"") != std::string::npos) {
+    svg += ".grid{fill:none;stroke:#e08000;stroke-width:" + Num(thin) + ";stroke-dasharray:" + Num(dot * 2) + "," +
+           Num(dot * 2) + "}\n";
+  }
   if (!notes_.empty()) svg += ".note{fill:#d02020;font-size:" + Num(label) + "px}\n";
   svg += ".ip{fill:none;stroke:#d02020;stroke-width:" + Num(stroke) + "}\n.ipl{fill:#d02020;font-size:" + Num(label) +
          "px}\n";
@@ -587,7 +594,15 @@ TPreviewPicture PreviewPicture(const TJGdata& g, std::span<const TTextMove> move
   g.VisitEntities([&](const TJwwEntNo& entry, const auto& e) {
     using T = std::decay_t<decltype(e)>;
     if constexpr (std::is_same_v<T, TJwwEntLine>) {
-      svg.Line(e.x1, e.y1, e.x2, e.y2, "e");
+      const TPreviewMarks::TLineMoved* m = nullptr;
+      for (const TPreviewMarks::TLineMoved& l : marks.movedLines)
+        if (l.line == static_cast<size_t>(entry.no)) m = &l;
+      if (m != nullptr) {
+        svg.Line(e.x1, e.y1, e.x2, e.y2, "e old");
+        svg.Line(m->to.x1, m->to.y1, m->to.x2, m->to.y2, "e moved");
+      } else {
+        svg.Line(e.x1, e.y1, e.x2, e.y2, "e");
+      }
     } else if constexpr (std::is_same_v<T, TJwwEntCircle>) {
       svg.Arc(e.cx, e.cy, e.cr, 1, 0, 0, 360, "e");
     } else if constexpr (std::is_same_v<T, TJwwEntArc>) {
@@ -623,6 +638,7 @@ TPreviewPicture PreviewPicture(const TJGdata& g, std::span<const TTextMove> move
     }
   });
 
+  for (const TPreviewMarks::TSegment& l : marks.grid) svg.Line(l.x1, l.y1, l.x2, l.y2, "grid");
   const TPoint reference = marks.hasPoint1 ? TPoint{marks.p1x, marks.p1y} : TPoint{0, 0};
   svg.Axes(reference, marks.axisAngle);
   if (marks.alongPoints12 && marks.hasPoint1 && marks.hasPoint2 && (marks.p2x != marks.p1x || marks.p2y != marks.p1y))
@@ -736,4 +752,150 @@ std::string FieldText(std::u16string_view s) { return Escaped(Utf8(s), true, TSt
 
 std::string FieldPath(const std::u16string& path) {
   return Escaped(platform::PathToBytes(path), true, TStrayBytes::kEscaped);
+}
+
+namespace {
+
+// A point of the table's turned axes, turned back into the drawing.
+TPoint Unturned(double x, double y, double angle) {
+  TPoint p;
+  RotPoint(x, y, 0.0, 0.0, angle, p.x, p.y);
+  return p;
+}
+
+std::vector<TPreviewMarks::TSegment> GridOf(const TJGdata& g, const TTablePlan& t) {
+  std::vector<TPreviewMarks::TSegment> grid;
+  if (t.refusal != TTableRefusal::None || t.rows.empty() || t.columns.empty()) return grid;
+  double left = t.columns.front().left, right = t.columns.front().right, height = 0;
+  for (const TTableColumn& c : t.columns) left = std::min(left, c.left), right = std::max(right, c.right);
+  for (const TTableCell& c : t.cells) height = std::max(height, g.Texts()[c.text].mh);
+  const double top = t.rows.front().baseline + height, bottom = t.rows.back().baseline;
+  const auto segment = [&](double x1, double y1, double x2, double y2) {
+    const TPoint a = Unturned(x1, y1, t.jikukaku), b = Unturned(x2, y2, t.jikukaku);
+    grid.push_back({a.x, a.y, b.x, b.y});
+  };
+  for (const TTableRow& r : t.rows) segment(left, r.baseline, right, r.baseline);
+  for (const TTableColumn& c : t.columns) segment(c.line, bottom, c.line, top);
+  return grid;
+}
+
+// Rows of cells in columns for a person: widths from the content (a
+// full-width character two columns), the columns listed in left aligned on
+// the left, the others on the right; no trailing spaces.
+std::string AlignedRows(const std::vector<TRow>& rows, std::initializer_list<size_t> left) {
+  std::vector<size_t> widths;
+  for (const TRow& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()), 0);
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Columns(row[c]));
+  }
+  std::string out;
+  for (const TRow& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      const std::string pad(widths[c] - Columns(row[c]), ' ');
+      const bool onLeft = std::find(left.begin(), left.end(), c) != left.end();
+      if (c) line += "  ";
+      line += onLeft ? row[c] + pad : pad + row[c];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string TextOf(const TJGdata& g, size_t i) { return i < g.Texts().size() ? FieldText(g.Texts()[i].st) : ""; }
+
+const char* RoleName(TLineRole r) {
+  switch (r) {
+    case TLineRole::Frame:
+      return "frame";
+    case TLineRole::Underline:
+      return "underline";
+    case TLineRole::Overline:
+      return "overline";
+    case TLineRole::Leader:
+      break;
+  }
+  return "leader";
+}
+
+std::string Ends(double x1, double y1, double x2, double y2) {
+  return "(" + Number(x1) + ", " + Number(y1) + ")-(" + Number(x2) + ", " + Number(y2) + ")";
+}
+
+std::string TableDetails(const TJGdata& g, const TTablePlan& t) {
+  std::string out = "\ntable: " + std::to_string(t.rows.size()) + (t.rows.size() == 1 ? " row, " : " rows, ") +
+                    std::to_string(t.columns.size()) + (t.columns.size() == 1 ? " column" : " columns") +
+                    ", row tolerance " + Number(t.tolerance) + "\n";
+  std::vector<TRow> rows = {{"index", "text", "row", "column", "anchor"}};
+  for (const TTableCell& c : t.cells) {
+    const TTableColumn& col = t.columns[c.column];
+    const char* anchor = col.anchor == TAlignAnchor::Decimal  ? "decimal"
+                         : col.anchor == TAlignAnchor::Centre ? "centre"
+                         : col.anchor == TAlignAnchor::End    ? "end"
+                                                              : "start";
+    rows.push_back(
+        {std::to_string(c.text), TextOf(g, c.text), std::to_string(c.row), std::to_string(c.column), anchor});
+  }
+  for (const TTableLeft& l : t.left) {
+    rows.push_back({std::to_string(l.text), TextOf(g, l.text), "-", "-",
+                    l.why == TTableLeftReason::OtherAngle ? "left alone: another angle" : "left alone: not finite"});
+  }
+  return out + AlignedRows(rows, {1, 4});
+}
+
+std::string NoteDetails(const TJGdata& g, const std::vector<TNote>& notes) {
+  std::vector<TRow> rows = {{"index", "text", "lines", "pitch"}};
+  for (const TNote& n : notes) {
+    if (n.lines > 1)
+      rows.push_back({std::to_string(n.first), TextOf(g, n.first), std::to_string(n.lines), Number(n.pitch)});
+  }
+  if (rows.size() == 1) return {};
+  return "\nnotes of several lines, each moving as one (index: its first line):\n" + AlignedRows(rows, {1});
+}
+
+std::string LineDetails(const TJGdata& g, const TLinePlan& p) {
+  std::string out;
+  if (!p.moves.empty()) {
+    std::vector<TRow> rows = {{"line", "text", "role", "from", "to"}};
+    for (const TLineMove& m : p.moves) {
+      const TJwwEntLine& l = g.Lines()[m.line];
+      rows.push_back({std::to_string(m.line), std::to_string(m.text), RoleName(m.role), Ends(l.x1, l.y1, l.x2, l.y2),
+                      Ends(m.x1, m.y1, m.x2, m.y2)});
+    }
+    out += "\nlines moving with their texts:\n" + AlignedRows(rows, {2, 3, 4});
+  }
+  if (!p.shared.empty()) {
+    std::vector<TRow> rows = {{"line", "texts"}};
+    for (const TSharedLine& s : p.shared) {
+      std::string texts;
+      // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + string here.
+      for (size_t t : s.texts) {
+        if (!texts.empty()) texts += ' ';
+        texts += std::to_string(t);
+      }
+      rows.push_back({std::to_string(s.line), texts});
+    }
+    out += "\nlines left where they are, shared by texts that move differently:\n" + AlignedRows(rows, {1});
+  }
+  return out;
+}
+
+}  // namespace
+
+TPreviewMarks PreviewMarksOf(const TPrepared& p) {
+  TPreviewMarks marks = PreviewMarksOf(*p.store);
+  if (p.request.mode.table) marks.grid = GridOf(*p.store, p.table);
+  for (const TLineMove& m : p.lines.moves) marks.movedLines.push_back({m.line, {m.x1, m.y1, m.x2, m.y2}});
+  return marks;
+}
+
+std::string FormatPlanDetails(const TPrepared& p) {
+  if (p.store == nullptr) return {};
+  const TAlignMode& mode = p.request.mode;
+  std::string out;
+  if (mode.table && p.table.refusal == TTableRefusal::None) out += TableDetails(*p.store, p.table);
+  if (mode.keepNotes) out += NoteDetails(*p.store, p.notes);
+  if (mode.withLines) out += LineDetails(*p.store, p.lines);
+  return out;
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/TextMove.h"
 #include "tsurane/exchange/JwwGaibu.h"
@@ -25,7 +26,33 @@ struct TPreviewMarks {
   double p2x = 0, p2y = 0;
   double axisAngle = 0;        // degrees, counter-clockwise (Jikukaku)
   bool alongPoints12 = false;  // the texts go onto the line through points 1 and 2: it is drawn too
+  // The table's grid: each row's baseline and each column's line after the
+  // move, as segments across the table (dashed).
+  struct TSegment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  std::vector<TSegment> grid;
+  // The lines that move with their texts: Lines()[line] is drawn faint
+  // where it was and solid where it goes.
+  struct TLineMoved {
+    size_t line = 0;
+    TSegment to;
+  };
+  std::vector<TLineMoved> movedLines;
 };
+
+struct TPrepared;
+
+// The marks of a prepared job: PreviewMarksOf its store, with the table's
+// grid and the lines that move.
+TPreviewMarks PreviewMarksOf(const TPrepared& p);
+
+// What the modes decided beside the moves, for a person, after the moves'
+// table: the row and column of every text of a table (and the texts it left
+// alone), each note of several lines as one row with its line count, the
+// lines that move with their texts and those left because two texts that
+// move differently share them. Empty when the mode decided none of these.
+std::string FormatPlanDetails(const TPrepared& p);
 
 // The marks of a store as read: points 1 and 2 where the file gave them
 // (their flg), and Jikukaku; alongPoints12 false.

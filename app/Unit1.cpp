@@ -225,9 +225,9 @@ void TForm1::ShowRead() {
 // store planned again.
 void TForm1::PlanChoice() {
   const int32_t choice = RadioGroup1->ItemIndex();
-  if (Job->request.choice == choice || !Job->Committable()) return;
+  if (Job->request.choice == choice || !Job->read.countsAsRead() || Job->outOfMemory) return;
   Job->request.choice = choice;
-  Job->plan = PlanAlignment(*Job->store, choice, AlignMode);
+  Replan(*Job);
 }
 
 void TForm1::FormClose(TObject*, TCloseAction& Action) {
@@ -273,10 +273,10 @@ bool TForm1::OkAllowed() const {
 }
 
 // With a mode: its name in the title, and in the status line what OK will
-// do, or why it will do nothing. Along points 1 and 2 the choice does not
-// matter: it is disabled, and the status line says why.
+// do, or why it will do nothing. Along points 1 and 2 and in a table the
+// choice does not matter: it is disabled, and the status line says why.
 void TForm1::ShowAlignMode() {
-  const bool line = AlignMode.direction == TAlignDirection::Points12;
+  const bool line = AlignMode.direction == TAlignDirection::Points12 || AlignMode.table;
   RadioGroup1->SetEnabled(!line);
   if (AlignMode.IsDefault() && AlignModeError.empty()) return;
   SetCaption(TitleWithMode(kWindowTitle, AlignMode));

@@ -26,23 +26,8 @@ std::u16string StepWords(const TAlignMode& mode) {
   return mode.stepPerHeight ? u"間隔" + FToStr(mode.step) + u"H" : u"間隔" + FToStr(mode.step);
 }
 
-}  // namespace
-
-std::u16string AlignModeName(const TAlignMode& mode) {
-  std::vector<std::u16string> parts;
-  if (mode.anchor != TAlignAnchor::Start) parts.push_back(AnchorWord(mode.anchor) + u"揃え");
-  if (mode.reference == TAlignReference::NearestText) parts.push_back(u"最寄りの文字へ");
-  if (mode.direction == TAlignDirection::Points12) parts.push_back(u"2点の線上");
-  if (mode.spacing == TAlignSpacing::Even) parts.push_back(u"等間隔");
-  if (mode.spacing == TAlignSpacing::Step) parts.push_back(StepWords(mode));
-  std::u16string name;
-  for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"・") + p;
-  return name;
-}
-
-std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
-  if (refusal == TAlignRefusal::NoPoint2) return u"指示点2がありません（OKは無効）";
-  if (refusal == TAlignRefusal::Point2AtPoint1) return u"指示点2が指示点1と同じです（OKは無効）";
+// What OK does along the line, for the status line.
+std::u16string LineStatus(const TAlignMode& mode) {
   const bool nearest = mode.reference == TAlignReference::NearestText;
   const bool points = mode.direction == TAlignDirection::Points12;
   std::u16string s = AnchorWord(mode.anchor) + u"を";
@@ -59,12 +44,52 @@ std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
   return s + u"ます";
 }
 
+}  // namespace
+
+std::u16string AlignModeName(const TAlignMode& mode) {
+  std::vector<std::u16string> parts;
+  if (mode.anchor != TAlignAnchor::Start) parts.push_back(AnchorWord(mode.anchor) + u"揃え");
+  if (mode.reference == TAlignReference::NearestText) parts.push_back(u"最寄りの文字へ");
+  if (mode.direction == TAlignDirection::Points12) parts.push_back(u"2点の線上");
+  if (mode.spacing == TAlignSpacing::Even && !mode.table) parts.push_back(u"等間隔");
+  if (mode.spacing == TAlignSpacing::Step) parts.push_back(StepWords(mode));
+  if (mode.table) parts.push_back(mode.haveTolerance ? u"表揃え（許容差" + FToStr(mode.tolerance) + u"）" : u"表揃え");
+  if (mode.spacing == TAlignSpacing::Even && mode.table) parts.push_back(u"行を等間隔");
+  if (mode.keepNotes) parts.push_back(u"注記ごと");
+  if (mode.withLines) parts.push_back(u"線も一緒に");
+  std::u16string name;
+  for (const std::u16string& p : parts) name += (name.empty() ? u"" : u"・") + p;
+  return name;
+}
+
+std::u16string AlignModeStatus(const TAlignMode& mode, TAlignRefusal refusal) {
+  if (refusal == TAlignRefusal::NoPoint2) return u"指示点2がありません（OKは無効）";
+  if (refusal == TAlignRefusal::Point2AtPoint1) return u"指示点2が指示点1と同じです（OKは無効）";
+  if (refusal == TAlignRefusal::Table) return u"表として揃えられません（OKは無効）";
+  if (refusal == TAlignRefusal::WouldLose) return u"書き戻せない図形があります（OKは無効）";
+  std::u16string lead;
+  if (mode.keepNotes) lead += u"注記をまとめて、";
+  if (mode.withLines) lead += u"線も一緒に、";
+  if (mode.table) {
+    const std::u16string anchor =
+        mode.anchor == TAlignAnchor::Start ? u"" : u"文字の列を" + AnchorWord(mode.anchor) + u"で、";
+    return lead + anchor +
+           (mode.spacing == TAlignSpacing::Even ? u"表の行と列を揃え、行を等間隔に並べます" : u"表の行と列を揃えます");
+  }
+  return lead + LineStatus(mode);
+}
+
 std::string AlignRefusalText(TAlignRefusal refusal) {
   switch (refusal) {
     case TAlignRefusal::NoPoint2:
       return "has no indicated point 2, which --along p1p2 needs";
     case TAlignRefusal::Point2AtPoint1:
       return "indicated point 2 is point 1 (or not finite): --along p1p2 has no line";
+    case TAlignRefusal::Table:
+      return "cannot be lined up as a table (--table)";
+    case TAlignRefusal::WouldLose:
+      return "the answer would not give back everything the host handed over, and the host would erase it "
+             "(--with-lines)";
     case TAlignRefusal::None:
       break;
   }

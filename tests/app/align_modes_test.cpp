@@ -659,7 +659,16 @@ std::string ParseAll(const std::vector<std::u16string>& args, TAlignMode& mode) 
         break;
     }
   }
-  return {};
+  return ModeConflict(mode);
+}
+
+TAlignMode With(TAlignMode m, bool table, bool keepNotes, bool withLines, double tolerance = -1.0) {
+  m.table = table;
+  m.keepNotes = keepNotes;
+  m.withLines = withLines;
+  m.haveTolerance = tolerance >= 0.0;
+  m.tolerance = tolerance >= 0.0 ? tolerance : 0.0;
+  return m;
 }
 
 TEST(AlignModes, OptionsGiveTheirModes) {
@@ -679,6 +688,12 @@ TEST(AlignModes, OptionsGiveTheirModes) {
       {Mode(kEnd, kNearest, kEven, kPoints),
        {u"--along", u"p1p2", u"--to=nearest-text", u"--spacing", u"even", u"--anchor", u"end"}},
       {TAlignMode{}, {u"--along=p1p2", u"--along=axes", u"--to=point", u"--spacing=none"}},
+      {Mode(TAlignAnchor::Decimal), {u"--anchor", u"decimal"}},
+      {With(Mode(kStart), true, false, false), {u"--table"}},
+      {With(Mode(kStart, kPoint, kEven), true, false, false, 0.0), {u"--spacing=even", u"--tolerance=0", u"--table"}},
+      {With(Mode(kEnd), true, false, true, 1.25), {u"--table", u"--tolerance", u"1.25", u"--anchor=end", u"--with"}},
+      {With(Mode(TAlignAnchor::Decimal, kNearest), false, true, true),
+       {u"--keep-notes", u"--with-lines", u"--to=nearest-text", u"--anchor=decimal"}},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(testing::Message() << r.args.size() << " arguments");
@@ -690,6 +705,14 @@ TEST(AlignModes, OptionsGiveTheirModes) {
     EXPECT_EQ(r.expected.step, m.step);
     EXPECT_EQ(r.expected.stepPerHeight, m.stepPerHeight);
     EXPECT_EQ(r.expected.direction, m.direction);
+    EXPECT_EQ(r.expected.table, m.table);
+    EXPECT_EQ(r.expected.haveTolerance, m.haveTolerance);
+    EXPECT_EQ(r.expected.tolerance, m.tolerance);
+    EXPECT_EQ(r.expected.keepNotes, m.keepNotes);
+    EXPECT_EQ(r.expected.withLines, m.withLines);
+    if (m.table || m.keepNotes || m.withLines) {
+      EXPECT_FALSE(m.IsDefault());
+    }
   }
 }
 
@@ -700,7 +723,7 @@ TEST(AlignModes, BadOptionsAreNamed) {
   };
   const TRow rows[] = {
       {"--anchor: needs a value (see --help)", {u"--anchor"}},
-      {"--anchor 'middle': give start, centre or end", {u"--anchor", u"middle"}},
+      {"--anchor 'middle': give start, centre, end or decimal", {u"--anchor", u"middle"}},
       {"--to 'text': give point or nearest-text", {u"--to=text"}},
       {"--step '0': give a number greater than 0, or such a number and h (1.5h)", {u"--step", u"0"}},
       {"--step '-2': give a number greater than 0, or such a number and h (1.5h)", {u"--step=-2"}},
@@ -710,6 +733,16 @@ TEST(AlignModes, BadOptionsAreNamed) {
       {"--step '2': choose one of --spacing even and --step", {u"--spacing=even", u"--step=2"}},
       {"--spacing 'even': choose one of --spacing even and --step", {u"--step=2", u"--spacing", u"even"}},
       {"--along 'p1': give axes or p1p2", {u"--along", u"p1"}},
+      {"--tolerance: needs a value (see --help)", {u"--table", u"--tolerance"}},
+      {"--tolerance '-1': give a number of drawing units, 0 or more", {u"--table", u"--tolerance=-1"}},
+      {"--tolerance 'inf': give a number of drawing units, 0 or more", {u"--table", u"--tolerance=inf"}},
+      {"--tolerance '2mm': give a number of drawing units, 0 or more", {u"--table", u"--tolerance=2mm"}},
+      {"--tolerance goes with --table", {u"--tolerance=2"}},
+      {"--table evens its rows with --spacing even; --step does not go with it", {u"--step=2", u"--table"}},
+      {"--table places its columns by point 1; --to nearest-text does not go with it",
+       {u"--table", u"--to", u"nearest-text"}},
+      {"--table runs along the axes; --along p1p2 does not go with it", {u"--along=p1p2", u"--table"}},
+      {"--table puts every text in a cell of its own; --keep-notes does not go with it", {u"--keep-notes", u"--table"}},
       {"not mine", {u"--anchorage"}},
       {"not mine", {u"--horizontal"}},
   };
@@ -803,16 +836,17 @@ TEST(AlignModes, EveryBatIsOneMenuEntryWithOptionsTheProgramTakes) {
     EXPECT_TRUE(lines[0].starts_with("REM ") && lines[0].find('#') == std::string::npos) << lines[0];
     EXPECT_EQ("REM #jww", lines[1]);
     EXPECT_EQ("REM #cd", lines[2]);
-    EXPECT_EQ("REM #h3", lines[3]);
+    const std::string& command = lines.back();
+    ASSERT_TRUE(command.starts_with(start)) << command;
+    TAlignMode mode;
+    EXPECT_EQ("", ParseAll(Words(command.substr(start.size())), mode));
+    // With the lines the host hands over everything inside the frame.
+    EXPECT_EQ(mode.withLines ? "REM #h1" : "REM #h3", lines[3]);
     EXPECT_TRUE(lines[4].starts_with("REM #hc "));
     EXPECT_TRUE(lines[5].starts_with("REM #1 "));
     const bool asksPoint2 = lines[6].starts_with("REM #2 ");
     EXPECT_EQ("REM #e", lines[asksPoint2 ? 7 : 6]);
     ASSERT_EQ(asksPoint2 ? 9u : 8u, lines.size());
-    const std::string& command = lines.back();
-    ASSERT_TRUE(command.starts_with(start)) << command;
-    TAlignMode mode;
-    EXPECT_EQ("", ParseAll(Words(command.substr(start.size())), mode));
     EXPECT_EQ(asksPoint2, mode.direction == TAlignDirection::Points12);
     EXPECT_EQ(e.path().filename() == "Tsurane.bat", mode.IsDefault());
   }

@@ -282,7 +282,7 @@ TEST_F(TCliModesTest, RefusalsAndBadOptions) {
       {1, ": has no indicated point 2, which --along p1p2 needs\n", noPoint2, {u"--along", u"p1p2"}},
       {1, ": has no indicated point 2, which --along p1p2 needs\n", noPoint2, {u"--along=p1p2", u"--dry-run"}},
       {1, ": indicated point 2 is point 1 (or not finite): --along p1p2 has no line\n", p2OnP1, {u"--along=p1p2"}},
-      {2, "tsurane-cli: --anchor 'middle': give start, centre or end\n", noPoint2, {u"--anchor", u"middle"}},
+      {2, "tsurane-cli: --anchor 'middle': give start, centre, end or decimal\n", noPoint2, {u"--anchor", u"middle"}},
       {2, "tsurane-cli: --format goes with --dry-run\n", noPoint2, {u"--format=tsv"}},
       {2, "tsurane-cli: --format: give table or tsv\n", noPoint2, {u"--dry-run", u"--format=csv"}},
       {2,

@@ -155,8 +155,9 @@ TEST(Cli, ShortenedAndMistypedNames) {
 // reads.
 TEST(Cli, HelpListsEveryValue) {
   const std::string help = RunCli({u"--help"}).out;
-  for (const char* line : {"  --anchor start|centre|end\n", "  --to point|nearest-text\n", "  --spacing none|even\n",
-                           "  --along axes|p1p2\n", "  --format table|tsv\n", "  --help, -h    show this help\n"}) {
+  for (const char* line :
+       {"  --anchor start|centre|end|decimal\n", "  --to point|nearest-text\n", "  --spacing none|even\n",
+        "  --along axes|p1p2\n", "  --format table|tsv\n", "  --help, -h    show this help\n"}) {
     EXPECT_NE(std::string::npos, help.find(line)) << line;
   }
   for (const TOptionRow& row : OptionRows()) {
@@ -245,7 +246,7 @@ TEST(Cli, MessagesShowWhatWasGivenAndActOnNoTerminal) {
        "tsurane-cli: --step '1１': give a number greater than 0, or such a number and h (1.5h)\n",
        {u"--vertical", u"--step", u"1１", dir.File("in.txt")}},
       {2,
-       "tsurane-cli: --anchor 'start\\x9B2J': give start, centre or end\n",
+       "tsurane-cli: --anchor 'start\\x9B2J': give start, centre, end or decimal\n",
        {u"--vertical", u"--anchor=start\u009B2J", dir.File("in.txt")}},
       {2, "tsurane-cli: unknown option '--xyz\\u202E' (see --help)\n", {u"--vertical", u"--xyz\u202E"}},
 #ifndef _WIN32

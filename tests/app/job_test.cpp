@@ -204,3 +204,71 @@ TEST(Job, AFailedSaveDeletesOnlyTheHostsFile) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// A free-size text "abcd" (4 long, 4 high) at (x, y), with point 1 at the origin.
+std::string LinesFile(const std::string& records) {
+  return "hq\r\nhk 0\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\ncn0 2 4 0 1\r\ncc0\r\npn1\r\nhp1 0 0\r\n"
+         "ch 10 50 4 0 \"abcd\r\n10 49 14 49\r\n" +
+         records;
+}
+
+TAlignMode WithLines() {
+  TAlignMode m;
+  m.withLines = true;
+  return m;
+}
+
+// The plan carries what the modes decide, and Prepare leaves the store as
+// read (the lines' check works on a copy); Commit then applies exactly it.
+TEST(Job, TheModesPlanIsAppliedAsPreparedAndTheStoreStaysAsRead) {
+  struct TRow {
+    const char* what;
+    std::string input;
+    TAlignRefusal refusal;
+    size_t lineMoves, losses;
+  };
+  const TRow rows[] = {
+      {"an underline moves with its text", LinesFile(""), TAlignRefusal::None, 1, 0},
+      {"a record that would not come back refuses", LinesFile("xy 1 2 3\r\n"), TAlignRefusal::WouldLose, 0, 1},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    TPrepared p = Prepare(TJobSource{u"", &r.input}, TJobRequest{0, WithLines(), {}});
+    EXPECT_EQ(r.refusal, p.plan.refusal);
+    EXPECT_EQ(r.lineMoves, p.lines.moves.size());
+    EXPECT_EQ(r.losses, p.losses.size());
+    EXPECT_EQ(r.losses, p.plan.why.size());
+    EXPECT_EQ(r.refusal == TAlignRefusal::None, p.Committable());
+    ASSERT_EQ(1u, p.store->Texts().size());
+    EXPECT_EQ(10, p.store->Texts()[0].x1);  // as read
+    EXPECT_EQ(10, p.store->Lines()[0].x1);
+    std::string bytes;
+    const TJobResult job = Commit(p, TJobTarget{TJobTarget::TKind::kBytes, u"", &bytes});
+    EXPECT_EQ(r.refusal == TAlignRefusal::None, job.saved);
+    if (!job.saved) continue;
+    TJGdata back;
+    ASSERT_TRUE(back.ReadTempBytes(bytes).complete());
+    EXPECT_EQ(0, back.Texts()[0].x1);
+    EXPECT_EQ(0, back.Lines()[0].x1);
+    EXPECT_EQ(4, back.Lines()[0].x2);
+  }
+}
+
+// The window plans again when its choice changes: the table does not look
+// at it, the notes and lines do.
+TEST(Job, ReplanFollowsTheChoice) {
+  const std::string input = LinesFile("");
+  TPrepared p = Prepare(TJobSource{u"", &input}, TJobRequest{0, WithLines(), {}});
+  ASSERT_EQ(1u, p.plan.moves.size());
+  EXPECT_EQ(0, p.plan.moves[0].toX);
+  p.request.choice = 1;
+  Replan(p);
+  ASSERT_EQ(1u, p.plan.moves.size());
+  EXPECT_EQ(0, p.plan.moves[0].toY);
+  ASSERT_EQ(1u, p.lines.moves.size());
+  EXPECT_EQ(-1, p.lines.moves[0].y1);
+}
+
+}  // namespace

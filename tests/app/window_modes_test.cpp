@@ -74,10 +74,22 @@ TEST_F(TWindowModesTest, TitleAndStatusNameTheModeAndOkWritesAsTheCommandLine) {
        u"始点を指示点1と2を結ぶ線に揃えます（水平・垂直は不要）",
        {u"--along", u"p1p2"},
        false},
+      {u"Tsurane - 文字位置整理 [小数点揃え・注記ごと]",
+       u"注記をまとめて、小数点を指示点1に揃えます",
+       {u"--anchor", u"decimal", u"--keep-notes"}},
+      // The table takes its columns from point 1 and its rows from their texts: no choice.
+      {u"Tsurane - 文字位置整理 [表揃え]", u"表の行と列を揃えます（水平・垂直は不要）", {u"--table"}, false},
+      {u"Tsurane - 文字位置整理 [表揃え（許容差2）・行を等間隔]",
+       u"表の行と列を揃え、行を等間隔に並べます（水平・垂直は不要）",
+       {u"--table", u"--spacing=even", u"--tolerance=2"},
+       false},
+      {u"Tsurane - 文字位置整理 [注記ごと・線も一緒に]",
+       u"注記をまとめて、線も一緒に、始点を指示点1に揃えます",
+       {u"--with-lines", u"--keep-notes"}},
   };
   const std::string withPoint2 = Fixture() + "hp2 300 100\r\n";
   for (const TRow& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.options[0].size() << " " << r.options[1].size());
+    SCOPED_TRACE(testing::Message() << r.options.size() << " options, the first " << r.options[0].size() << " long");
     const std::string expected = CliWrites(r.options, withPoint2);
     TForm1* f = Start(r.options, withPoint2);
     EXPECT_EQ(r.title, f->Caption());
@@ -111,6 +123,10 @@ TEST_F(TWindowModesTest, OkDoesNothingWhenTheModeCannotRun) {
       {u"指示点2が指示点1と同じです（OKは無効）", {u"--along=p1p2", u"--spacing=even"}, "hp2 120 300\r\n"},
       {u"オプションが正しくありません（OKは無効）", {u"--anchor", u"middle"}, "hp2 300 100\r\n"},
       {u"オプションが正しくありません（OKは無効）", {u"--vertical"}, ""},
+      {u"オプションが正しくありません（OKは無効）", {u"--tolerance=2"}, ""},
+      {u"書き戻せない図形があります（OKは無効）", {u"--with-lines"}, "xy 1 2 3\r\n"},
+      // A heading over the column of the first row's text and the second's.
+      {u"表として揃えられません（OKは無効）", {u"--table"}, "ch 100 270.5 30 0 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(testing::Message() << r.options[0].size());

@@ -4,7 +4,8 @@
 # of packaging/ with options, the window must show the mode in its title, and
 # Enter must leave the exchange file exactly as tsurane-cli writes it with the
 # same options. Along points 1 and 2 without point 2, Enter does nothing and
-# the file stays as the host wrote it.
+# the file stays as the host wrote it; so it does with the lines when the
+# file holds a record the answer would not give back.
 #
 #   run_e2e_modes.sh TSURANE_EXE CLI_EXE WINPOST_EXE FONTCHECK_EXE DATA_DIR PACKAGING_DIR WORK_DIR [win64|win32]
 #
@@ -65,7 +66,8 @@ printf 'hp2 300 100\r\n' >>"$work/with_point2.txt"
 
 # The mode each BAT's window names after the tool's name.
 declare -A titles=([centre]=中心揃え [end]=終点揃え [nearest]=最寄りの文字へ [even]=等間隔 [step]=間隔1.5H
-                   [line]=2点の線上)
+                   [line]=2点の線上 [decimal]=小数点揃え・注記ごと [table]=表揃え
+                   [withlines]=注記ごと・線も一緒に)
 
 echo "e2e-modes: Tsurane.exe on display :$display"
 cases=0
@@ -120,6 +122,29 @@ if start_window "$dir" "$(title_of "2点の線上")" --along p1p2; then
     wait_end 10 || { fail "the tool did not end after Escape"; kill "$pid" 2>/dev/null; }
   fi
   cmp -s "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT" || fail "the file was changed"
+  cases=$((cases + 1))
+fi
+
+# With the lines, a file holding a record the answer would not give back:
+# the window refuses it, Enter does nothing, Escape cancels, the file stays.
+case=with_lines_refused
+dir="$work/$case"
+rm -rf "$dir" && mkdir -p "$dir"
+cp "$exe" "$dir/Tsurane.exe"
+cp "$data/JWC_TEMP.TXT" "$dir/JWC_TEMP.TXT"
+printf 'xy 1 2 3\r\n' >>"$dir/JWC_TEMP.TXT"
+cp "$dir/JWC_TEMP.TXT" "$work/with_lines_refused.txt"
+read -r -a options <<<"$(bat_options "$packaging/TsuraneWithLines.bat")"
+if start_window "$dir" "$(title_of "${titles[withlines]}")" "${options[@]}"; then
+  import -window "$wid" "$work/screenshot-with-lines-refused.png"
+  xdotool key Return
+  if wait_end 2; then
+    fail "Enter closed the window"
+  else
+    xdotool key Escape
+    wait_end 10 || { fail "the tool did not end after Escape"; kill "$pid" 2>/dev/null; }
+  fi
+  cmp -s "$work/with_lines_refused.txt" "$dir/JWC_TEMP.TXT" || fail "the file was changed"
   cases=$((cases + 1))
 fi
 

@@ -412,9 +412,9 @@ class TRun {
     // The dry run and the preview show the plan, on the store as read. The
     // picture is staged beside its place now and put there only once the
     // answer is saved: it never shows moves that did not happen.
-    if (o_.dryRun && !ListMoves(*prepared.store, prepared.plan, o_, file_, fileName_, listing_, out_, err_)) return 1;
+    if (o_.dryRun && !ListMoves(prepared, o_, file_, fileName_, listing_, out_, err_)) return 1;
     if (!o_.dryRun) ReportLeftovers();  // before this run stages files of its own
-    if (o_.havePreview && !StagePreview(*prepared.store, prepared.plan)) return 1;
+    if (o_.havePreview && !StagePreview(prepared)) return 1;
     if (o_.dryRun) {  // nothing else written; the run's own lines told
       ReportLeftInPlace(prepared.plan.leftInPlace);
       ReportOmitted(prepared.omitted);
@@ -476,8 +476,8 @@ class TRun {
 
   // Draws the picture and stages it beside its place (standard output's is
   // kept until then); false (one line on err) when it cannot be.
-  bool StagePreview(const TJGdata& g, const TAlignPlan& plan) {
-    if (!DrawPreview(g, plan, o_, fileName_, picture_, err_)) return false;
+  bool StagePreview(const TPrepared& prepared) {
+    if (!DrawPreview(prepared, o_, fileName_, picture_, err_)) return false;
     if (o_.preview == kStandardStream) return true;
     platform::ClearLastError();
     std::string error;

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "app/Job.h"
 #include "app/Preview.h"
 #include "app/Words.h"
 
@@ -17,12 +18,17 @@ bool CheckModeOptions(const TCommandLine& o, std::ostream& err) {
     err << "tsurane-cli: --format goes with --dry-run\n";
     return false;
   }
+  if (const std::string conflict = ModeConflict(o.mode); !conflict.empty()) {
+    err << "tsurane-cli: " << conflict << "\n";
+    return false;
+  }
   return true;
 }
 
 bool ModeAccepted(const TAlignPlan& plan, const std::string& fileName, std::ostream& err) {
   if (plan.refusal == TAlignRefusal::None) return true;
   err << "tsurane-cli: " << fileName << ": " << AlignRefusalText(plan.refusal) << "\n";
+  for (const std::string& why : plan.why) err << "tsurane-cli: " << fileName << ": " << why << "\n";
   return false;
 }
 
@@ -47,24 +53,26 @@ std::vector<TTextMove> SavedMoves(const TJGdata& g, std::span<const TTextMove> m
   return saved;
 }
 
-// One file's part of the listing.
-std::string Listed(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-                   TListing& listing) {
+// One file's part of the listing: the moves of the texts the answer holds,
+// and for a person what the modes decided beside them.
+std::string Listed(const TPrepared& p, const TCommandLine& o, const std::u16string& file, TListing& listing) {
+  const TJGdata& g = *p.store;
   const bool first = !listing.started;
   listing.started = true;
-  const std::vector<TTextMove> moves = SavedMoves(g, plan.moves);
-  if (!listing.severalFiles) return o.tsv ? FormatMovesTsv(g, moves) : FormatMovesTable(g, moves);
-  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, moves);
+  const std::vector<TTextMove> moves = SavedMoves(g, p.plan.moves);
+  if (!listing.severalFiles)
+    return o.tsv ? FormatMovesTsv(g, moves) : FormatMovesTable(g, moves) + FormatPlanDetails(p);
+  if (!o.tsv) return FormatMovesHeading(file, first) + FormatMovesTable(g, moves) + FormatPlanDetails(p);
   return (first ? FormatMovesTsvHeader(true) : std::string()) + FormatMovesTsvRows(g, moves, &file);
 }
 
 }  // namespace
 
-bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-               const std::string& fileName, TListing& listing, std::ostream& out, std::ostream& err) {
+bool ListMoves(const TPrepared& p, const TCommandLine& o, const std::u16string& file, const std::string& fileName,
+               TListing& listing, std::ostream& out, std::ostream& err) {
   std::string listed;
   try {
-    listed = Listed(g, plan, o, file, listing);
+    listed = Listed(p, o, file, listing);
   } catch (const std::bad_alloc&) {
     err << "tsurane-cli: " << fileName << ": out of memory while listing the moves\n";
     return false;
@@ -79,12 +87,12 @@ bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, 
   return false;
 }
 
-bool DrawPreview(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::string& fileName,
-                 TPreviewPicture& picture, std::ostream& err) {
+bool DrawPreview(const TPrepared& p, const TCommandLine& o, const std::string& fileName, TPreviewPicture& picture,
+                 std::ostream& err) {
   try {
-    TPreviewMarks marks = PreviewMarksOf(g);
+    TPreviewMarks marks = PreviewMarksOf(p);
     marks.alongPoints12 = o.mode.direction == TAlignDirection::Points12;
-    picture = PreviewPicture(g, plan.moves, marks);
+    picture = PreviewPicture(*p.store, p.plan.moves, marks);
     return true;
   } catch (const std::bad_alloc&) {
     picture = {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Align.h"
+#include "app/Job.h"
 #include "app/Options.h"
 #include "app/Preview.h"
 
@@ -30,16 +31,18 @@ struct TListing {
   bool failed = false;   // standard output could not be written: the run ends
 };
 
-// The dry run's listing of one FILE's plan on the store as read, on out,
+// The dry run's listing of one FILE's prepared plan on the store as read
+// (and, for a person, what the modes decided beside the moves), on out,
 // flushed and checked. False (one line on err, naming fileName) when standard output cannot
 // take it (listing.failed is then set) or memory runs out.
-bool ListMoves(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::u16string& file,
-               const std::string& fileName, TListing& listing, std::ostream& out, std::ostream& err);
+bool ListMoves(const TPrepared& p, const TCommandLine& o, const std::u16string& file, const std::string& fileName,
+               TListing& listing, std::ostream& out, std::ostream& err);
 
-// The preview of the plan on the store as read: every move, and the line
-// through points 1 and 2 when the texts go onto it. False (one line on err,
+// The preview of the prepared plan on the store as read: every move, the
+// table's grid and the moved lines, and the line through points 1 and 2
+// when the texts go onto it. False (one line on err,
 // naming fileName) when memory runs out.
-bool DrawPreview(const TJGdata& g, const TAlignPlan& plan, const TCommandLine& o, const std::string& fileName,
-                 TPreviewPicture& picture, std::ostream& err);
+bool DrawPreview(const TPrepared& p, const TCommandLine& o, const std::string& fileName, TPreviewPicture& picture,
+                 std::ostream& err);
 
 }  // namespace cli

@@ -1,7 +1,7 @@
 // guide-picture: the preview of one way of aligning, for the guides. Reads
-// an exchange file, plans the alignment the options ask for (the alignment
-// engine of the tool, so the picture shows what the tool does), and writes
-// the preview picture (SVG) of its moves.
+// an exchange file, prepares the job the options ask for (the tool's own
+// job, so the picture shows what the tool does), and writes the preview
+// picture (SVG) of its moves.
 //
 //   guide-picture FILE OUT.svg [--vertical] [MODE OPTIONS]
 //
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Align.h"
+#include "app/Job.h"
 #include "app/Options.h"
 #include "app/Preview.h"
 #include "app/Words.h"
@@ -46,19 +47,21 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseAlignOptions(options, mode, error)) return Usage(error);
 
-  TJGdata g;
-  if (!g.ReadTempFile(file).complete()) {
+  // The job the tool prepares, so that every mode (a table, notes, lines)
+  // is planned as the tool plans it.
+  const TPrepared p = Prepare(TJobSource{file.u16string()}, TJobRequest{choice, mode, {}});
+  if (!p.read.complete() || p.outOfMemory) {
     std::cerr << "guide-picture: " << file.string() << ": cannot be read\n";
     return 1;
   }
-  const TAlignPlan plan = PlanAlignment(g, choice, mode);
-  if (plan.refusal != TAlignRefusal::None) {
-    std::cerr << "guide-picture: " << file.string() << ": " << AlignRefusalText(plan.refusal) << "\n";
+  if (p.plan.refusal != TAlignRefusal::None) {
+    std::cerr << "guide-picture: " << file.string() << ": " << AlignRefusalText(p.plan.refusal) << "\n";
+    for (const std::string& why : p.plan.why) std::cerr << "guide-picture: " << why << "\n";
     return 1;
   }
-  TPreviewMarks marks = PreviewMarksOf(g);
+  TPreviewMarks marks = PreviewMarksOf(p);
   marks.alongPoints12 = mode.direction == TAlignDirection::Points12;
-  if (!WritePreviewFile(out.u16string(), PreviewSvg(g, plan.moves, marks), error)) {
+  if (!WritePreviewFile(out.u16string(), PreviewSvg(*p.store, p.plan.moves, marks), error)) {
     std::cerr << "guide-picture: " << error << "\n";
     return 1;
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the guides' pictures of the BATs: for each packaging/Tsurane*.bat,
-# the preview of what its options do on a small drawing (rooms.txt, or
+# the preview of what its options do on a small drawing (its own NAME.txt
+# here where the mode needs a drawing of its kind, else rooms.txt, or
 # rooms-p2.txt with point 2 for a BAT that asks the host for it), rendered
 # to docs/bats/ under the BAT's name (TsuraneCentre.bat: TsuraneCentre.png).
 #
@@ -27,6 +28,7 @@ for bat in packaging/Tsurane*.bat; do
   read -r -a options <<<"${line#*Tsurane.exe\"}"
   fixture=tools/pictures/rooms.txt
   if grep -q '^REM #2' "$bat"; then fixture=tools/pictures/rooms-p2.txt; fi
+  if [[ -f tools/pictures/$name.txt ]]; then fixture=tools/pictures/$name.txt; fi
   "$generator" "$fixture" "$tmp/$name.svg" "${options[@]}"
   rsvg-convert -w 400 -o "$out/$name.png" "$tmp/$name.svg"
   echo "make-pictures.sh: $out/$name.png (${options[*]:-no options})"
