@@ -49,34 +49,42 @@ bool Expected(std::string_view name, const std::u16string* value, const char* ex
   return false;
 }
 
-bool FillAnchor(TCommandLine& c, const std::u16string* v, std::string& error) {
-  if (!NeedValue("--anchor", v, error)) return false;
+// One word of a choice option and the value it sets.
+template <class T>
+struct TChoiceWord {
+  std::string_view word;
+  T value;
+};
+
+// A choice option's value: field takes the value of its word; another word
+// is refused with expected.
+template <class T, size_t N>
+bool FillChoice(std::string_view name, const std::u16string* v, const TChoiceWord<T> (&words)[N], T& field,
+                const char* expected, std::string& error) {
+  if (!NeedValue(name, v, error)) return false;
   const std::string x = Ascii(*v);
-  if (x == "start") {
-    c.mode.anchor = TAlignAnchor::Start;
-  } else if (x == "centre" || x == "center") {
-    c.mode.anchor = TAlignAnchor::Centre;
-  } else if (x == "end") {
-    c.mode.anchor = TAlignAnchor::End;
-  } else if (x == "decimal") {
-    c.mode.anchor = TAlignAnchor::Decimal;
-  } else {
-    return Expected("--anchor", v, "give start, centre, end or decimal", error);
+  for (const TChoiceWord<T>& w : words) {
+    if (x == w.word) {
+      field = w.value;
+      return true;
+    }
   }
-  return true;
+  return Expected(name, v, expected, error);
+}
+
+bool FillAnchor(TCommandLine& c, const std::u16string* v, std::string& error) {
+  static constexpr TChoiceWord<TAlignAnchor> kWords[] = {{"start", TAlignAnchor::Start},
+                                                         {"centre", TAlignAnchor::Centre},
+                                                         {"center", TAlignAnchor::Centre},
+                                                         {"end", TAlignAnchor::End},
+                                                         {"decimal", TAlignAnchor::Decimal}};
+  return FillChoice("--anchor", v, kWords, c.mode.anchor, "give start, centre, end or decimal", error);
 }
 
 bool FillTo(TCommandLine& c, const std::u16string* v, std::string& error) {
-  if (!NeedValue("--to", v, error)) return false;
-  const std::string x = Ascii(*v);
-  if (x == "point") {
-    c.mode.reference = TAlignReference::Point1;
-  } else if (x == "nearest-text") {
-    c.mode.reference = TAlignReference::NearestText;
-  } else {
-    return Expected("--to", v, "give point or nearest-text", error);
-  }
-  return true;
+  static constexpr TChoiceWord<TAlignReference> kWords[] = {{"point", TAlignReference::Point1},
+                                                            {"nearest-text", TAlignReference::NearestText}};
+  return FillChoice("--to", v, kWords, c.mode.reference, "give point or nearest-text", error);
 }
 
 bool FillSpacing(TCommandLine& c, const std::u16string* v, std::string& error) {
@@ -103,16 +111,9 @@ bool FillStep(TCommandLine& c, const std::u16string* v, std::string& error) {
 }
 
 bool FillAlong(TCommandLine& c, const std::u16string* v, std::string& error) {
-  if (!NeedValue("--along", v, error)) return false;
-  const std::string x = Ascii(*v);
-  if (x == "axes") {
-    c.mode.direction = TAlignDirection::Axes;
-  } else if (x == "p1p2") {
-    c.mode.direction = TAlignDirection::Points12;
-  } else {
-    return Expected("--along", v, "give axes or p1p2", error);
-  }
-  return true;
+  static constexpr TChoiceWord<TAlignDirection> kWords[] = {{"axes", TAlignDirection::Axes},
+                                                            {"p1p2", TAlignDirection::Points12}};
+  return FillChoice("--along", v, kWords, c.mode.direction, "give axes or p1p2", error);
 }
 
 bool FillTable(TCommandLine& c, const std::u16string*, std::string&) { return c.mode.table = true; }
