@@ -58,10 +58,11 @@ TEST(CliLock, TwoRunsInPlaceOnOneFileTakeTurns) {
     ASSERT_TRUE((statusA == 0 && statusB == 1) || (statusA == 1 && statusB == 0)) << statusA << " " << statusB << "\n"
                                                                                   << errA << errB;
     const int winner = statusA == 0 ? first : second;
-    // The loser may have said that it waits (when the winner took long).
+    // The loser may have said that it waits (when the winner took long): that
+    // line goes, with its line end ("\r\n" from the Windows build's stderr).
     std::string loserErr = statusA == 0 ? errB : errA;
-    const std::string waiting = "tsurane-cli: waiting for another run on " + file.string() + "\n";
-    if (loserErr.starts_with(waiting)) loserErr.erase(0, waiting.size());
+    const std::string waiting = "tsurane-cli: waiting for another run on " + file.string();
+    if (loserErr.starts_with(waiting)) loserErr.erase(0, loserErr.find('\n', waiting.size()) + 1);
     EXPECT_TRUE(loserErr.starts_with("tsurane-cli: " + file.string() + refusal)) << loserErr;
     EXPECT_TRUE(ReadBytes(file) == answers[winner]) << "the file is not the winner's whole answer";
     firstWon += winner == first;
