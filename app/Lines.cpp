@@ -466,7 +466,7 @@ void Ends(TDiff& d, const TJwwEntLine& a, const TJwwEntLine& b) {
 template <class S>
 void SolidColour(TDiff& d, const S& a, const S& b) {
   d.Int(a.att.Col, b.att.Col, "colour");
-  if (a.att.Col == 10) d.Int(a.Color, b.Color, "colour");
+  if (a.att.Col == kColourRgb) d.Int(a.Color, b.Color, "colour");
 }
 template <class S>
 void Round(TDiff& d, const S& a, const S& b) {
